@@ -1,0 +1,7 @@
+#include "actors/lose_life.h"
+
+namespace nuv {
+
+void LoseLife() {}
+
+}  // namespace nuv

@@ -1,0 +1,10 @@
+#include "actors/player.h"
+
+namespace nuv {
+
+void HandleInput() {}
+void MovePlayer() {}
+bool LineStepAllowed(const Position&) { return false; }
+void PlayLevelJingle() {}
+
+}  // namespace nuv

@@ -1,0 +1,17 @@
+// The player: keys, steps along lines, trails, closing a capture, level completion.
+#pragma once
+
+#include "playfield/position.h"
+
+namespace nuv {
+
+// Takes at most one key and acts on it (direction, leave request, or quit).
+void HandleInput();
+// One player step in playerDir, with its contacts, trail and capture.
+void MovePlayer();
+// With `player` already on the target cell: may the player step there from `from`
+// along the line? A step straight back is a reversal and flips playerHand.
+bool LineStepAllowed(const Position& from);
+void PlayLevelJingle();
+
+}  // namespace nuv

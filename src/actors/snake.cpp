@@ -1,0 +1,7 @@
+#include "actors/snake.h"
+
+namespace nuv {
+
+void MoveSnake() {}
+
+}  // namespace nuv

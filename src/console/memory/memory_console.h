@@ -1,0 +1,100 @@
+// The in-memory console: an emulated screen buffer, a scripted queue of key
+// events and a virtual clock. Tests and the headless runner play the real game
+// on it. Time passes only through sleeps, tones and the waiting rule below.
+//
+// Waiting rule: when a read finds no available event, or an event-count query
+// finds none and the previous query found none at the same clock value, the
+// clock jumps to the earliest queued event; with none queued the run ends.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "console/console_platform.h"
+#include "console/screen_buffer.h"
+
+namespace nuv {
+
+// Thrown out of a console call when the run cannot go on: "waiting" (the game
+// waits for input and none is left) or "timeout" (the clock passed its limit).
+struct MemoryConsoleStop {
+    std::string reason;
+};
+
+struct RecordedTone {
+    int hertz;
+    int milliseconds;
+    friend bool operator==(const RecordedTone&, const RecordedTone&) = default;
+};
+
+class MemoryConsole final : public ConsolePlatform {
+public:
+    static constexpr std::int64_t kDefaultMaxMs = 36'000'000;
+
+    explicit MemoryConsole(std::uint32_t seed = 0, std::int64_t maxMs = kDefaultMaxMs, ConsoleSize size = {80, 25});
+
+    // Queues an event to become available at `time`; events of equal time keep
+    // the order in which they were queued.
+    void QueueEvent(std::int64_t time, const ConsoleInputEvent& event);
+    // A press at `time` and its release at `time + holdMs`.
+    void QueueKey(std::int64_t time, const ConsoleKeyEvent& key, std::int64_t holdMs = 0);
+    // Refuse buffer size changes, as a console whose window is larger might.
+    void RefuseResize(bool refuse) { refuseResize_ = refuse; }
+
+    std::int64_t Clock() const { return clock_; }
+    const std::vector<RecordedTone>& Tones() const { return tones_; }
+    const ScreenBuffer& Screen() const { return screen_; }
+    unsigned CodePage() const { return codePage_; }
+    std::uint32_t InputMode() const { return inputMode_; }
+    std::size_t QueuedEventCount() const { return events_.size() - next_; }
+
+    // ConsolePlatform
+    ConsoleSize BufferSize() override { return screen_.Size(); }
+    void SetBufferSize(ConsoleSize size) override;
+    void FillCharacters(ConsoleCursor from, std::uint8_t glyph, int count) override;
+    void FillAttributes(ConsoleCursor from, std::uint16_t attribute, int count) override;
+    void SetCursorPosition(ConsoleCursor at) override { screen_.SetCursor(at); }
+    ConsoleCursor CursorPosition() override { return screen_.Cursor(); }
+    void WriteText(std::string_view glyphs) override { screen_.WriteText(glyphs); }
+    std::uint16_t TextAttribute() override { return screen_.TextAttribute(); }
+    void SetTextAttribute(std::uint16_t attribute) override { screen_.SetTextAttribute(attribute); }
+    ConsoleCursorInfo CursorInfo() override { return screen_.CursorInfo(); }
+    void SetCursorInfo(ConsoleCursorInfo info) override { screen_.SetCursorInfo(info); }
+    void SetTitle(std::string_view title) override { screen_.SetTitle(title); }
+    void SetOutputCodePage(unsigned codePage) override { codePage_ = codePage; }
+    void SetInputMode(std::uint32_t mode) override { inputMode_ = mode; }
+    void FlushInput() override;
+    std::uint32_t PendingEventCount() override;
+    ConsoleInputEvent ReadEvent() override;
+    void Sleep(int milliseconds) override;
+    void Beep(int hertz, int milliseconds) override;
+    std::uint32_t TickCount() override;
+
+private:
+    struct TimedEvent {
+        std::int64_t time;
+        ConsoleInputEvent event;
+    };
+
+    std::uint32_t AvailableCount() const;
+    void AdvanceTo(std::int64_t time);
+    // Jumps to the earliest queued event, or ends the run when there is none.
+    void JumpToNextEvent();
+
+    std::uint32_t seed_;
+    std::int64_t maxMs_;
+    std::int64_t clock_ = 0;
+    ScreenBuffer screen_;
+    std::vector<TimedEvent> events_;  // sorted by time; [next_, end) still queued
+    std::size_t next_ = 0;
+    std::vector<RecordedTone> tones_;
+    unsigned codePage_ = 0;
+    std::uint32_t inputMode_ = 0;
+    bool refuseResize_ = false;
+    bool lastCountFoundNone_ = false;
+    std::int64_t lastCountClock_ = -1;
+};
+
+}  // namespace nuv

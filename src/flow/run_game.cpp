@@ -1,0 +1,142 @@
+#include "flow/run_game.h"
+
+#include <string>
+
+#include "actors/lose_life.h"
+#include "actors/player.h"
+#include "actors/snake.h"
+#include "actors/zombies.h"
+#include "console/console.h"
+#include "flow/intro_screen.h"
+#include "flow/random.h"
+#include "flow/text_format.h"
+#include "playfield/game_state.h"
+#include "playfield/level_setup.h"
+
+namespace nuv {
+
+namespace {
+
+constexpr std::uint8_t kEnter = 13;
+constexpr std::uint8_t kEscape = 27;
+// previousSpeed before the first game: no speed to keep, so ENTER is not yet an answer.
+constexpr int kNoPreviousSpeed = 7;
+
+// Extra enemy steps: each row draws a lot against the level and runs its mover
+// when the lot reaches the threshold; the first row that does not run ends the cascade.
+struct ExtraStep {
+    int threshold;
+    void (*mover)();
+};
+constexpr ExtraStep kExtraSteps[] = {
+    {4, MoveZombies}, {5, MoveSnake}, {6, MoveZombies}, {7, MoveSnake}, {8, MoveZombies}, {9, MoveSnake},
+};
+
+std::function<void()> tickObserver;
+GameEnd gameEnd = GameEnd::Quit;
+
+std::uint8_t AskDifficulty(int previousSpeed) {
+    for (;;) {
+        const std::uint8_t key = PollKey();
+        if (key == kEscape) QuitGame();
+        if (key >= '1' && key <= '5') return key;
+        if (key == kEnter && previousSpeed < 6) return key;
+    }
+}
+
+std::uint8_t AskReplay() {
+    for (;;) {
+        const std::uint8_t key = PollKey();
+        if (key == kEscape) QuitGame();
+        switch (key) {
+            case kEnter:
+            case 'N':
+            case 'Y':
+            case 'n':
+            case 'y':
+                return key;
+            default:
+                break;
+        }
+    }
+}
+
+void RunExtraSteps() {
+    for (const ExtraStep& step : kExtraSteps) {
+        const int lot = Random(game.level);
+        if (lot < step.threshold || game.playerHit) return;
+        step.mover();
+    }
+}
+
+}  // namespace
+
+GameEnd LastGameEnd() { return gameEnd; }
+
+void SetTickObserver(std::function<void()> observer) { tickObserver = std::move(observer); }
+
+void PlayTick() {
+    Pause((game.speed + 1) * 30);
+    HandleInput();
+    MovePlayer();
+    if (!game.playerHit) {
+        MoveSnake();
+        MoveZombies();
+        RunExtraSteps();
+    }
+    if (game.playerHit) LoseLife();
+    if (tickObserver) tickObserver();
+}
+
+void RunGame() {
+    game.savedCursorSize = GetCursorSize();
+    SetOutputCodePage(437);
+    SetTextMode(3);
+    SeedRandom(GetTickCount());
+    DimText();
+    int previousSpeed = kNoPreviousSpeed;
+    std::uint8_t lastPromptKey = 0;
+    SetWindowTitle("   NUV  1.1   ");
+    ClearScreen();
+
+    for (;;) {
+        if (lastPromptKey != kEnter) {
+            ShowIntro();
+            SetCursorShape(game.savedCursorSize, true);
+            WriteAt(23, 19, "Difficulty level (1..5, 1=Slow, 5=Fast)? ", 15);
+            lastPromptKey = AskDifficulty(previousSpeed);
+            ClearScreen();
+        }
+        game.speed = lastPromptKey == kEnter ? previousSpeed : 53 - lastPromptKey;
+        previousSpeed = game.speed;
+        SetCursorShape(game.savedCursorSize, false);
+        StartGame();
+        WaitKey();
+        do {
+            PlayTick();
+        } while (game.lives > 0);
+
+        SetCursorShape(game.savedCursorSize, true);
+        game.score = game.score + game.covered;
+        ClearScreen();
+        WriteAt(20, 30, "Final score: " + FormatInteger(game.score), 15);
+        WriteAt(22, 30, "Play again? (Y/N) ", 15);
+        const std::uint8_t answer = AskReplay();
+        ClearScreen();
+        if (answer == 'N' || answer == 'n') {
+            SetCursorShape(game.savedCursorSize, true);
+            gameEnd = GameEnd::Exit;
+            EndProgram(0);
+        }
+        lastPromptKey = answer;
+    }
+}
+
+void QuitGame() {
+    gameEnd = GameEnd::Quit;
+    ClearScreen();
+    SetCursorShape(game.savedCursorSize, true);
+    EndProgram(0);
+}
+
+}  // namespace nuv

@@ -1,0 +1,26 @@
+// The program's main procedure: start-up, the difficulty prompt, the tick loop,
+// game over and the replay prompt.
+#pragma once
+
+#include <functional>
+
+namespace nuv {
+
+// Runs games until the player stops; ends the program with exit code 0 and
+// never returns.
+[[noreturn]] void RunGame();
+// Clears the screen, shows the cursor and ends the program with exit code 0.
+[[noreturn]] void QuitGame();
+
+// One timed tick: delay, input, the player's step, the enemies and their extra
+// steps, and a lost life.
+void PlayTick();
+
+// How the program ended: ESC through QuitGame, or "N" at the replay prompt.
+enum class GameEnd { Quit, Exit };
+GameEnd LastGameEnd();
+
+// Called after every completed tick; the headless runner traces through it.
+void SetTickObserver(std::function<void()> observer);
+
+}  // namespace nuv

@@ -1,0 +1,7 @@
+#include "playfield/area_capture.h"
+
+namespace nuv {
+
+void CaptureArea() {}
+
+}  // namespace nuv

@@ -1,0 +1,104 @@
+#include "playfield/line_walking.h"
+
+#include "playfield/game_state.h"
+#include "playfield/glyphs.h"
+
+namespace nuv {
+
+namespace {
+
+// A direction of travel, and the column it has in the rule tables.
+enum Travel { MovingRight, MovingDown, MovingUp, MovingLeft, NoTravel };
+
+constexpr Position kStay{0, 0};
+constexpr Position kUp{-1, 0};
+constexpr Position kDown{1, 0};
+constexpr Position kLeft{0, -1};
+constexpr Position kRight{0, 1};
+
+struct WalkRow {
+    std::uint8_t glyph;
+    Position step[4];  // by Travel: moving right, down, up, left
+};
+
+// Left-hand rule: turn left if possible, else straight on, else right.
+constexpr WalkRow kFollowLeftTable[] = {
+    {BoxV, {kStay, kDown, kUp, kStay}},
+    {BoxVL, {kUp, kDown, kLeft, kStay}},
+    {BoxDL, {kDown, kStay, kLeft, kStay}},
+    {BoxUR, {kStay, kRight, kStay, kUp}},
+    {BoxUH, {kUp, kRight, kStay, kLeft}},
+    {BoxDH, {kRight, kStay, kLeft, kDown}},
+    {BoxVR, {kStay, kRight, kUp, kDown}},
+    {BoxH, {kRight, kStay, kStay, kLeft}},
+    {BoxVH, {kUp, kRight, kLeft, kDown}},
+    {BoxUL, {kUp, kLeft, kStay, kStay}},
+    {BoxDR, {kStay, kStay, kRight, kDown}},
+};
+
+// Right-hand rule: turn right if possible, else straight on, else left.
+constexpr WalkRow kFollowRightTable[] = {
+    {BoxV, {kStay, kDown, kUp, kStay}},
+    {BoxVL, {kDown, kLeft, kUp, kStay}},
+    {BoxDL, {kDown, kStay, kLeft, kStay}},
+    {BoxUR, {kStay, kRight, kStay, kUp}},
+    {BoxUH, {kRight, kLeft, kStay, kUp}},
+    {BoxDH, {kDown, kStay, kRight, kLeft}},
+    {BoxVR, {kStay, kDown, kRight, kUp}},
+    {BoxH, {kRight, kStay, kStay, kLeft}},
+    {BoxVH, {kDown, kLeft, kRight, kUp}},
+    {BoxUL, {kUp, kLeft, kStay, kStay}},
+    {BoxDR, {kStay, kStay, kRight, kDown}},
+};
+
+// Columns are compared first; rows only when the columns are equal.
+Travel TravelOf(const Position& pos, const Position& prev) {
+    if (prev.column == pos.column - 1) return MovingRight;
+    if (prev.column == pos.column + 1) return MovingLeft;
+    if (prev.column == pos.column) {
+        if (prev.row == pos.row - 1) return MovingDown;
+        if (prev.row == pos.row + 1) return MovingUp;
+    }
+    return NoTravel;
+}
+
+template <std::size_t N>
+void Follow(const WalkRow (&table)[N], Position& pos, Position& prev) {
+    const Position from = pos;
+    const Travel travel = TravelOf(pos, prev);
+    if (travel != NoTravel) {
+        const std::uint8_t glyph = game.playfield[pos].glyph;
+        for (const WalkRow& row : table) {
+            if (row.glyph == glyph) {
+                pos = pos + row.step[travel];
+                break;
+            }
+        }
+    }
+    prev = from;
+}
+
+// Straight across a crossing, seen from the cell the walker came from.
+bool CrossStraight(Position& pos, Position& prev) {
+    if (game.playfield[pos].glyph != BoxVH) return false;
+    const Position from = pos;
+    pos = MakePosition(2 * pos.row - prev.row, 2 * pos.column - prev.column);
+    prev = from;
+    return true;
+}
+
+}  // namespace
+
+void FollowLeft(Position& pos, Position& prev) { Follow(kFollowLeftTable, pos, prev); }
+
+void FollowRight(Position& pos, Position& prev) { Follow(kFollowRightTable, pos, prev); }
+
+void FollowLeftThrough(Position& pos, Position& prev) {
+    if (!CrossStraight(pos, prev)) FollowLeft(pos, prev);
+}
+
+void FollowRightThrough(Position& pos, Position& prev) {
+    if (!CrossStraight(pos, prev)) FollowRight(pos, prev);
+}
+
+}  // namespace nuv

@@ -1,0 +1,80 @@
+// nuv-headless: the real game on the in-memory console, for scenario tests,
+// replays, soak runs and bug reports.
+//
+//   nuv-headless [--seed N] [--trace] [--max-ms M] [SCRIPT]
+#include <charconv>
+#include <cstdint>
+#include <exception>
+#include <fstream>
+#include <iostream>
+#include <string>
+#include <string_view>
+
+#include "headless/headless_run.h"
+
+namespace {
+
+constexpr std::string_view kUsage = "usage: nuv-headless [--seed N] [--trace] [--max-ms M] [SCRIPT]";
+
+template <typename Number>
+bool ParseNumber(std::string_view text, Number& value) {
+    if (text.empty()) return false;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    return error == std::errc{} && end == text.data() + text.size();
+}
+
+int BadCommandLine(const std::string& why) {
+    std::cerr << "nuv-headless: " << why << "\n" << kUsage << "\n";
+    return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    nuv::headless::RunOptions options;
+    std::string scriptPath = "-";
+    bool havePath = false;
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view arg = argv[i];
+        if (arg == "--trace") {
+            options.trace = true;
+        } else if (arg == "--seed" || arg == "--max-ms") {
+            if (i + 1 >= argc) return BadCommandLine(std::string(arg) + " needs a number");
+            const std::string_view value = argv[++i];
+            const bool ok = arg == "--seed" ? ParseNumber(value, options.seed)
+                                            : ParseNumber(value, options.maxMs) && options.maxMs >= 0;
+            if (!ok) return BadCommandLine("bad value \"" + std::string(value) + "\" for " + std::string(arg));
+        } else if (arg.size() > 1 && arg[0] == '-') {
+            return BadCommandLine("unknown option \"" + std::string(arg) + "\"");
+        } else if (havePath) {
+            return BadCommandLine("only one script may be given");
+        } else {
+            scriptPath = arg;
+            havePath = true;
+        }
+    }
+
+    try {
+        std::ifstream file;
+        if (scriptPath != "-") {
+            file.open(scriptPath);
+            if (!file) {
+                std::cerr << "nuv-headless: cannot read script \"" << scriptPath << "\"\n";
+                return 2;
+            }
+        }
+        std::istream& in = scriptPath == "-" ? std::cin : file;
+        auto script = nuv::headless::ReadKeyScript(in);
+        if (const auto* error = std::get_if<nuv::headless::ScriptError>(&script)) {
+            std::cerr << "nuv-headless: " << scriptPath << ": " << error->message << "\n";
+            return 2;
+        }
+        std::ios::sync_with_stdio(false);
+        nuv::headless::RunHeadless(options, std::get<std::vector<nuv::headless::ScriptedKey>>(script), std::cout);
+        std::cout.flush();
+        return std::cout ? 0 : 1;
+    } catch (const std::exception& failure) {
+        std::cerr << "nuv-headless: internal failure: " << failure.what() << "\n";
+        return 1;
+    }
+}

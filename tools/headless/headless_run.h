@@ -1,0 +1,37 @@
+// One headless run: the real game on the in-memory console, driven by a key
+// script, with a trace line per tick and a final JSON report.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "console/memory/memory_console.h"
+#include "headless/key_script.h"
+
+namespace nuv::headless {
+
+struct RunOptions {
+    std::uint32_t seed = 0;
+    bool trace = false;
+    std::int64_t maxMs = MemoryConsole::kDefaultMaxMs;
+};
+
+struct RunResult {
+    std::string end;  // "quit", "exit", "waiting" or "timeout"
+    int exitCode = 0;
+    std::int64_t ticks = 0;
+};
+
+// Plays the game from a zeroed state; trace lines and the report go to `out`.
+// `afterTick`, when set, runs after every completed tick (the soak checks
+// invariants there).
+RunResult RunHeadless(const RunOptions& options, const std::vector<ScriptedKey>& script, std::ostream& out,
+                      const std::function<void()>& afterTick = {});
+
+// The fields of a trace line without tick and clock, as a JSON object body.
+std::string StateFields();
+
+}  // namespace nuv::headless
