@@ -7,6 +7,7 @@
 #include "actors/snake.h"
 #include "actors/zombies.h"
 #include "console/console.h"
+#include "flow/extra_steps.h"
 #include "flow/intro_screen.h"
 #include "flow/random.h"
 #include "flow/text_format.h"
@@ -21,16 +22,6 @@ constexpr std::uint8_t kEnter = 13;
 constexpr std::uint8_t kEscape = 27;
 // previousSpeed before the first game: no speed to keep, so ENTER is not yet an answer.
 constexpr int kNoPreviousSpeed = 7;
-
-// Extra enemy steps: each row draws a lot against the level and runs its mover
-// when the lot reaches the threshold; the first row that does not run ends the cascade.
-struct ExtraStep {
-    int threshold;
-    void (*mover)();
-};
-constexpr ExtraStep kExtraSteps[] = {
-    {4, MoveZombies}, {5, MoveSnake}, {6, MoveZombies}, {7, MoveSnake}, {8, MoveZombies}, {9, MoveSnake},
-};
 
 std::function<void()> tickObserver;
 GameEnd gameEnd = GameEnd::Quit;
@@ -58,14 +49,6 @@ std::uint8_t AskReplay() {
             default:
                 break;
         }
-    }
-}
-
-void RunExtraSteps() {
-    for (const ExtraStep& step : kExtraSteps) {
-        const int lot = Random(game.level);
-        if (lot < step.threshold || game.playerHit) return;
-        step.mover();
     }
 }
 
