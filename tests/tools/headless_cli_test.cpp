@@ -1,0 +1,101 @@
+// nuv-headless as a program: its command line, its exit codes and its messages.
+// Runs the built program through a POSIX shell, so it is left out of Windows builds.
+#ifndef _WIN32
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include <sys/wait.h>
+
+namespace {
+
+struct Outcome {
+    int exitCode = -1;
+    std::string out;
+    std::string err;
+};
+
+std::string ReadFile(const std::string& path) {
+    std::ifstream in(path);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+std::string TempPath(const std::string& name) {
+    return ::testing::TempDir() + "nuv_cli_" + std::to_string(::getpid()) + "_" + name;
+}
+
+// Runs nuv-headless with the arguments, the script text on standard input.
+Outcome RunHeadless(const std::string& arguments, const std::string& input = "") {
+    const std::string in = TempPath("in"), out = TempPath("out"), err = TempPath("err");
+    std::ofstream(in) << input;
+    const std::string command = std::string(NUV_BINARY_DIR) + "/nuv-headless " + arguments + " <" + in + " >" +
+                                out + " 2>" + err;
+    const int status = std::system(command.c_str());
+    Outcome outcome;
+    outcome.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    outcome.out = ReadFile(out);
+    outcome.err = ReadFile(err);
+    return outcome;
+}
+
+struct BadCommandCase {
+    const char* arguments;
+    const char* says;
+};
+
+TEST(HeadlessCommandLine, BadArgumentsEndWithCode2AndOneMessage) {
+    const BadCommandCase kCases[] = {
+        {"--seed", "--seed needs a number"},
+        {"--seed x", "bad value \"x\" for --seed"},
+        {"--seed -1", "bad value \"-1\" for --seed"},
+        {"--seed 4294967296", "bad value"},
+        {"--max-ms 1e3", "bad value"},
+        {"--fast", "unknown option \"--fast\""},
+        {"a.txt b.txt", "only one script"},
+        {"/nonexistent/script.txt", "cannot read script"},
+    };
+    for (const BadCommandCase& c : kCases) {
+        SCOPED_TRACE(c.arguments);
+        const Outcome outcome = RunHeadless(c.arguments);
+        EXPECT_EQ(outcome.exitCode, 2);
+        EXPECT_NE(outcome.err.find(c.says), std::string::npos) << outcome.err;
+        EXPECT_TRUE(outcome.out.empty());
+    }
+}
+
+TEST(HeadlessCommandLine, ABadScriptLineIsNamedAndNothingRuns) {
+    const Outcome outcome = RunHeadless("-", "10 3\n# fine\n30 Jump\n");
+    EXPECT_EQ(outcome.exitCode, 2);
+    EXPECT_NE(outcome.err.find("line 3: unknown key \"Jump\""), std::string::npos) << outcome.err;
+    EXPECT_TRUE(outcome.out.empty());
+}
+
+TEST(HeadlessCommandLine, AScriptFileAndStandardInputPlayTheSameGame) {
+    const std::string script = "10 2\n20 Right\n700 Esc\n";
+    const std::string path = TempPath("script");
+    std::ofstream(path) << script;
+    const Outcome fromFile = RunHeadless("--trace --seed 42 " + path);
+    const Outcome fromStdin = RunHeadless("--seed 42 --trace", script);
+    EXPECT_EQ(fromFile.exitCode, 0);
+    EXPECT_EQ(fromFile.out, fromStdin.out);
+    EXPECT_NE(fromFile.out.find("{\"tick\":1,\"clock\":140,"), std::string::npos);
+    EXPECT_NE(fromFile.out.find("{\"end\":\"quit\",\"exitCode\":0,"), std::string::npos);
+    EXPECT_TRUE(fromFile.err.empty());
+}
+
+TEST(HeadlessCommandLine, ATimedOutRunStillEndsWithCode0AndItsReport) {
+    const Outcome outcome = RunHeadless("--max-ms 500", "10 1\n20 x\n");
+    EXPECT_EQ(outcome.exitCode, 0);
+    EXPECT_EQ(outcome.out.rfind("{\"end\":\"timeout\",\"exitCode\":0,\"clock\":620,\"ticks\":3,", 0), 0u)
+        << outcome.out.substr(0, 80);
+}
+
+}  // namespace
+
+#endif  // _WIN32
