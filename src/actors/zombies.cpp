@@ -1,8 +1,193 @@
+// The two zombies that circle the lines in opposite directions, and the trail
+// zombie that runs along an open trail. Zombies are never stored in the grid:
+// each step draws the cell it leaves back with its own glyph and draws the
+// zombie over the cell it reaches.
 #include "actors/zombies.h"
+
+#include <utility>
+
+#include "actors/contact.h"
+#include "console/console.h"
+#include "playfield/actor_style.h"
+#include "playfield/game_state.h"
+#include "playfield/line_walking.h"
 
 namespace nuv {
 
-void MoveZombies() {}
-void RelocateZombie(Position&, Position&) {}
+namespace {
+
+using WalkingRule = void (*)(Position&, Position&);
+
+// Everything that tells zombie 1 from zombie 2: its fields in the game state,
+// its rules, and whether it turns round after being relocated.
+struct Zombie {
+    Position GameState::*pos;
+    Position GameState::*prev;
+    bool GameState::*loopCheck;
+    Position GameState::*loopMark;
+    std::int32_t GameState::*loopSteps;
+    WalkingRule ordinaryRule;
+    // Keeps the zombie on its course across a trail and off a line it reaches
+    // from a retired one, where the ordinary rule would turn it aside.
+    WalkingRule crossingRule;
+    bool turnsAfterRelocation;
+};
+
+constexpr Zombie kZombies[] = {
+    {&GameState::zombie1, &GameState::zombie1Prev, &GameState::zombie1LoopCheck, &GameState::zombie1LoopMark,
+     &GameState::zombie1LoopSteps, FollowRight, FollowLeftThrough, false},
+    {&GameState::zombie2, &GameState::zombie2Prev, &GameState::zombie2LoopCheck, &GameState::zombie2LoopMark,
+     &GameState::zombie2LoopSteps, FollowLeft, FollowRightThrough, true},
+};
+
+// On a closed circuit the count reaches the circuit's length when the zombie is
+// back on its mark; a check that has counted more than this is given up.
+constexpr std::int32_t kLoopStepLimit = 80;
+
+constexpr Position kUp{-1, 0};
+constexpr Position kDown{1, 0};
+constexpr Position kRight{0, 1};
+
+// Which way a relocated zombie sets off from the line cell found above the snake.
+struct StartHeading {
+    std::uint8_t glyph;
+    Position step;
+};
+constexpr StartHeading kStartHeadings[] = {
+    {BoxUR, kRight},
+    {BoxUH, kRight},
+    {BoxH, kRight},
+    {BoxUL, kUp},
+};
+
+// An open trail is a simple path, so a walk along it is shorter than this; the
+// bound only keeps a damaged trail (a ring of trail cells) from holding the game.
+constexpr int kLongestTrailWalk = kGridRows * kGridColumns;
+
+bool IsLineOrTrail(const Position& at) {
+    const CellState state = game.playfield[at].state;
+    return state == Line || state == Trail;
+}
+
+bool InField(const Position& at) { return at.row >= 1 && at.row <= 24 && at.column >= 1 && at.column <= 80; }
+
+// Finds the zombie's new place on the line straight above the snake's head.
+// Returns false, leaving pos and prev as they were, where no such place can be
+// found: no line or trail between the head and row 1, or a walk along the open
+// trail that stalls on a trail cell or does not end.
+bool PlaceAboveSnake(Position& pos, Position& prev) {
+    Position found = game.snakeHead;
+    if (!InField(found)) return false;
+    while (!IsLineOrTrail(found)) {
+        if (found.row == 1) return false;
+        found.row = found.row - 1;
+    }
+
+    Position walker = found;
+    Position walkerPrev = found;
+    bool headed = false;
+    for (const StartHeading& heading : kStartHeadings) {
+        if (heading.glyph != game.playfield[found].glyph) continue;
+        walker = found + heading.step;
+        headed = true;
+        break;
+    }
+    if (!headed) walkerPrev = found + kDown;
+
+    if (game.playfield[found].state == Trail) {
+        for (int steps = 0; game.playfield[walker].state == Trail; ++steps) {
+            const Position before = walker;
+            FollowRight(walker, walkerPrev);
+            if (SamePosition(walker, before) || steps == kLongestTrailWalk) return false;
+        }
+    }
+
+    pos = walker;
+    prev = walkerPrev;
+    return true;
+}
+
+// The check is over; the zombie is put above the snake instead of stepping.
+void Relocate(const Zombie& zombie) {
+    game.*zombie.loopCheck = false;
+    Position& pos = game.*zombie.pos;
+    Position& prev = game.*zombie.prev;
+    if (PlaceAboveSnake(pos, prev) && zombie.turnsAfterRelocation) std::swap(pos, prev);
+}
+
+bool OnLoopMark(const Zombie& zombie) {
+    return game.*zombie.loopCheck && SamePosition(game.*zombie.pos, game.*zombie.loopMark);
+}
+
+// A step from a Line cell: the only kind of step the loop check counts.
+void StepFromLine(const Zombie& zombie) {
+    Position& pos = game.*zombie.pos;
+    Position& prev = game.*zombie.prev;
+    bool& loopCheck = game.*zombie.loopCheck;
+    std::int32_t& loopSteps = game.*zombie.loopSteps;
+
+    if (game.playfield[prev].state == Claimed) {
+        loopCheck = false;
+        zombie.crossingRule(pos, prev);
+    } else if (loopCheck && loopSteps > kLoopStepLimit) {
+        loopCheck = false;
+        zombie.ordinaryRule(pos, prev);
+    } else if (loopCheck) {
+        loopSteps = loopSteps + 1;
+        if (OnLoopMark(zombie)) {
+            Relocate(zombie);
+        } else {
+            zombie.ordinaryRule(pos, prev);
+        }
+    } else {
+        zombie.ordinaryRule(pos, prev);
+    }
+}
+
+void StepZombie(const Zombie& zombie) {
+    Position& pos = game.*zombie.pos;
+    Position& prev = game.*zombie.prev;
+    WriteGlyphAt(pos, game.playfield[pos].glyph, CellColour);
+
+    switch (game.playfield[pos].state) {
+        case Line:
+            StepFromLine(zombie);
+            break;
+        case Trail:
+            zombie.crossingRule(pos, prev);
+            break;
+        default:
+            if (OnLoopMark(zombie)) {
+                Relocate(zombie);
+            } else {
+                zombie.ordinaryRule(pos, prev);
+            }
+            break;
+    }
+
+    WriteGlyphAt(pos, ZombieStyle.glyph, ZombieStyle.colour);
+    ReportContactAt(pos);
+}
+
+// Two cells per call, by the hand the player had when the trail began; a
+// contact on the first cell ends the call.
+void StepTrailZombie() {
+    const WalkingRule rule = game.trailStartHand == 0 ? FollowRight : FollowLeft;
+    for (int step = 0; step < 2; ++step) {
+        WriteGlyphAt(game.trailZombie, game.playfield[game.trailZombie].glyph, CellColour);
+        rule(game.trailZombie, game.trailZombiePrev);
+        WriteGlyphAt(game.trailZombie, ZombieStyle.glyph, ZombieStyle.colour);
+        if (ReportContactAt(game.trailZombie)) return;
+    }
+}
+
+}  // namespace
+
+void MoveZombies() {
+    for (const Zombie& zombie : kZombies) StepZombie(zombie);
+    if (game.trailZombieActive) StepTrailZombie();
+}
+
+void RelocateZombie(Position& pos, Position& prev) { PlaceAboveSnake(pos, prev); }
 
 }  // namespace nuv

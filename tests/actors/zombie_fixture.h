@@ -1,0 +1,70 @@
+// What the zombie tests share: a name for each zombie's fields, so one table can
+// run a case for both, and grids laid the way captures leave them.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include "playfield/game_state.h"
+#include "playfield/glyphs.h"
+#include "support/game_fixture.h"
+#include "support/grid_text.h"
+#include "support/position_printing.h"
+
+namespace nuv::testing {
+
+struct ZombieFields {
+    const char* name;
+    Position GameState::*pos;
+    Position GameState::*prev;
+    bool GameState::*loopCheck;
+    Position GameState::*loopMark;
+    std::int32_t GameState::*loopSteps;
+};
+
+inline constexpr ZombieFields kZombie1{"zombie 1", &GameState::zombie1, &GameState::zombie1Prev,
+                                       &GameState::zombie1LoopCheck, &GameState::zombie1LoopMark,
+                                       &GameState::zombie1LoopSteps};
+inline constexpr ZombieFields kZombie2{"zombie 2", &GameState::zombie2, &GameState::zombie2Prev,
+                                       &GameState::zombie2LoopCheck, &GameState::zombie2LoopMark,
+                                       &GameState::zombie2LoopSteps};
+
+class ZombieFixture : public GameFixture {
+protected:
+    static Position& Pos(const ZombieFields& zombie) { return game.*zombie.pos; }
+    static Position& Prev(const ZombieFields& zombie) { return game.*zombie.prev; }
+    static bool& LoopCheck(const ZombieFields& zombie) { return game.*zombie.loopCheck; }
+    static Position& LoopMark(const ZombieFields& zombie) { return game.*zombie.loopMark; }
+    static std::int32_t& LoopSteps(const ZombieFields& zombie) { return game.*zombie.loopSteps; }
+
+    static void Place(const ZombieFields& zombie, const Position& pos, const Position& prev) {
+        Pos(zombie) = pos;
+        Prev(zombie) = prev;
+    }
+
+    // The loop check as a capture starts it for a zombie whose check is off or
+    // has counted a step: the mark is the cell the zombie has just left.
+    static void StartLoopCheck(const ZombieFields& zombie) {
+        LoopCheck(zombie) = true;
+        LoopMark(zombie) = Prev(zombie);
+        LoopSteps(zombie) = 0;
+    }
+
+    // A closed rectangle of Line cells, corners included, 2 x (height + width) - 4
+    // cells long. Its glyphs join only one another, so a walker on it goes round.
+    static void LayCircuit(const GridArea& area) {
+        for (int column = area.left; column <= area.right; ++column) {
+            game.playfield.At(area.top, column) = Cell{BoxH, Line};
+            game.playfield.At(area.bottom, column) = Cell{BoxH, Line};
+        }
+        for (int row = area.top; row <= area.bottom; ++row) {
+            game.playfield.At(row, area.left) = Cell{BoxV, Line};
+            game.playfield.At(row, area.right) = Cell{BoxV, Line};
+        }
+        game.playfield.At(area.top, area.left).glyph = BoxDR;
+        game.playfield.At(area.top, area.right).glyph = BoxDL;
+        game.playfield.At(area.bottom, area.left).glyph = BoxUR;
+        game.playfield.At(area.bottom, area.right).glyph = BoxUL;
+    }
+};
+
+}  // namespace nuv::testing
