@@ -1,0 +1,136 @@
+// The console on a VT terminal (Linux, macOS). It keeps the emulated screen
+// buffer itself and shows it through the renderer, one write per layer
+// operation; it reads the terminal raw and decodes the bytes into key events;
+// it sounds tones by the best path of the session. While the window is smaller
+// than the buffer it shows a notice instead and holds every wait, so that the
+// game never runs unseen.
+#pragma once
+
+#include <termios.h>
+
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "console/console_platform.h"
+#include "console/posix/tone_path.h"
+#include "console/screen_buffer.h"
+#include "console/vt/vt_input_decoder.h"
+#include "console/vt/vt_renderer.h"
+
+namespace nuv::posix {
+
+class AlsaTone;
+
+// How long start-up waits for the terminal to answer the keyboard-protocol and
+// device-attributes queries; a terminal that answers neither is taken as legacy.
+inline constexpr int kKeyboardQueryTimeoutMs = 150;
+// The longest wait of an input check that found nothing right after another one.
+inline constexpr int kIdleWaitMs = 5;
+// Key events kept for the game at most; a flood beyond it is dropped.
+inline constexpr std::size_t kMaxQueuedEvents = 1024;
+
+// What the session offers, read once from the environment.
+struct TerminalTraits {
+    VtGlyphSet glyphs = VtGlyphSet::Utf8;
+    VtCursorShapes cursorShapes = VtCursorShapes::Decscusr;
+    ToneSession tones;
+
+    static TerminalTraits FromEnvironment();
+};
+
+bool IsUtf8Codeset(std::string_view codeset);
+VtCursorShapes CursorShapesForTerm(std::string_view term);
+
+class TerminalConsole final : public ConsolePlatform {
+public:
+    TerminalConsole(int inputFd, int outputFd, const TerminalTraits& traits);
+    ~TerminalConsole() override;
+    TerminalConsole(const TerminalConsole&) = delete;
+    TerminalConsole& operator=(const TerminalConsole&) = delete;
+
+    // Takes the terminal: signal handlers, raw input, the alternate screen, the
+    // keyboard protocol where the terminal has it.
+    void Start();
+    // Gives the terminal back as it was; does nothing the second time.
+    void Stop();
+
+    // ConsolePlatform
+    ConsoleSize BufferSize() override { return screen_.Size(); }
+    void SetBufferSize(ConsoleSize size) override { screen_.Resize(size); }
+    void FillCharacters(ConsoleCursor from, std::uint8_t glyph, int count) override {
+        screen_.FillCharacters(from, glyph, count);
+    }
+    void FillAttributes(ConsoleCursor from, std::uint16_t attribute, int count) override {
+        screen_.FillAttributes(from, attribute, count);
+    }
+    void SetCursorPosition(ConsoleCursor at) override { screen_.SetCursor(at); }
+    ConsoleCursor CursorPosition() override { return screen_.Cursor(); }
+    void WriteText(std::string_view glyphs) override { screen_.WriteText(glyphs); }
+    std::uint16_t TextAttribute() override { return screen_.TextAttribute(); }
+    void SetTextAttribute(std::uint16_t attribute) override { screen_.SetTextAttribute(attribute); }
+    ConsoleCursorInfo CursorInfo() override { return screen_.CursorInfo(); }
+    void SetCursorInfo(ConsoleCursorInfo info) override { screen_.SetCursorInfo(info); }
+    void SetTitle(std::string_view title) override { screen_.SetTitle(title); }
+    void SetOutputCodePage(unsigned codePage) override { codePage_ = codePage; }
+    void Present() override;
+    void SetInputMode(std::uint32_t mode) override { inputMode_ = mode; }
+    void FlushInput() override;
+    std::uint32_t PendingEventCount() override;
+    ConsoleInputEvent ReadEvent() override;
+    void Sleep(int milliseconds) override;
+    void Beep(int hertz, int milliseconds) override;
+    std::uint32_t TickCount() override;
+
+private:
+    void EnterTerminal(bool pushKeyboardProtocol);
+    void LeaveTerminal();
+    std::string RestoreBytes() const;
+    void ArmRestore();
+
+    // Waits up to `timeoutMs` (negative: until something happens) for input or
+    // a noted signal, then takes what came.
+    void PumpInput(int timeoutMs);
+    void ReadInput();
+    void Enqueue(const std::vector<VtEvent>& events);
+    void HandleNotedSignals();
+    void SuspendAndResume();
+    void WaitFor(int milliseconds);
+
+    void QueryWindowSize();
+    bool WindowLargeEnough() const;
+    void HoldWhileWindowTooSmall();
+    void ShowSizeNotice();
+    void Redraw();
+
+    void Sound(int hertz, int milliseconds);
+    // Writes all bytes or ends the program: a failed write ends it at once.
+    void WriteOrEnd(std::string_view bytes);
+    void WriteBestEffort(std::string_view bytes);
+
+    int input_;
+    int output_;
+    TerminalTraits traits_;
+    ScreenBuffer screen_;
+    VtRenderer renderer_;
+    VtInputDecoder decoder_;
+    std::deque<ConsoleInputEvent> queue_;
+    termios saved_{};
+    bool started_ = false;
+    bool keyboardProtocol_ = false;
+    bool keyboardProtocolReplied_ = false;
+    bool deviceAttributesReplied_ = false;
+    bool lastCheckFoundNothing_ = false;
+    bool noticeShown_ = false;
+    ConsoleSize window_{};  // 0 x 0 when the terminal does not tell
+    std::optional<TonePath> tonePath_;
+    std::unique_ptr<AlsaTone> alsa_;
+    unsigned codePage_ = 0;
+    std::uint32_t inputMode_ = 0;
+};
+
+}  // namespace nuv::posix

@@ -1,0 +1,192 @@
+#include "console/vt/vt_renderer.h"
+
+#include <string_view>
+
+#include "console/cp437.h"
+
+namespace nuv {
+
+namespace {
+
+// Console colour bits (blue 1, green 2, red 4) to the ANSI colour order (red 1, green 2, blue 4).
+int AnsiColour(int consoleColour) {
+    return ((consoleColour & 1) << 2) | (consoleColour & 2) | ((consoleColour & 4) >> 2);
+}
+
+// Code page 437 box pieces 179..218, single and double lines alike, as the
+// VT100 line-drawing characters with the same arms.
+constexpr std::string_view kBoxPieces = "xuuukkuxkjjjkmvwtqnttmlvwtqnvvwwmmllnnjl";
+constexpr int kFirstBoxPiece = 179;
+
+struct SpecialGlyph {
+    std::uint8_t glyph;
+    VtFallbackGlyph fallback;
+};
+constexpr SpecialGlyph kSpecialGlyphs[] = {
+    {176, {'a', true}}, {177, {'a', true}}, {178, {'a', true}},  // shades: the checkerboard
+    {248, {'f', true}}, {241, {'g', true}}, {243, {'y', true}}, {242, {'z', true}},
+    {227, {'{', true}}, {156, {'}', true}}, {250, {'~', true}},
+    {219, {'#', false}}, {220, {'#', false}}, {221, {'#', false}}, {222, {'#', false}}, {223, {'#', false}},
+    {254, {'#', false}}, {249, {'.', false}}, {0, {' ', false}},   {255, {' ', false}},
+};
+
+// In the line-drawing set only 0x5F..0x7E change; plainer ASCII shows as itself in either set.
+bool NeedsAsciiSet(char byte) { return static_cast<std::uint8_t>(byte) >= 0x5F; }
+
+void AppendNumber(std::string& out, int value) { out += std::to_string(value); }
+
+}  // namespace
+
+std::string SgrForAttribute(std::uint16_t attribute) {
+    const int foreground = attribute & 0x0F;
+    const int background = (attribute >> 4) & 0x0F;
+    std::string out = "\x1b[";
+    AppendNumber(out, ((foreground & 8) != 0 ? 90 : 30) + AnsiColour(foreground));
+    out += ';';
+    AppendNumber(out, ((background & 8) != 0 ? 100 : 40) + AnsiColour(background));
+    out += 'm';
+    return out;
+}
+
+VtFallbackGlyph FallbackGlyph(std::uint8_t glyph) {
+    if (glyph >= kFirstBoxPiece && static_cast<std::size_t>(glyph - kFirstBoxPiece) < kBoxPieces.size()) {
+        return {kBoxPieces[glyph - kFirstBoxPiece], true};
+    }
+    for (const SpecialGlyph& special : kSpecialGlyphs) {
+        if (special.glyph == glyph) return special.fallback;
+    }
+    if (glyph >= 0x20 && glyph < 0x7F) return {static_cast<char>(glyph), false};
+    return {'?', false};
+}
+
+std::string CursorShapeSequence(VtCursorShapes style, int size) {
+    const bool block = size >= 50;
+    switch (style) {
+        case VtCursorShapes::Decscusr:
+            return block ? "\x1b[1 q" : "\x1b[3 q";  // blinking, as a console cursor blinks
+        case VtCursorShapes::LinuxConsole:
+            return block ? "\x1b[?6c" : "\x1b[?2c";
+        case VtCursorShapes::None:
+            break;
+    }
+    return {};
+}
+
+std::string DefaultCursorShapeSequence(VtCursorShapes style) {
+    switch (style) {
+        case VtCursorShapes::Decscusr:
+            return "\x1b[0 q";
+        case VtCursorShapes::LinuxConsole:
+            return "\x1b[?0c";
+        case VtCursorShapes::None:
+            break;
+    }
+    return {};
+}
+
+std::string VtRenderer::Render(const ScreenBuffer& buffer) {
+    std::string out;
+    const ConsoleSize size = buffer.Size();
+    const ConsoleCursorInfo info = buffer.CursorInfo();
+    const bool everything = !valid_ || size.columns != shownSize_.columns || size.rows != shownSize_.rows;
+    if (everything) {
+        out += "\x1b[0m\x1b[H\x1b[2J";
+        if (glyphs_ == VtGlyphSet::LineDrawing) out += "\x1b(B";
+        lineDrawingOn_ = false;
+        cursor_ = TerminalCursor{0, 0};
+        attribute_.reset();
+        cursorVisible_.reset();
+        cursorShape_.reset();
+        title_.reset();
+        shown_.assign(static_cast<std::size_t>(size.columns * size.rows), ScreenCell{});
+        shownSize_ = size;
+        valid_ = true;
+    }
+    // Hidden before drawing, so that a hidden cursor is never seen moving over the cells.
+    if (!info.visible && cursorVisible_ != false) {
+        out += "\x1b[?25l";
+        cursorVisible_ = false;
+    }
+
+    for (int row = 0; row < size.rows; ++row) {
+        for (int column = 0; column < size.columns; ++column) {
+            const ScreenCell& cell = buffer.CellAt(column, row);
+            ScreenCell& shown = shown_[static_cast<std::size_t>(row * size.columns + column)];
+            if (!everything && shown == cell) continue;
+            MoveTo(out, {column, row});
+            const auto colour = static_cast<std::uint16_t>(cell.attribute & 0xFF);
+            if (attribute_ != colour) {
+                out += SgrForAttribute(colour);
+                attribute_ = colour;
+            }
+            AppendGlyph(out, cell.glyph);
+            shown = cell;
+            // After the last column the terminal's cursor position is its own affair.
+            if (column + 1 < size.columns) {
+                cursor_ = TerminalCursor{column + 1, row};
+            } else {
+                cursor_.reset();
+            }
+        }
+    }
+
+    if (title_ != buffer.Title()) {
+        AppendTitle(out, buffer.Title());
+        title_ = buffer.Title();
+    }
+    if (shapes_ != VtCursorShapes::None) {
+        const int shape = info.size >= 50 ? 1 : 0;
+        if (cursorShape_ != shape) {
+            out += CursorShapeSequence(shapes_, info.size);
+            cursorShape_ = shape;
+        }
+    }
+    const ConsoleCursor at = buffer.Cursor();
+    MoveTo(out, {at.column, at.row});
+    if (info.visible && cursorVisible_ != true) {
+        out += "\x1b[?25h";
+        cursorVisible_ = true;
+    }
+    return out;
+}
+
+void VtRenderer::MoveTo(std::string& out, TerminalCursor to) {
+    if (cursor_ == to) return;
+    out += "\x1b[";
+    AppendNumber(out, to.row + 1);
+    out += ';';
+    AppendNumber(out, to.column + 1);
+    out += 'H';
+    cursor_ = to;
+}
+
+void VtRenderer::AppendGlyph(std::string& out, std::uint8_t glyph) {
+    if (glyphs_ == VtGlyphSet::Utf8) {
+        AppendUtf8(out, kCp437ToUnicode[glyph]);
+        return;
+    }
+    const VtFallbackGlyph fallback = FallbackGlyph(glyph);
+    if (fallback.lineDrawing && !lineDrawingOn_) {
+        out += "\x1b(0";
+        lineDrawingOn_ = true;
+    } else if (!fallback.lineDrawing && lineDrawingOn_ && NeedsAsciiSet(fallback.byte)) {
+        out += "\x1b(B";
+        lineDrawingOn_ = false;
+    }
+    out += fallback.byte;
+}
+
+void VtRenderer::AppendTitle(std::string& out, const std::string& title) const {
+    out += "\x1b]2;";
+    for (char byte : title) {
+        const auto glyph = static_cast<std::uint8_t>(byte);
+        if (glyphs_ == VtGlyphSet::Utf8) {
+            AppendUtf8(out, kCp437ToUnicode[glyph]);  // the table maps every control code to a printable glyph
+        } else {
+            out += glyph >= 0x20 && glyph < 0x7F ? byte : '?';
+        }
+    }
+    out += '\x07';
+}
+
+}  // namespace nuv

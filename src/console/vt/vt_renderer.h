@@ -1,0 +1,80 @@
+// Shows an emulated console screen buffer on a VT terminal. The renderer keeps
+// what the terminal shows and turns the difference to the buffer into bytes:
+// only changed cells, a cursor move only where the next cell is not where the
+// terminal's cursor already stands, a colour change only when the colour
+// changes. Pure: the caller writes the bytes.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "console/screen_buffer.h"
+
+namespace nuv {
+
+enum class VtGlyphSet : std::uint8_t {
+    Utf8,         // every code page 437 glyph as its Unicode character
+    LineDrawing,  // box pieces through the VT100 line-drawing set, ASCII for the rest
+};
+
+enum class VtCursorShapes : std::uint8_t {
+    Decscusr,      // CSI n SP q, as xterm and its followers have it
+    LinuxConsole,  // CSI ? n c of the Linux text console
+    None,
+};
+
+// The SGR sequence for a console attribute: console colour bits are blue 1,
+// green 2, red 4, intensity 8, foreground low nibble, background high nibble.
+std::string SgrForAttribute(std::uint16_t attribute);
+
+// A glyph for a terminal without UTF-8: the byte to send and whether it comes
+// from the line-drawing set.
+struct VtFallbackGlyph {
+    char byte;
+    bool lineDrawing;
+};
+VtFallbackGlyph FallbackGlyph(std::uint8_t glyph);
+
+// Cursor shape for a console cursor size (percent of the cell) in each style;
+// and the sequence that gives the terminal its own shape back.
+std::string CursorShapeSequence(VtCursorShapes style, int size);
+std::string DefaultCursorShapeSequence(VtCursorShapes style);
+
+class VtRenderer {
+public:
+    VtRenderer(VtGlyphSet glyphs, VtCursorShapes shapes) : glyphs_(glyphs), shapes_(shapes) {}
+
+    // The bytes that bring the terminal from what it shows to `buffer`; empty
+    // when nothing changed.
+    std::string Render(const ScreenBuffer& buffer);
+    // What the terminal shows is unknown (start, resume, a new window size): the
+    // next Render clears the screen and sends every cell and every setting.
+    void Invalidate() { valid_ = false; }
+
+private:
+    struct TerminalCursor {
+        int column;
+        int row;
+        friend bool operator==(const TerminalCursor&, const TerminalCursor&) = default;
+    };
+
+    void MoveTo(std::string& out, TerminalCursor to);
+    void AppendGlyph(std::string& out, std::uint8_t glyph);
+    void AppendTitle(std::string& out, const std::string& title) const;
+
+    VtGlyphSet glyphs_;
+    VtCursorShapes shapes_;
+    bool valid_ = false;
+    ConsoleSize shownSize_{};
+    std::vector<ScreenCell> shown_;
+    std::optional<TerminalCursor> cursor_;  // nothing: not known (after the last column)
+    std::optional<std::uint16_t> attribute_;
+    bool lineDrawingOn_ = false;
+    std::optional<bool> cursorVisible_;
+    std::optional<int> cursorShape_;
+    std::optional<std::string> title_;
+};
+
+}  // namespace nuv
