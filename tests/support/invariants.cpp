@@ -14,14 +14,22 @@ class Report {
 public:
     explicit Report(std::vector<std::string>& violations) : violations_(violations) {}
 
+    // Positions among the parts are written as "(row, column)" only when a
+    // violation is added: the soak checks every cell after every tick.
     template <typename... Parts>
     void Add(const Parts&... parts) {
         std::ostringstream text;
-        (text << ... << parts);
+        (Write(text, parts), ...);
         violations_.push_back(text.str());
     }
 
 private:
+    template <typename Part>
+    static void Write(std::ostream& text, const Part& part) {
+        text << part;
+    }
+    static void Write(std::ostream& text, const Position& at) { text << '(' << at.row << ", " << at.column << ')'; }
+
     std::vector<std::string>& violations_;
 };
 
@@ -41,7 +49,7 @@ void CheckGrid(Report& report) {
     for (int row = 0; row < kGridRows; ++row) {
         for (int column = 0; column < kGridColumns; ++column) {
             const Cell& cell = game.playfield.At(row, column);
-            const std::string at = At(MakePosition(row, column));
+            const Position at = MakePosition(row, column);
             if (cell.state < Line || cell.state > SnakeBody) {
                 report.Add("cell ", at, " is in state ", static_cast<int>(cell.state));
             }
