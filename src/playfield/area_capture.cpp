@@ -1,7 +1,199 @@
+// Closing a trail splits the unclaimed territory in two. The side that holds
+// the snake's head is found by looking straight up from the head; everything
+// else is found by walking the lines with the right-hand rule: around the
+// snake's side to the near end of the trail, then across it and around the
+// other side, the captured region, marking its rim. A row scan over the marked
+// rim claims the region's free cells, and two more walks along the marks
+// retire the old line and turn the trail into line.
+//
+// Two kinds of grid the game can reach would leave a walk without an end.
+// A snake shut in by a loop whose two ends are neighbours on the line: the
+// walk along the trail never turns onto a line, and is caught where it steps
+// from one end straight to the other. A glyph joined toward a short snake's
+// unmasked body: such an arm can point down from the cell above the head,
+// where the other arms still tell the way, or lead a walk off the lines; the
+// walks that could then circle for ever are bounded, and a capture whose
+// walks find no end closes the trail without claiming anything.
 #include "playfield/area_capture.h"
+
+#include "playfield/game_state.h"
+#include "playfield/glyphs.h"
+#include "playfield/line_walking.h"
+#include "playfield/region_scan.h"
+#include "playfield/scan_box.h"
 
 namespace nuv {
 
-void CaptureArea() {}
+namespace {
+
+constexpr int kFieldRows = kGridRows - 2;
+constexpr int kFieldColumns = kGridColumns - 2;
+
+// A walker is its cell and the cell it came from, and never leaves the field:
+// at most five states per field cell. A walk whose grid does not change under
+// it and that has taken more steps than that has repeated a state, so it is
+// going round for ever.
+constexpr int kWalkStepLimit = 5 * kFieldRows * kFieldColumns;
+
+CellState StateAt(const Position& at) { return game.playfield[at].state; }
+
+bool IsTrailEnd(const Position& at) { return SamePosition(at, game.trailStart) || SamePosition(at, game.player); }
+
+// Steps by the right-hand rule while `goOn` holds for the walker's cell; false
+// when the walk would never end.
+template <typename Condition>
+bool FollowRightWhile(Position& pos, Position& prev, Condition goOn) {
+    for (int steps = 0; goOn(StateAt(pos)); ++steps) {
+        if (steps == kWalkStepLimit) return false;
+        FollowRight(pos, prev);
+    }
+    return true;
+}
+
+// The first line or trail cell straight above the snake's head, with the
+// walker pointed along it so that the snake's side lies on its right.
+bool FindSnakeSide(Position& pos, Position& prev) {
+    pos = game.snakeHead;
+    while (StateAt(pos) != Line && StateAt(pos) != Trail) {
+        if (pos.row == 0) return false;
+        pos.row = pos.row - 1;
+    }
+    prev = pos;
+    // The cell below is on the snake's side and is neither line nor trail, so
+    // an arm down there can only come from a join with the snake's body; the
+    // other arms decide. BoxUR, BoxUH and BoxH lead right, BoxUL up.
+    const int arms = ArmsOf(game.playfield[pos].glyph);
+    if (arms & ArmRight) {
+        pos.column = pos.column + 1;
+    } else if (arms & ArmUp) {
+        pos.row = pos.row - 1;
+    } else {
+        return false;
+    }
+    return true;
+}
+
+// Walks around the snake's side to the first end of the trail it reaches.
+bool WalkToNearEnd(Position& pos, Position& prev, bool startedOnTrail) {
+    if (startedOnTrail) {
+        // Along the trail to the end at which it turns onto the line. A trail
+        // that shuts the snake in with its two ends side by side has no such
+        // end: there the walk goes from one end straight to the other, and the
+        // line between them is that one step.
+        for (int steps = 0; StateAt(pos) == Trail; ++steps) {
+            if (steps == kWalkStepLimit) return false;
+            const Position from = pos;
+            FollowRight(pos, prev);
+            if (!SamePosition(from, pos) && IsTrailEnd(from) && IsTrailEnd(pos)) return true;
+        }
+    }
+    return FollowRightWhile(pos, prev, [](CellState state) { return state != Trail; });
+}
+
+// A rim piece that closes its row only on one side: BoxDL or BoxVL entered from
+// below, BoxUL entered from its left. The region then lies right of the cell.
+bool RegionRightOfCell(const Position& pos, const Position& prev) {
+    const std::uint8_t glyph = game.playfield[pos].glyph;
+    const bool fromBelow = prev.row == pos.row + 1;
+    const bool fromLeft = prev.column == pos.column - 1;
+    return ((glyph == BoxDL || glyph == BoxVL) && fromBelow) || (glyph == BoxUL && fromLeft);
+}
+
+void MarkRimLine(Position& pos, Position& prev, ScanBox& box) {
+    while (StateAt(pos) != Trail) {
+        game.playfield[pos].state = RegionRightOfCell(pos, prev) ? RimLineRight : RimLine;
+        FollowRight(pos, prev);
+        box.ExtendBounds(pos.row, pos.column);
+    }
+}
+
+void MarkRimTrail(Position& pos, Position& prev, ScanBox& box) {
+    while (StateAt(pos) == Trail) {
+        game.playfield[pos].state = RegionRightOfCell(pos, prev) ? RimTrailRight : RimTrail;
+        box.ExtendBounds(pos.row, pos.column);
+        FollowRight(pos, prev);
+    }
+}
+
+// The retired cells keep their glyphs, in the grid and on the screen.
+void RetireOldLine(Position& pos, Position& prev) {
+    while (StateAt(pos) == RimLine || StateAt(pos) == RimLineRight) {
+        game.playfield[pos].state = Claimed;
+        FollowRight(pos, prev);
+    }
+}
+
+// The trail's two ends were line cells before the trail: only the cells
+// between them are new to `covered`.
+void TurnTrailIntoLine(Position& pos, Position& prev) {
+    game.covered = game.covered - 2;
+    while (StateAt(pos) == Trail || StateAt(pos) == RimTrailRight || StateAt(pos) == RimTrail) {
+        game.covered = game.covered + 1;
+        game.playfield[pos].state = Line;
+        FollowRight(pos, prev);
+    }
+}
+
+// When the walks find no end, no side can be told from the other: the trail
+// becomes line and nothing is claimed. No mark has been set by then.
+void CloseTrailWithoutClaim() {
+    game.covered = game.covered - 2;
+    for (int row = 1; row <= kFieldRows; ++row) {
+        for (int column = 1; column <= kFieldColumns; ++column) {
+            Cell& cell = game.playfield.At(row, column);
+            if (cell.state != Trail) continue;
+            cell.state = Line;
+            game.covered = game.covered + 1;
+        }
+    }
+    game.playerHand = 0;
+}
+
+// A check that is on and has not yet counted a step keeps its mark and count.
+void StartLoopCheck(bool& check, Position& mark, std::int32_t& steps, const Position& zombiePrev) {
+    if (check && steps <= 0) return;
+    check = true;
+    mark = zombiePrev;
+    steps = 0;
+}
+
+// Claims the side without the snake; false, with nothing changed, when the
+// walks that find the sides would not end.
+bool ClaimSideWithoutSnake() {
+    Position pos;
+    Position prev;
+    if (!FindSnakeSide(pos, prev)) return false;
+    if (!WalkToNearEnd(pos, prev, StateAt(prev) == Trail)) return false;
+    const Position nearEnd = pos;
+
+    // The player stands on the landing cell coming from the trail; this hand
+    // leads it on along the rim of the snake's side.
+    game.playerHand = SamePosition(nearEnd, game.trailStart) ? 0 : 1;
+
+    // At the near end the trail is the rightmost branch; the leftmost, or
+    // straight across a crossing, is the line around the other side.
+    FollowLeftThrough(pos, prev);
+    // Marking changes the grid as the walk goes, so the walk is tried first
+    // on a copy: a walk without an end then leaves nothing to undo.
+    Position probe = pos;
+    Position probePrev = prev;
+    if (!FollowRightWhile(probe, probePrev, [](CellState state) { return state != Trail; })) return false;
+
+    ScanBox box;
+    MarkRimLine(pos, prev, box);
+    MarkRimTrail(pos, prev, box);
+    ClaimInsideRim(box);
+    RetireOldLine(pos, prev);
+    TurnTrailIntoLine(pos, prev);
+    return true;
+}
+
+}  // namespace
+
+void CaptureArea() {
+    if (!ClaimSideWithoutSnake()) CloseTrailWithoutClaim();
+    StartLoopCheck(game.zombie1LoopCheck, game.zombie1LoopMark, game.zombie1LoopSteps, game.zombie1Prev);
+    StartLoopCheck(game.zombie2LoopCheck, game.zombie2LoopMark, game.zombie2LoopSteps, game.zombie2Prev);
+}
 
 }  // namespace nuv

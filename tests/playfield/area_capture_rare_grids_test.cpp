@@ -1,0 +1,169 @@
+// Grids on which the walks of a capture, followed to the letter, would never
+// end: a snake shut in by a loop whose ends are neighbours on the line, and
+// glyphs joined toward a short snake's body. Each capture must still return
+// with no mark and no trail left, the player's hand set and `covered` true.
+#include <gtest/gtest.h>
+
+#include "playfield/capture_fixture.h"
+#include "playfield/line_walking.h"
+
+namespace nuv::testing {
+namespace {
+
+// The player's next two steps along the new line, by the hand the capture set.
+std::vector<Position> NextStepsOfThePlayer() {
+    Position pos = game.player;
+    Position prev = game.playerPrev;
+    std::vector<Position> steps;
+    for (int i = 0; i < 2; ++i) {
+        if (game.playerHand == 0) {
+            FollowRight(pos, prev);
+        } else {
+            FollowLeft(pos, prev);
+        }
+        steps.push_back(pos);
+    }
+    return steps;
+}
+
+TEST_F(Capture, ASnakeShutInALoopWithNeighbouringEndsLosesEverythingOutsideIt) {
+    struct Case {
+        const char* name;
+        std::vector<Position> path;
+        std::int32_t hand;
+        std::vector<Position> playerSteps;
+    };
+    const Case kCases[] = {
+        {"drawn from (1, 10)", TrailPath(kHangingLoop), 1, {{1, 10}, {2, 10}}},
+        {"drawn from (1, 11)",
+         TrailPath({{1, 11}, {2, 11}, {2, 20}, {5, 20}, {5, 10}, {1, 10}}),
+         0,
+         {{1, 11}, {2, 11}}},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        StartGame();
+        PlaceSnakeHead({3, 15});
+        LayClosedTrail(c.path);
+        CaptureArea();
+
+        // 1716 interior cells less the loop's 26 and the 18 it shuts in.
+        EXPECT_EQ(CountCells(kInterior, Claimed), 1672);
+        EXPECT_EQ(game.covered, 1672 + 26);
+        EXPECT_EQ(CountCells({3, 11, 4, 19}, Free), 17);
+        // The loop is the only line left; the border is retired but for its ends.
+        EXPECT_EQ(CountCells(kField, Line), 28);
+        EXPECT_EQ(GridStateText({1, 9, 6, 21}),
+                  "CLLCCCCCCCCCC\n"
+                  "CLLLLLLLLLLLC\n"
+                  "CL....S....LC\n"
+                  "CL.........LC\n"
+                  "CLLLLLLLLLLLC\n"
+                  "CCCCCCCCCCCCC");
+        // The hand takes the player across to the other end and round the loop.
+        EXPECT_EQ(game.playerHand, c.hand);
+        EXPECT_EQ(NextStepsOfThePlayer(), c.playerSteps);
+        ExpectCaptureFinished();
+    }
+}
+
+// A box hanging from the top border, closing rows 2..9 by columns 6..29; its
+// bottom row runs right above a short snake.
+constexpr std::initializer_list<Position> kBoxAboveSnake = {{1, 5}, {10, 5}, {10, 30}, {1, 30}};
+
+// A two-cell snake: its head at `head`, its tail at `tail` with `tailGlyph`,
+// short enough that the player does not mask the tail.
+void PlaceShortSnake(const Position& head, const Position& tail, std::uint8_t tailGlyph) {
+    PlaceSnakeHead(head);
+    game.playfield[tail] = Cell{tailGlyph, SnakeBody};
+    game.snakeTail = tail;
+    game.snakeLength = 2;
+}
+
+TEST_F(Capture, ATrailJoinedDownToTheSnakesTailStillCapturesTheOtherSide) {
+    // The tail below (10, 20) points up, so that trail cell takes a third arm
+    // down toward it: BoxDH, which gives no start direction as it stands.
+    PlaceShortSnake({12, 20}, {11, 20}, BoxV);
+    LayClosedTrail(TrailPath(kBoxAboveSnake));
+    ASSERT_EQ(game.playfield.At(10, 20).glyph, BoxDH);
+
+    CaptureArea();
+
+    EXPECT_EQ(CountCells({2, 6, 9, 29}, Claimed), 192);
+    EXPECT_EQ(CountCells(kInterior, Claimed), 192);
+    EXPECT_EQ(game.covered, 192 + 42);
+    EXPECT_EQ(game.playerHand, 0);
+    EXPECT_EQ(GridStateText({9, 19, 12, 21}),
+              "CCC\n"
+              "LLL\n"
+              ".S.\n"
+              ".S.");
+    ExpectCaptureFinished();
+}
+
+TEST_F(Capture, WalksThatCannotEndCloseTheTrailWithoutClaiming) {
+    struct Case {
+        const char* name;
+        void (*arrange)();
+        std::initializer_list<Position> trail;
+        int trailCells;
+    };
+    const Case kCases[] = {
+        {"the walk is led down into the snake's body and stops there",
+         [] {
+             PlaceShortSnake({11, 19}, {11, 20}, BoxUL);
+         },
+         kBoxAboveSnake, 42},
+        {"the cell above the head has no arm to lead on with",
+         [] {
+             PlaceSnakeHead({12, 20});
+             game.playfield.At(1, 20).glyph = BoxDL;
+         },
+         {{1, 40}, {24, 40}},
+         22},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        StartGame();
+        c.arrange();
+        LayClosedTrail(TrailPath(c.trail));
+        game.playerHand = 1;
+        CaptureArea();
+
+        EXPECT_EQ(CountCells(kField, Claimed), 0);
+        EXPECT_EQ(game.covered, c.trailCells);
+        EXPECT_EQ(CountCells(kField, Line), 2 * 80 + 2 * 22 + c.trailCells);
+        EXPECT_EQ(game.playerHand, 0);
+        EXPECT_TRUE(game.zombie1LoopCheck);
+        EXPECT_TRUE(game.zombie2LoopCheck);
+        ExpectCaptureFinished();
+    }
+}
+
+TEST_F(Capture, ATrailInsideAPocketClaimsTheSideAwayFromTheSnake) {
+    CaptureWith(kPocketTrail, {12, 20});
+    const int coveredBefore = game.covered;
+
+    // Down through the pocket from the loop's top to its bottom.
+    LayClosedTrail(TrailPath({{10, 42}, {14, 42}}));
+    CaptureArea();
+
+    EXPECT_EQ(game.covered - coveredBefore, 3 + 3);
+    EXPECT_EQ(game.playerHand, 0);
+    EXPECT_EQ(GridStateText({10, 40, 14, 45}),
+              "LLLCCC\n"
+              "L.LCCC\n"
+              "L.LCCC\n"
+              "L.LCCC\n"
+              "LLLCCC");
+    EXPECT_EQ(GridGlyphText({10, 40, 14, 44}),
+              "└─┬─┐\n"
+              "┐ │ │\n"
+              "│ │ │\n"
+              "│ │ │\n"
+              "└─┴─┘");
+    ExpectCaptureFinished();
+}
+
+}  // namespace
+}  // namespace nuv::testing
