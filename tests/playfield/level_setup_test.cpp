@@ -1,10 +1,11 @@
 // A game's first level as StartGame leaves it, in the grid, the state and on screen.
+#include "playfield/level_setup.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <string>
 
-#include "playfield/level_setup.h"
 #include "support/game_fixture.h"
 #include "support/grid_text.h"
 #include "support/position_printing.h"
@@ -41,16 +42,19 @@ TEST_F(LevelSetup, StartGameBeginsTheFirstLevelWithThreeLives) {
     EXPECT_EQ(game.snakeDir, MakePosition(0, -1));
     EXPECT_EQ(game.snakeWanderCount, 9999);
     EXPECT_EQ(game.snakeLength, 0);
-    EXPECT_FALSE(game.playerHit || game.drawing || game.leaveRequested || game.trailZombieActive ||
-                 game.snakeStalled || game.zombie1LoopCheck || game.zombie2LoopCheck);
+    EXPECT_FALSE(game.playerHit || game.drawing || game.leaveRequested || game.trailZombieActive || game.snakeStalled ||
+                 game.zombie1LoopCheck || game.zombie2LoopCheck);
 }
 
 TEST_F(LevelSetup, GridHasMarginBorderAndFreeInteriorWithTheSnakeCell) {
     EXPECT_EQ(CountCells(kInterior, CellState::Free), 1715);
     EXPECT_EQ(game.playfield.At(12, 40).state, CellState::SnakeBody);
     EXPECT_EQ(game.playfield.At(12, 40).glyph, 'o');
-    const std::string border =
-        "┌" + [] { std::string s; for (int i = 0; i < 78; ++i) s += "─"; return s; }() + "┐";
+    const std::string border = "┌" + [] {
+        std::string s;
+        for (int i = 0; i < 78; ++i) s += "─";
+        return s;
+    }() + "┐";
     EXPECT_EQ(GridGlyphText({1, 1, 1, 80}), border);
     EXPECT_EQ(GridGlyphText({2, 1, 3, 1}), "│\n│");
     EXPECT_EQ(GridGlyphText({24, 1, 24, 2}), "└─");
