@@ -31,7 +31,6 @@ protected:
     }
 
 public:
-
     // The box glyph with exactly these arms, from the one glyph table.
     static std::uint8_t GlyphWithArms(int arms) {
         for (const GlyphArms& entry : kBoxGlyphArms) {
@@ -130,9 +129,9 @@ public:
             for (const int arm : {ArmUp, ArmLeft, ArmRight, ArmDown}) {
                 const Position next = at + StepOf(arm);
                 if (!HasArm(glyph, arm) || SamePosition(next, from)) continue;
-                const bool joined = SamePosition(next, game.snakeHead) ||
-                                    (game.playfield[next].state == SnakeBody &&
-                                     HasArm(game.playfield[next].glyph, Opposite(arm)));
+                const bool joined =
+                    SamePosition(next, game.snakeHead) ||
+                    (game.playfield[next].state == SnakeBody && HasArm(game.playfield[next].glyph, Opposite(arm)));
                 if (!joined) continue;
                 from = at;
                 at = next;

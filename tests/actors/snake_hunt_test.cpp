@@ -60,9 +60,8 @@ TEST_F(SnakeBestDirection, EntersFreeAndTrailCellsButNotTheTrailsStartOrAnyOther
         bool entered;
     };
     constexpr Case kCases[] = {
-        {"free", Free, false, true},          {"trail", Trail, false, true},
-        {"trail's start", Trail, true, false}, {"line", Line, false, false},
-        {"claimed", Claimed, false, false},   {"snake body", SnakeBody, false, false},
+        {"free", Free, false, true},  {"trail", Trail, false, true},      {"trail's start", Trail, true, false},
+        {"line", Line, false, false}, {"claimed", Claimed, false, false}, {"snake body", SnakeBody, false, false},
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.name);

@@ -46,8 +46,7 @@ TEST_F(SnakeWandering, FirstStepUpOrDownLaysAVerticalStartCell) {
 // draw taken out of order, added or dropped changes the targets and with them
 // the path.
 TEST_F(SnakeWandering, SeededWalkFollowsTheRecordedPath) {
-    EXPECT_EQ(MoveSnakeRecordingPath(60),
-              "RRRRURRRRRRRDLLLLLLDRRRRRRRUUULLLLLLLLLLLLDLLLLLLLLLLLLLLULL");
+    EXPECT_EQ(MoveSnakeRecordingPath(60), "RRRRURRRRRRRDLLLLLLDRRRRRRRUUULLLLLLLLLLLLDLLLLLLLLLLLLLLULL");
     EXPECT_EQ(game.snakeTarget, MakePosition(2, 7));
 }
 
