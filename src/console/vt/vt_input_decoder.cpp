@@ -346,7 +346,8 @@ bool VtInputDecoder::Continue(std::uint8_t byte, std::vector<VtEvent>& out) {
     if (pending_ == "\x1b[[") {
         pending_.clear();
         state_ = State::Ground;
-        if (byte < 'A' || byte > 'E') return false;
+        // A printable byte here belongs to the broken sequence; a control code starts anew.
+        if (byte < 'A' || byte > 'E') return byte >= 0x20 && byte < 0x80;
         Emit(out, *NamedKey(kFunctionKeys[byte - 'A'], {}), Phase::PressAndRelease);
         return true;
     }

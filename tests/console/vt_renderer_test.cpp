@@ -1,0 +1,162 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+
+#include "console/screen_buffer.h"
+#include "console/vt/vt_renderer.h"
+
+namespace nuv {
+namespace {
+
+// A buffer already shown once, so that each test sees only the bytes of its change.
+// That first frame ended with an explicit move of the terminal's cursor to the
+// buffer's cursor at 1;1, so a change starting there needs no move.
+class VtRendererTest : public ::testing::Test {
+protected:
+    explicit VtRendererTest(VtGlyphSet glyphs = VtGlyphSet::Utf8, VtCursorShapes shapes = VtCursorShapes::Decscusr)
+        : renderer(glyphs, shapes) {
+        renderer.Render(screen);
+    }
+
+    // What the layer's WriteAt does to the buffer: text at a cell, then its colour.
+    void Write(int column, int row, std::string_view text, std::uint16_t colour) {
+        screen.SetCursor({column, row});
+        screen.WriteText(text);
+        screen.FillAttributes({column, row}, colour, static_cast<int>(text.size()));
+    }
+
+    ScreenBuffer screen;
+    VtRenderer renderer;
+};
+
+class VtRendererLineDrawingTest : public VtRendererTest {
+protected:
+    VtRendererLineDrawingTest() : VtRendererTest(VtGlyphSet::LineDrawing) {}
+};
+
+struct ColourCase {
+    std::uint16_t attribute;
+    const char* sgr;
+};
+
+// Console colour bits are blue 1, green 2, red 4, intensity 8; ANSI counts red 1, green 2, blue 4.
+constexpr ColourCase kColours[] = {
+    {0x07, "\x1b[37;40m"},  {0x02, "\x1b[32;40m"},  {0x04, "\x1b[31;40m"},  {0x01, "\x1b[34;40m"},
+    {0x03, "\x1b[36;40m"},  {0x05, "\x1b[35;40m"},  {0x06, "\x1b[33;40m"},  {0x00, "\x1b[30;40m"},
+    {0x0F, "\x1b[97;40m"},  {0x08, "\x1b[90;40m"},  {0x0C, "\x1b[91;40m"},  {0x7C, "\x1b[91;47m"},
+    {0x1E, "\x1b[93;44m"},  {0x80, "\x1b[30;100m"}, {0xF0, "\x1b[30;107m"}, {0x107, "\x1b[37;40m"},
+};
+
+TEST(VtSgr, ConsoleColoursMapToTheirAnsiCodesOnTheirOwnBackground) {
+    for (const ColourCase& row : kColours) {
+        SCOPED_TRACE(row.attribute);
+        EXPECT_EQ(SgrForAttribute(row.attribute), row.sgr);
+    }
+}
+
+TEST(VtRendererFirstShow, ClearsAndSendsEveryCellAndTheSettings) {
+    ScreenBuffer screen;
+    screen.SetTitle("   NUV  1.1   ");
+    VtRenderer renderer(VtGlyphSet::Utf8, VtCursorShapes::Decscusr);
+    const std::string bytes = renderer.Render(screen);
+    EXPECT_EQ(bytes.rfind("\x1b[0m\x1b[H\x1b[2J\x1b[37;40m", 0), 0u);
+    // The cells, the title's eight blanks and the one of the cursor-shape sequence.
+    EXPECT_EQ(std::count(bytes.begin(), bytes.end(), ' '), 80 * 25 + 8 + 1);
+    EXPECT_NE(bytes.find("\x1b]2;   NUV  1.1   \x07"), std::string::npos);
+    EXPECT_NE(bytes.find("\x1b[3 q"), std::string::npos);  // size 25: underline
+    EXPECT_NE(bytes.find("\x1b[1;1H\x1b[?25h"), std::string::npos);
+    EXPECT_EQ(renderer.Render(screen), "");
+}
+
+TEST_F(VtRendererTest, OneChangedCellIsOneMoveOneColourOneGlyph) {
+    Write(4, 2, "#", 2);
+    EXPECT_EQ(renderer.Render(screen), "\x1b[3;5H\x1b[32;40m#");
+}
+
+TEST_F(VtRendererTest, AdjacentCellsNeedNoMoveAndTheSameColourNoChange) {
+    Write(10, 5, "ab", 7);
+    // The colour is still the one of the blank screen; the cursor stays after the text.
+    EXPECT_EQ(renderer.Render(screen), "\x1b[6;11Hab");
+}
+
+TEST_F(VtRendererTest, CellsRedrawnAsTheyWereSendOnlyTheCursorMove) {
+    Write(0, 0, " ", 7);
+    Write(3, 3, " ", 7);
+    EXPECT_EQ(renderer.Render(screen), "\x1b[4;5H");
+}
+
+TEST_F(VtRendererTest, ColourChangesOnlyWhenItChanges) {
+    Write(0, 1, "x", 4);
+    Write(5, 1, "y", 4);
+    Write(6, 1, "z", 2);
+    EXPECT_EQ(renderer.Render(screen), "\x1b[2;1H\x1b[31;40mx\x1b[2;6Hy\x1b[32;40mz");
+}
+
+TEST_F(VtRendererTest, GlyphsGoOutAsUtf8ByTheWholeTable) {
+    Write(0, 0, "\xda\xc4\xb0\x01\xe3", 7);
+    EXPECT_EQ(renderer.Render(screen), "\xe2\x94\x8c\xe2\x94\x80\xe2\x96\x91\xe2\x98\xba\xcf\x80");
+}
+
+TEST_F(VtRendererLineDrawingTest, BoxPiecesUseTheLineDrawingSetAndTheRestAscii) {
+    // Single and double box pieces alike, the shade as the checkerboard, ASCII
+    // below 0x5F without leaving the set, letters after it, other glyphs as "?".
+    Write(0, 0, "\xda\xcd\xb0" "A" "a\x82", 7);
+    EXPECT_EQ(renderer.Render(screen), "\x1b(0lqaA\x1b(Ba?");
+}
+
+TEST_F(VtRendererTest, CursorGoesWhereTheBufferCursorIs) {
+    screen.SetCursor({0, 24});
+    EXPECT_EQ(renderer.Render(screen), "\x1b[25;1H");
+    EXPECT_EQ(renderer.Render(screen), "");
+}
+
+TEST_F(VtRendererTest, CursorVisibilityAndShapeFollowTheBuffer) {
+    screen.SetCursorInfo({25, false});
+    EXPECT_EQ(renderer.Render(screen), "\x1b[?25l");
+    screen.SetCursorInfo({100, true});
+    EXPECT_EQ(renderer.Render(screen), "\x1b[1 q\x1b[?25h");
+    screen.SetCursorInfo({60, true});
+    EXPECT_EQ(renderer.Render(screen), "");
+}
+
+TEST(VtRendererCursorShapes, LinuxConsoleHasItsOwnShapesAndNoneSendsNothing) {
+    ScreenBuffer screen;
+    screen.SetCursorInfo({100, true});
+    VtRenderer linuxConsole(VtGlyphSet::Utf8, VtCursorShapes::LinuxConsole);
+    EXPECT_NE(linuxConsole.Render(screen).find("\x1b[?6c"), std::string::npos);
+    VtRenderer none(VtGlyphSet::Utf8, VtCursorShapes::None);
+    const std::string bytes = none.Render(screen);
+    EXPECT_EQ(bytes.find(" q"), std::string::npos);
+    EXPECT_EQ(bytes.find("\x1b[?6c"), std::string::npos);
+}
+
+TEST_F(VtRendererTest, HiddenCursorIsHiddenBeforeCellsAreDrawn) {
+    screen.SetCursorInfo({25, false});
+    Write(1, 1, "o", 4);
+    EXPECT_EQ(renderer.Render(screen), "\x1b[?25l\x1b[2;2H\x1b[31;40mo");
+}
+
+TEST_F(VtRendererTest, TitleIsSentWhenItChanges) {
+    screen.SetTitle("NUV");
+    EXPECT_EQ(renderer.Render(screen), "\x1b]2;NUV\x07");
+    EXPECT_EQ(renderer.Render(screen), "");
+}
+
+TEST_F(VtRendererTest, TextEndingInTheLastColumnMovesTheCursorBackExplicitly) {
+    Write(79, 0, "x", 7);
+    // After the last column the terminal's cursor is not trusted.
+    EXPECT_EQ(renderer.Render(screen), "\x1b[1;80Hx\x1b[2;1H");
+}
+
+TEST_F(VtRendererTest, InvalidateSendsTheWholeScreenAgain) {
+    Write(2, 2, "#", 2);
+    renderer.Render(screen);
+    renderer.Invalidate();
+    const std::string bytes = renderer.Render(screen);
+    EXPECT_EQ(bytes.rfind("\x1b[0m\x1b[H\x1b[2J", 0), 0u);
+    EXPECT_NE(bytes.find("\x1b[32;40m#\x1b[37;40m"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace nuv
