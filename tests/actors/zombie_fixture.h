@@ -28,6 +28,23 @@ inline constexpr ZombieFields kZombie2{"zombie 2", &GameState::zombie2, &GameSta
                                        &GameState::zombie2LoopCheck, &GameState::zombie2LoopMark,
                                        &GameState::zombie2LoopSteps};
 
+// A closed rectangle of Line cells, corners included, 2 x (height + width) - 4
+// cells long. Its glyphs join only one another, so a walker on it goes round.
+inline void LayCircuit(const GridArea& area) {
+    for (int column = area.left; column <= area.right; ++column) {
+        game.playfield.At(area.top, column) = Cell{BoxH, Line};
+        game.playfield.At(area.bottom, column) = Cell{BoxH, Line};
+    }
+    for (int row = area.top; row <= area.bottom; ++row) {
+        game.playfield.At(row, area.left) = Cell{BoxV, Line};
+        game.playfield.At(row, area.right) = Cell{BoxV, Line};
+    }
+    game.playfield.At(area.top, area.left).glyph = BoxDR;
+    game.playfield.At(area.top, area.right).glyph = BoxDL;
+    game.playfield.At(area.bottom, area.left).glyph = BoxUR;
+    game.playfield.At(area.bottom, area.right).glyph = BoxUL;
+}
+
 class ZombieFixture : public GameFixture {
 protected:
     static Position& Pos(const ZombieFields& zombie) { return game.*zombie.pos; }
@@ -47,23 +64,6 @@ protected:
         LoopCheck(zombie) = true;
         LoopMark(zombie) = Prev(zombie);
         LoopSteps(zombie) = 0;
-    }
-
-    // A closed rectangle of Line cells, corners included, 2 x (height + width) - 4
-    // cells long. Its glyphs join only one another, so a walker on it goes round.
-    static void LayCircuit(const GridArea& area) {
-        for (int column = area.left; column <= area.right; ++column) {
-            game.playfield.At(area.top, column) = Cell{BoxH, Line};
-            game.playfield.At(area.bottom, column) = Cell{BoxH, Line};
-        }
-        for (int row = area.top; row <= area.bottom; ++row) {
-            game.playfield.At(row, area.left) = Cell{BoxV, Line};
-            game.playfield.At(row, area.right) = Cell{BoxV, Line};
-        }
-        game.playfield.At(area.top, area.left).glyph = BoxDR;
-        game.playfield.At(area.top, area.right).glyph = BoxDL;
-        game.playfield.At(area.bottom, area.left).glyph = BoxUR;
-        game.playfield.At(area.bottom, area.right).glyph = BoxUL;
     }
 };
 
