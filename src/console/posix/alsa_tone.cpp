@@ -3,6 +3,7 @@
 #include <dlfcn.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
 #include <vector>
 
@@ -11,8 +12,9 @@ namespace nuv::posix {
 namespace {
 
 // The few ALSA declarations used, by their documented values: playback stream 0,
-// format S16_LE 2, interleaved read/write access 3.
+// format S16_LE 2, interleaved read/write access 3, the non-blocking open mode 1.
 constexpr int kStreamPlayback = 0;
+constexpr int kOpenNonBlocking = 1;
 constexpr int kFormatS16Le = 2;
 constexpr int kAccessRwInterleaved = 3;
 constexpr unsigned kLatencyMicroseconds = 50'000;
@@ -21,6 +23,7 @@ constexpr std::int16_t kAmplitude = 8000;
 using PcmOpen = int (*)(void** pcm, const char* name, int stream, int mode);
 using PcmSetParams = int (*)(void* pcm, int format, int access, unsigned channels, unsigned rate, int softResample,
                              unsigned latency);
+using PcmNonBlock = int (*)(void* pcm, int nonblock);
 using PcmWritei = long (*)(void* pcm, const void* buffer, unsigned long frames);
 using PcmRecover = int (*)(void* pcm, int error, int silent);
 using PcmDrain = int (*)(void* pcm);
@@ -43,6 +46,7 @@ struct AlsaTone::Library {
     void* handle = nullptr;
     PcmOpen open = nullptr;
     PcmSetParams setParams = nullptr;
+    PcmNonBlock nonBlock = nullptr;
     PcmWritei writei = nullptr;
     PcmRecover recover = nullptr;
     PcmDrain drain = nullptr;
@@ -59,6 +63,7 @@ std::unique_ptr<AlsaTone> AlsaTone::Load() {
     // its global configuration is pulled from under a later user.
     const bool bound = Bind(library->handle, "snd_pcm_open", library->open) &&
                        Bind(library->handle, "snd_pcm_set_params", library->setParams) &&
+                       Bind(library->handle, "snd_pcm_nonblock", library->nonBlock) &&
                        Bind(library->handle, "snd_pcm_writei", library->writei) &&
                        Bind(library->handle, "snd_pcm_recover", library->recover) &&
                        Bind(library->handle, "snd_pcm_drain", library->drain) &&
@@ -79,7 +84,11 @@ AlsaTone::~AlsaTone() {
 bool AlsaTone::Play(int hertz, int milliseconds) {
     if (pcm_ == nullptr) {
         if (openFailed_) return false;
-        if (library_->open(&pcm_, "default", kStreamPlayback, 0) < 0 ||
+        // A blocking open of a device that another program holds waits until it is
+        // free, which would hold the game; opened without blocking, a busy device
+        // fails at once, and the writes then block as the tone's length needs.
+        if (library_->open(&pcm_, "default", kStreamPlayback, kOpenNonBlocking) < 0 ||
+            library_->nonBlock(pcm_, 0) < 0 ||
             library_->setParams(pcm_, kFormatS16Le, kAccessRwInterleaved, 1, kSampleRate, 1, kLatencyMicroseconds) < 0) {
             if (pcm_ != nullptr) library_->close(pcm_);
             pcm_ = nullptr;
@@ -104,6 +113,8 @@ bool AlsaTone::Play(int hertz, int milliseconds) {
             done += written;
             continue;
         }
+        // A signal (a resize, say) cuts a write short without anything being wrong.
+        if (written == -EINTR) continue;
         if (++failures > 3 || library_->recover(pcm_, static_cast<int>(written), 1) < 0) return false;
     }
     library_->drain(pcm_);
