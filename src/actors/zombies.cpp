@@ -71,36 +71,55 @@ bool IsLineOrTrail(const Position& at) {
 
 bool InField(const Position& at) { return at.row >= 1 && at.row <= 24 && at.column >= 1 && at.column <= 80; }
 
-// Finds the zombie's new place on the line straight above the snake's head.
-// Returns false, leaving pos and prev as they were, where no such place can be
-// found: no line or trail between the head and row 1, or a walk along the open
-// trail that stalls on a trail cell or does not end.
-bool PlaceAboveSnake(Position& pos, Position& prev) {
-    Position found = game.snakeHead;
+// The first line or trail cell straight above the snake's head; false where the
+// column holds none up to row 1, so the scan never runs into the margin.
+bool FindCellAboveSnake(Position& found) {
+    found = game.snakeHead;
     if (!InField(found)) return false;
     while (!IsLineOrTrail(found)) {
         if (found.row == 1) return false;
         found.row = found.row - 1;
     }
+    return true;
+}
 
-    Position walker = found;
-    Position walkerPrev = found;
-    bool headed = false;
+// Sets the walker off from the cell found: along the line where its glyph
+// leads on, otherwise standing on it as if it had come up from below.
+void SetOffFrom(const Position& found, Position& walker, Position& walkerPrev) {
+    walker = found;
+    walkerPrev = found;
     for (const StartHeading& heading : kStartHeadings) {
         if (heading.glyph != game.playfield[found].glyph) continue;
         walker = found + heading.step;
-        headed = true;
-        break;
+        return;
     }
-    if (!headed) walkerPrev = found + kDown;
+    walkerPrev = found + kDown;
+}
 
-    if (game.playfield[found].state == Trail) {
-        for (int steps = 0; game.playfield[walker].state == Trail; ++steps) {
-            const Position before = walker;
-            FollowRight(walker, walkerPrev);
-            if (SamePosition(walker, before) || steps == kLongestTrailWalk) return false;
-        }
+// Runs the walker along the open trail until it is off it; false where a step
+// stays on a trail cell or the walk does not end.
+bool WalkOffTrail(Position& walker, Position& walkerPrev) {
+    for (int steps = 0; game.playfield[walker].state == Trail; ++steps) {
+        const Position before = walker;
+        FollowRight(walker, walkerPrev);
+        if (SamePosition(walker, before) || steps == kLongestTrailWalk) return false;
     }
+    return true;
+}
+
+// Finds the zombie's new place on the line straight above the snake's head.
+// Returns false, leaving pos and prev as they were, where no such place can be
+// found: no line or trail between the head and row 1, or a walk along the open
+// trail that stalls on a trail cell or does not end.
+bool PlaceAboveSnake(Position& pos, Position& prev) {
+    Position found;
+    if (!FindCellAboveSnake(found)) return false;
+    const bool foundOnTrail = game.playfield[found].state == Trail;
+
+    Position walker;
+    Position walkerPrev;
+    SetOffFrom(found, walker, walkerPrev);
+    if (foundOnTrail && !WalkOffTrail(walker, walkerPrev)) return false;
 
     pos = walker;
     prev = walkerPrev;
@@ -108,6 +127,9 @@ bool PlaceAboveSnake(Position& pos, Position& prev) {
 }
 
 // The check is over; the zombie is put above the snake instead of stepping.
+// Where no place is found it keeps its cell and its heading for this call and
+// walks on from there; zombie 2 is turned round only together with a new place,
+// or it would head back the way it came.
 void Relocate(const Zombie& zombie) {
     game.*zombie.loopCheck = false;
     Position& pos = game.*zombie.pos;

@@ -7,7 +7,9 @@
 
 #include "actors/zombie_fixture.h"
 #include "actors/zombies.h"
+#include "playfield/area_capture.h"
 #include "playfield/level_setup.h"
+#include "support/trail_builder.h"
 
 namespace nuv::testing {
 namespace {
@@ -131,6 +133,50 @@ TEST_F(ZombieLoopCheck, OnRetiredLinesStepsAreNotCountedAndTheMarkIsFoundWhateve
     EXPECT_EQ(game.zombie1, MakePosition(5, 41));
     EXPECT_EQ(game.zombie1Prev, MakePosition(5, 40));
     EXPECT_FALSE(game.zombie1LoopCheck);
+}
+
+struct SecondCaptureCase {
+    const char* name;
+    CellState circuitState;
+    int relocationCall;  // counted from the first capture
+};
+
+TEST_F(ZombieLoopCheck, ASecondCaptureRestartsTheCheckOnlyOnceTheZombieHasTakenACountedStep) {
+    // Zombie 1 goes round a 24-cell circuit; the second capture comes after
+    // its tenth call. Steps on retired cells are not counted, so the first
+    // mark stands; steps on line cells are, so the mark moves on with it.
+    const SecondCaptureCase cases[] = {
+        {"uncounted steps on a retired circuit", Claimed, 24},
+        {"counted steps on a line circuit", Line, 10 + 24},
+    };
+    for (const SecondCaptureCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        StartGame();
+        const GridArea circuit{3, 60, 9, 66};
+        LayCircuit(circuit);
+        for (int row = circuit.top; row <= circuit.bottom; ++row) {
+            for (int column = circuit.left; column <= circuit.right; ++column) {
+                Cell& cell = game.playfield.At(row, column);
+                if (cell.state == Line) cell.state = c.circuitState;
+            }
+        }
+        Place(kZombie1, MakePosition(9, 63), MakePosition(9, 64));
+        PlaceSnakeHead(MakePosition(12, 40));
+        LayClosedTrail(TrailPath({{1, 10}, {5, 10}, {5, 15}, {1, 15}}));
+        CaptureArea();
+
+        for (int call = 1; call < c.relocationCall; ++call) {
+            MoveZombies();
+            ASSERT_NE(game.zombie1.row, 1) << "relocated at call " << call;
+            if (call == 10) {
+                LayClosedTrail(TrailPath({{1, 20}, {5, 20}, {5, 25}, {1, 25}}));
+                CaptureArea();
+            }
+        }
+        MoveZombies();
+        EXPECT_EQ(game.zombie1, MakePosition(1, 41));
+        EXPECT_EQ(game.zombie1Prev, MakePosition(1, 40));
+    }
 }
 
 TEST_F(ZombieLoopCheck, ZombieWithItsCheckOffPassesItsOldMarkWithoutRelocation) {
