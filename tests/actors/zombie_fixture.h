@@ -21,11 +21,17 @@ struct ZombieFields {
     std::int32_t GameState::*loopSteps;
 };
 
-inline constexpr ZombieFields kZombie1{"zombie 1", &GameState::zombie1, &GameState::zombie1Prev,
-                                       &GameState::zombie1LoopCheck, &GameState::zombie1LoopMark,
+inline constexpr ZombieFields kZombie1{"zombie 1",
+                                       &GameState::zombie1,
+                                       &GameState::zombie1Prev,
+                                       &GameState::zombie1LoopCheck,
+                                       &GameState::zombie1LoopMark,
                                        &GameState::zombie1LoopSteps};
-inline constexpr ZombieFields kZombie2{"zombie 2", &GameState::zombie2, &GameState::zombie2Prev,
-                                       &GameState::zombie2LoopCheck, &GameState::zombie2LoopMark,
+inline constexpr ZombieFields kZombie2{"zombie 2",
+                                       &GameState::zombie2,
+                                       &GameState::zombie2Prev,
+                                       &GameState::zombie2LoopCheck,
+                                       &GameState::zombie2LoopMark,
                                        &GameState::zombie2LoopSteps};
 
 // A closed rectangle of Line cells, corners included, 2 x (height + width) - 4
