@@ -1,0 +1,25 @@
+#!/usr/bin/env bash
+# A short soak in the sanitizer build: random games over many seeds with the
+# invariants checked after every tick. Four soaks over disjoint seed ranges
+# run side by side, so that a few hundred thousand ticks take well under two
+# minutes even with the sanitizers' slowdown.
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+
+build=build-sanitize
+cmake --build "$build" -j "$(nproc)" --target nuv-soak
+out="$build/soak-failures"
+rm -rf "$out"
+
+export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
+export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+pids=()
+for first_seed in 1 100001 200001 300001; do
+  "$build/tools/soak/nuv-soak" --first-seed "$first_seed" --ticks 80000 --seconds 100 --out "$out" &
+  pids+=("$!")
+done
+status=0
+for pid in "${pids[@]}"; do
+  wait "$pid" || status=1
+done
+[ "$status" -eq 0 ] || { echo "soak failed; the replay commands are above, the scripts in $out" >&2; exit 1; }
