@@ -1,0 +1,237 @@
+// The terminal-output benchmark: a fixed game (seed 1, the key script
+// bench/terminal_game.keys) played through the terminal backend into a
+// pseudo-terminal, with the bytes and write calls counted by the kernel. The
+// same screen-buffer states, one after every layer operation, are drawn by two
+// baselines into pseudo-terminals of their own: whole changed rows, and ncurses.
+//
+//   nuv_terminal_output [SCRIPT [SEED]]
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <clocale>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <variant>
+
+#include "console/console.h"
+#include "console/posix/terminal_console.h"
+#include "flow/run_game.h"
+#include "full_row_renderer.h"
+#include "headless/key_script.h"
+#include "ncurses_renderer.h"
+#include "playfield/game_state.h"
+#include "pty_pair.h"
+#include "recording_platform.h"
+
+namespace nuv::bench {
+namespace {
+
+// What the game must have gone through for the figures to mean something.
+constexpr std::int64_t kLeastTicks = 300;
+constexpr int kLeastCaptures = 3;
+constexpr int kLeastLevel = 2;
+
+// Reads everything a program sends to the terminal, as a terminal would, and
+// gives the replies to the start-up queries.
+class PtyDrain {
+public:
+    PtyDrain(int master, TerminalReplies replies) : master_(master), responder_(replies), thread_([this] { Run(); }) {}
+    ~PtyDrain() {
+        if (thread_.joinable()) thread_.join();
+    }
+    // Waits for the last slave end to close; the bytes the terminal received.
+    std::uint64_t Finish() {
+        thread_.join();
+        return received_;
+    }
+
+private:
+    void Run() {
+        char bytes[65536];
+        for (;;) {
+            const ssize_t count = read(master_, bytes, sizeof bytes);
+            if (count < 0 && errno == EINTR) continue;
+            if (count <= 0) return;  // EIO: every slave end is closed
+            received_ += static_cast<std::uint64_t>(count);
+            const std::string reply = responder_.Feed(std::string_view(bytes, static_cast<std::size_t>(count)));
+            if (!reply.empty()) [[maybe_unused]] const ssize_t ignored = write(master_, reply.data(), reply.size());
+        }
+    }
+
+    int master_;
+    QueryResponder responder_;
+    std::uint64_t received_ = 0;
+    std::thread thread_;
+};
+
+// The slave ends pass bytes through unchanged, so that what is counted at the
+// write is what arrives.
+PtyPair RawPty() {
+    const PtyPair pty = OpenPty();
+    termios modes{};
+    tcgetattr(pty.slave, &modes);
+    cfmakeraw(&modes);
+    tcsetattr(pty.slave, TCSANOW, &modes);
+    return pty;
+}
+
+struct Tally {
+    std::uint64_t calls = 0;
+    std::uint64_t bytes = 0;
+};
+
+template <typename Work>
+void Count(Tally& tally, Work work) {
+    const WriteCount before = ThreadWrites();
+    work();
+    const WriteCount after = ThreadWrites();
+    tally.calls += after.calls - before.calls;
+    tally.bytes += after.bytes - before.bytes;
+}
+
+void WriteAll(int fd, const std::string& bytes) {
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t written = write(fd, bytes.data() + done, bytes.size() - done);
+        if (written < 0 && errno == EINTR) continue;
+        if (written <= 0) {
+            std::perror("write");
+            std::exit(1);
+        }
+        done += static_cast<std::size_t>(written);
+    }
+}
+
+struct GamePlayed {
+    std::int64_t ticks = 0;
+    int captures = 0;
+    int highestLevel = 0;
+    std::string end;
+};
+
+void PrintRow(const char* name, const Tally& play, const Tally& whole, std::uint64_t received) {
+    std::printf("%-28s %10llu %8llu %12llu %10llu\n", name, static_cast<unsigned long long>(play.bytes),
+                static_cast<unsigned long long>(play.calls), static_cast<unsigned long long>(whole.bytes),
+                static_cast<unsigned long long>(received));
+}
+
+}  // namespace
+}  // namespace nuv::bench
+
+int main(int argc, char** argv) {
+    using namespace nuv;
+    using namespace nuv::bench;
+    const std::string scriptPath = argc > 1 ? argv[1] : NUV_BENCH_SOURCE_DIR "/terminal_game.keys";
+    const auto seed = static_cast<std::uint32_t>(argc > 2 ? std::strtoul(argv[2], nullptr, 10) : 1);
+    std::ifstream scriptFile(scriptPath);
+    auto read = headless::ReadKeyScript(scriptFile);
+    if (!scriptFile.is_open() || std::holds_alternative<headless::ScriptError>(read)) {
+        std::fprintf(stderr, "%s: %s\n", scriptPath.c_str(),
+                     scriptFile.is_open() ? std::get<headless::ScriptError>(read).message.c_str() : "cannot be read");
+        return 1;
+    }
+    const auto& script = std::get<std::vector<headless::ScriptedKey>>(read);
+    // ncurses draws the code page 437 glyphs as their Unicode characters, as the backend does.
+    if (std::setlocale(LC_ALL, "C.UTF-8") == nullptr) std::setlocale(LC_ALL, "");
+
+    const PtyPair gamePty = RawPty();
+    const PtyPair rowPty = RawPty();
+    const PtyPair cursesPty = RawPty();
+    PtyDrain gameTerminal(gamePty.master, TerminalReplies::KeyboardProtocol);
+    PtyDrain rowTerminal(rowPty.master, TerminalReplies::Silent);
+    PtyDrain cursesTerminal(cursesPty.master, TerminalReplies::Silent);
+
+    posix::TerminalTraits traits;
+    traits.glyphs = VtGlyphSet::Utf8;
+    traits.cursorShapes = VtCursorShapes::Decscusr;
+    posix::TerminalConsole terminal(gamePty.slave, gamePty.slave, traits);
+
+    Tally gameWhole, rowPlay, rowWhole, cursesPlay, cursesWhole;
+    Count(gameWhole, [&] { terminal.Start(); });
+    FullRowRenderer rows;
+    auto* curses = static_cast<NcursesRenderer*>(nullptr);
+    Count(cursesWhole, [&] { curses = new NcursesRenderer(cursesPty.slave, "xterm-256color"); });
+
+    ResetGameState();
+    MemoryConsole mirror(seed);
+    for (const headless::ScriptedKey& key : script) mirror.QueueKey(key.timeMs, key.key, key.holdMs);
+    RecordingPlatform recording(mirror, [&](const ScreenBuffer& screen) {
+        Count(rowPlay, [&] {
+            const std::string bytes = rows.Render(screen);
+            if (!bytes.empty()) WriteAll(rowPty.slave, bytes);
+        });
+        Count(cursesPlay, [&] { curses->Draw(screen); });
+    });
+    recording.Attach(terminal);
+    UseConsolePlatform(recording);
+
+    GamePlayed played;
+    int level = 0;
+    int covered = 0;
+    SetTickObserver([&] {
+        ++played.ticks;
+        if (game.level != level || game.covered > covered) ++played.captures;
+        if (game.level > played.highestLevel) played.highestLevel = game.level;
+        level = game.level;
+        covered = game.covered;
+    });
+    try {
+        InitConsole();
+        RunGame();
+    } catch (const ProgramExit& exit) {
+        played.end = exit.exitCode == 0 ? "quit" : "exit code " + std::to_string(exit.exitCode);
+    } catch (const MemoryConsoleStop& stop) {
+        played.end = stop.reason;
+    }
+    SetTickObserver({});
+
+    Count(gameWhole, [&] { terminal.Stop(); });
+    Count(cursesWhole, [&] { delete curses; });
+    close(gamePty.slave);
+    close(rowPty.slave);
+    close(cursesPty.slave);
+    const std::uint64_t gameReceived = gameTerminal.Finish();
+    const std::uint64_t rowReceived = rowTerminal.Finish();
+    const std::uint64_t cursesReceived = cursesTerminal.Finish();
+
+    const LayerOutput& output = recording.Output();
+    const Tally gamePlay{output.writeCalls, output.bytes};
+    gameWhole.calls += gamePlay.calls;
+    gameWhole.bytes += gamePlay.bytes;
+    rowWhole.calls += rowPlay.calls;
+    rowWhole.bytes += rowPlay.bytes;
+    cursesWhole.calls += cursesPlay.calls;
+    cursesWhole.bytes += cursesPlay.bytes;
+
+    std::printf("game: seed %u, %s; %lld ticks, %d captures, up to level %d, ended by %s\n", seed, scriptPath.c_str(),
+                static_cast<long long>(played.ticks), played.captures, played.highestLevel, played.end.c_str());
+    std::printf("layer operations: %llu, of which wrote: %llu, most writes in one: %llu\n\n",
+                static_cast<unsigned long long>(output.layerOperations),
+                static_cast<unsigned long long>(output.operationsThatWrote),
+                static_cast<unsigned long long>(output.mostWritesInOneOperation));
+    std::printf("%-28s %10s %8s %12s %10s\n", "renderer", "bytes", "writes", "with set-up", "received");
+    PrintRow("nuv terminal backend", gamePlay, gameWhole, gameReceived);
+    PrintRow("changed rows in full", rowPlay, rowWhole, rowReceived);
+    PrintRow("ncurses (xterm-256color)", cursesPlay, cursesWhole, cursesReceived);
+    const double toCurses = static_cast<double>(gamePlay.bytes) / static_cast<double>(cursesPlay.bytes);
+    const double toRows = static_cast<double>(gamePlay.bytes) / static_cast<double>(rowPlay.bytes);
+    std::printf("\nbytes nuv / ncurses: %.3f   nuv / changed rows: %.3f\n", toCurses, toRows);
+
+    const bool gameAsScripted = played.ticks >= kLeastTicks && played.captures >= kLeastCaptures &&
+                                played.highestLevel >= kLeastLevel && played.end == "quit";
+    const bool fewerBytes = gameWhole.bytes < cursesWhole.bytes && gamePlay.bytes < cursesPlay.bytes;
+    const bool oneWriteEach = output.mostWritesInOneOperation <= 1;
+    std::printf("goal fewer bytes than ncurses: %s\n", fewerBytes ? "met" : "MISSED");
+    std::printf("goal at most one write per layer operation: %s\n", oneWriteEach ? "met" : "MISSED");
+    if (!gameAsScripted) {
+        std::printf("the scripted game did not play as it should (at least %lld ticks, %d captures, level %d, ESC)\n",
+                    static_cast<long long>(kLeastTicks), kLeastCaptures, kLeastLevel);
+        return 2;
+    }
+    return fewerBytes && oneWriteEach ? 0 : 1;
+}
