@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "actors/zombie_fixture.h"
 #include "actors/zombies.h"
@@ -51,7 +52,7 @@ TEST_F(ZombieRelocation, ZombieSetsOffFromTheCellAboveTheSnakeByThatCellsGlyph) 
 
 struct OpenTrailCase {
     const char* name;
-    Position trailCorners[3];
+    std::vector<Position> trail;
     const ZombieFields& zombie;
     Position pos;
     Position prev;
@@ -59,20 +60,25 @@ struct OpenTrailCase {
 };
 
 TEST_F(ZombieRelocation, OnAnOpenTrailTheZombieRunsAlongItUntilItLeavesIt) {
-    // Both trails cross column 40 at (5, 40), above the snake's head (12, 40).
+    // Each trail passes (5, 40) or ends at (10, 40), above the snake's head (12, 40).
     const OpenTrailCase cases[] = {
         // Toward the player's end: zombie 1 lands on the player, zombie 2 turns
         // round onto the last trail cell.
-        {"zombie 1 to the player", {{1, 30}, {5, 30}, {5, 46}}, kZombie1, {5, 46}, {5, 45}, true},
-        {"zombie 2 to the player", {{1, 30}, {5, 30}, {5, 46}}, kZombie2, {5, 45}, {5, 46}, false},
+        {"zombie 1 to the player", TrailPath({{1, 30}, {5, 30}, {5, 46}}), kZombie1, {5, 46}, {5, 45}, true},
+        {"zombie 2 to the player", TrailPath({{1, 30}, {5, 30}, {5, 46}}), kZombie2, {5, 45}, {5, 46}, false},
         // Toward the trail's start: out onto the line beyond it.
-        {"zombie 1 to the line", {{1, 50}, {5, 50}, {5, 34}}, kZombie1, {1, 51}, {1, 50}, false},
-        {"zombie 2 to the line", {{1, 50}, {5, 50}, {5, 34}}, kZombie2, {1, 50}, {1, 51}, false},
+        {"zombie 1 to the line", TrailPath({{1, 50}, {5, 50}, {5, 34}}), kZombie1, {1, 51}, {1, 50}, false},
+        {"zombie 2 to the line", TrailPath({{1, 50}, {5, 50}, {5, 34}}), kZombie2, {1, 50}, {1, 51}, false},
+        // The scan passes the player's cell and finds the trail's last cell,
+        // whose arm points down at the player: the walk sets off upward, as
+        // if coming from the player, and leaves the trail at its start.
+        {"zombie 1 from the trail's end", TrailPath({{1, 40}, {10, 40}}), kZombie1, {1, 41}, {1, 40}, false},
+        {"zombie 2 from the trail's end", TrailPath({{1, 40}, {10, 40}}), kZombie2, {1, 40}, {1, 41}, false},
     };
     for (const OpenTrailCase& c : cases) {
         SCOPED_TRACE(c.name);
         StartGame();
-        LayOpenTrail(TrailPath({c.trailCorners[0], c.trailCorners[1], c.trailCorners[2]}));
+        LayOpenTrail(c.trail);
         DueForRelocation(c.zombie, MakePosition(24, 60), MakePosition(24, 61));
 
         MoveZombies();
