@@ -155,7 +155,11 @@ const DecodeCase kProtocolCases[] = {
     {"Ctrl alone", "\x1b[57442;5u\x1b[57442;1:3u", ""},
     {"Caps Lock alone", "\x1b[57358;65:3u", ""},
     {"Super alone", "\x1b[57444;9:3u", ""},
-    {"lock modifiers do not count", "\x1b[97;129:3u", "C97"},
+    {"Num Lock does not count", "\x1b[97;129:3u", "C97"},
+    {"Caps Lock gives the capital", "\x1b[97;65:3u", "C65"},
+    {"Caps Lock with Shift gives the capital", "\x1b[97;66:3u", "C65"},
+    {"Caps Lock leaves digits alone", "\x1b[49;65:3u", "C49"},
+    {"Caps Lock with Ctrl", "\x1b[97;69:3u", "C1"},
     {"code beyond Unicode", "\x1b[1114112;1:3u", ""},
     {"plain bytes still press and release", "x", "C120"},
 };

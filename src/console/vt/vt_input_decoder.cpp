@@ -18,13 +18,14 @@ struct Modifiers {
     bool shift = false;
     bool alt = false;
     bool ctrl = false;
+    bool capsLock = false;
 };
 
-// A modifier parameter is 1 + a bit set: shift 1, alt 2, ctrl 4; the others
-// (super, hyper, meta, the lock states) do not reach the console's key state.
+// A modifier parameter is 1 + a bit set: shift 1, alt 2, ctrl 4, caps lock 64;
+// the others (super, hyper, meta, num lock) do not reach the console's key state.
 Modifiers ModifiersFromParameter(int parameter) {
     const int bits = parameter > 0 ? parameter - 1 : 0;
-    return {(bits & 1) != 0, (bits & 2) != 0, (bits & 4) != 0};
+    return {(bits & 1) != 0, (bits & 2) != 0, (bits & 4) != 0, (bits & 64) != 0};
 }
 
 enum class Phase : std::uint8_t { Press, Release, PressAndRelease };
@@ -53,7 +54,13 @@ std::optional<ConsoleKeyEvent> CharacterKey(char32_t c, Modifiers mods) {
         const char character = static_cast<char>(c);
         const std::optional<UsCharacterKey> key = UsKeyForCharacter(character);
         if (!key) return std::nullopt;
-        return UsKeyEvent(std::string_view(&character, 1), mods.shift || key->shifted, mods.ctrl, mods.alt);
+        std::optional<ConsoleKeyEvent> event =
+            UsKeyEvent(std::string_view(&character, 1), mods.shift || key->shifted, mods.ctrl, mods.alt);
+        // The keyboard protocol names a letter by its lower-case key; with Caps Lock
+        // on, the console's character is the capital, as a terminal would have typed it.
+        const std::uint8_t typed = event ? event->uChar.AsciiChar : 0;
+        if (mods.capsLock && typed >= 'a' && typed <= 'z') event->uChar.AsciiChar = static_cast<std::uint8_t>(typed - 32);
+        return event;
     }
     if (c < 0x80) return std::nullopt;
     for (int glyph = 0x80; glyph < 0x100; ++glyph) {
