@@ -18,8 +18,10 @@ using ZombieWalk = ZombieFixture;
 
 TEST_F(ZombieWalk, FirstCallOfALevelTakesEachZombieOneCellAlongTheBorderAndDrawsItThere) {
     StartGame();
-    ASSERT_EQ(ScreenGlyph(24, 39), BoxH) << "a zombie is drawn before its first step";
-    ASSERT_EQ(ScreenGlyph(11, 80), BoxV) << "a zombie is drawn before its first step";
+    // The level's set-up draws the field but no zombie: the first step is the
+    // first time either shows.
+    ASSERT_EQ(ScreenGlyph(24, 40), BoxH) << "zombie 1 drawn before its first step";
+    ASSERT_EQ(ScreenGlyph(12, 80), BoxV) << "zombie 2 drawn before its first step";
 
     MoveZombies();
 
