@@ -1,0 +1,38 @@
+#!/bin/sh
+# Builds the game with its benchmarks and runs all of them: the hot paths under
+# Google Benchmark, the scripted game's terminal output against the two
+# baselines, and the whole-process figures of the real game (start-up, idle CPU,
+# key latency, CPU in play, peak memory). Needs libbenchmark-dev and
+# libncurses-dev. Exits non-zero when a goal is missed.
+#
+#   bench/run-all.sh [--quick]     (BUILD_DIR, default build-bench; JOBS, default 4)
+#
+# --quick runs everything briefly, as a smoke test; its figures are rough.
+set -eu
+
+cd "$(dirname "$0")/.."
+build="${BUILD_DIR:-build-bench}"
+quick=no
+[ "${1:-}" = "--quick" ] && quick=yes
+
+cmake -S . -B "$build" -DNUV_BUILD_TESTS=OFF -DNUV_BUILD_BENCHMARKS=ON >/dev/null
+cmake --build "$build" -j "${JOBS:-4}" --target nuv nuv_benchmarks nuv_terminal_output nuv_measure
+
+status=0
+echo "== hot paths (Google Benchmark)"
+if [ "$quick" = yes ]; then
+    "$build/bench/nuv_benchmarks" --benchmark_min_time=0.01 || status=1
+else
+    "$build/bench/nuv_benchmarks" --benchmark_repetitions=3 --benchmark_report_aggregates_only=true || status=1
+fi
+echo
+echo "== terminal output of the scripted game"
+"$build/bench/nuv_terminal_output" || status=1
+echo
+echo "== the real game on a pseudo-terminal"
+if [ "$quick" = yes ]; then
+    "$build/bench/nuv_measure" --idle-seconds 1 --starts 3 || status=1
+else
+    "$build/bench/nuv_measure" || status=1
+fi
+exit $status
