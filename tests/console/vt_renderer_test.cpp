@@ -158,5 +158,69 @@ TEST_F(VtRendererTest, InvalidateSendsTheWholeScreenAgain) {
     EXPECT_NE(bytes.find("\x1b[32;40m#\x1b[37;40m"), std::string::npos);
 }
 
+// What a terminal would show from the bytes: escape sequences taken out, the
+// rest decoded as UTF-8 into one code point per cell.
+std::u32string ShownCharacters(const std::string& bytes) {
+    std::u32string shown;
+    for (std::size_t i = 0; i < bytes.size();) {
+        const auto byte = static_cast<unsigned char>(bytes[i]);
+        if (byte == 0x1b && i + 1 < bytes.size() && bytes[i + 1] == '[') {
+            i += 2;
+            while (i < bytes.size() && static_cast<unsigned char>(bytes[i]) < 0x40) ++i;
+            ++i;
+        } else if (byte == 0x1b && i + 1 < bytes.size() && bytes[i + 1] == ']') {
+            i = bytes.find('\x07', i) + 1;
+        } else if (byte == 0x1b && i + 1 < bytes.size() && bytes[i + 1] == '(') {
+            i += 3;
+        } else {
+            const int length = byte < 0x80 ? 1 : byte < 0xE0 ? 2 : byte < 0xF0 ? 3 : 4;
+            char32_t c = length == 1 ? byte : byte & (0x3F >> (length - 1));
+            for (int k = 1; k < length; ++k) c = (c << 6) | (static_cast<unsigned char>(bytes[i + k]) & 0x3F);
+            shown += c;
+            i += static_cast<std::size_t>(length);
+        }
+    }
+    return shown;
+}
+
+// Every one of the 256 glyphs on one screen, shown from scratch: each cell is
+// one character, and no glyph (the arrows and faces below 32 among them)
+// ever reaches the terminal as a control code.
+TEST(VtRendererWholeTable, EveryGlyphIsOnePrintableCharacter) {
+    ScreenBuffer screen;
+    std::string all(256, '\0');
+    for (int glyph = 0; glyph < 256; ++glyph) all[static_cast<std::size_t>(glyph)] = static_cast<char>(glyph);
+    screen.WriteText(all);
+
+    VtRenderer utf8(VtGlyphSet::Utf8, VtCursorShapes::None);
+    const std::u32string shown = ShownCharacters(utf8.Render(screen));
+    ASSERT_EQ(shown.size(), 80u * 25u);
+    for (int glyph = 0; glyph < 256; ++glyph) {
+        SCOPED_TRACE(glyph);
+        const char32_t c = shown[static_cast<std::size_t>(glyph)];
+        EXPECT_TRUE(c >= 0x20 && c != 0x7F && (c < 0x80 || c >= 0xA0));
+        if (glyph > 0x20 && glyph < 0x7F) {
+            EXPECT_EQ(c, static_cast<char32_t>(glyph));
+        }
+        if (glyph >= 179 && glyph <= 218) {
+            EXPECT_TRUE(c >= 0x2500 && c <= 0x257F);  // box drawing
+        }
+    }
+    EXPECT_EQ(shown[0x01], U'\u263A');
+    EXPECT_EQ(shown[0x1B], U'\u2190');
+    EXPECT_EQ(shown[0x7F], U'\u2302');
+    EXPECT_EQ(shown[0xDB], U'\u2588');
+    EXPECT_EQ(shown[0xFE], U'\u25A0');
+
+    VtRenderer lineDrawing(VtGlyphSet::LineDrawing, VtCursorShapes::None);
+    const std::string bytes = lineDrawing.Render(screen);
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(bytes[i]);
+        const bool escapeOrTitleEnd = byte == 0x1b || (byte == 0x07 && bytes.rfind("\x1b]", i) != std::string::npos);
+        ASSERT_TRUE(escapeOrTitleEnd || (byte >= 0x20 && byte < 0x7F)) << "byte " << int(byte) << " at " << i;
+    }
+    EXPECT_EQ(ShownCharacters(bytes).size(), 80u * 25u);
+}
+
 }  // namespace
 }  // namespace nuv
