@@ -20,6 +20,8 @@ short TerminalColour(int consoleColour) {
                               (consoleColour & 8));
 }
 
+constexpr std::uint16_t kPlainAttribute = 7;
+
 }  // namespace
 
 NcursesRenderer::NcursesRenderer(int fd, const char* term) {
@@ -32,6 +34,11 @@ NcursesRenderer::NcursesRenderer(int fd, const char* term) {
     set_term(screen_);
     nonl();
     start_color();
+    // The game's plain colour, light grey on black, as ncurses' own default
+    // pair: the cells in it then need no colour change at all, which is
+    // ncurses at its leanest.
+    assume_default_colors(TerminalColour(kPlainAttribute & 0x0F), TerminalColour(kPlainAttribute >> 4));
+    pairs_.emplace(kPlainAttribute, 0);
 }
 
 NcursesRenderer::~NcursesRenderer() {
@@ -44,7 +51,7 @@ NcursesRenderer::~NcursesRenderer() {
 short NcursesRenderer::PairFor(std::uint16_t attribute) {
     const auto found = pairs_.find(attribute);
     if (found != pairs_.end()) return found->second;
-    const auto pair = static_cast<short>(pairs_.size() + 1);
+    const auto pair = static_cast<short>(pairs_.size());  // pair 0 is taken by the plain colour
     init_pair(pair, TerminalColour(attribute & 0x0F), TerminalColour((attribute >> 4) & 0x0F));
     pairs_.emplace(attribute, pair);
     return pair;

@@ -4,7 +4,7 @@
 // same screen-buffer states, one after every layer operation, are drawn by two
 // baselines into pseudo-terminals of their own: whole changed rows, and ncurses.
 //
-//   nuv_terminal_output [SCRIPT [SEED]]
+//   nuv_terminal_output [SCRIPT [SEED]]     (NUV_BENCH_COPY=DIR keeps the bytes sent)
 #include <termios.h>
 #include <unistd.h>
 
@@ -40,9 +40,13 @@ constexpr int kLeastLevel = 2;
 // gives the replies to the start-up queries.
 class PtyDrain {
 public:
-    PtyDrain(int master, TerminalReplies replies) : master_(master), responder_(replies), thread_([this] { Run(); }) {}
+    // With `copyPath`, everything received is also written to that file.
+    PtyDrain(int master, TerminalReplies replies, const char* copyPath)
+        : master_(master), responder_(replies), copy_(copyPath ? std::fopen(copyPath, "wb") : nullptr),
+          thread_([this] { Run(); }) {}
     ~PtyDrain() {
         if (thread_.joinable()) thread_.join();
+        if (copy_ != nullptr) std::fclose(copy_);
     }
     // Waits for the last slave end to close; the bytes the terminal received.
     std::uint64_t Finish() {
@@ -58,6 +62,7 @@ private:
             if (count < 0 && errno == EINTR) continue;
             if (count <= 0) return;  // EIO: every slave end is closed
             received_ += static_cast<std::uint64_t>(count);
+            if (copy_ != nullptr) std::fwrite(bytes, 1, static_cast<std::size_t>(count), copy_);
             const std::string reply = responder_.Feed(std::string_view(bytes, static_cast<std::size_t>(count)));
             if (!reply.empty()) [[maybe_unused]] const ssize_t ignored = write(master_, reply.data(), reply.size());
         }
@@ -66,6 +71,7 @@ private:
     int master_;
     QueryResponder responder_;
     std::uint64_t received_ = 0;
+    std::FILE* copy_;
     std::thread thread_;
 };
 
@@ -142,9 +148,16 @@ int main(int argc, char** argv) {
     const PtyPair gamePty = RawPty();
     const PtyPair rowPty = RawPty();
     const PtyPair cursesPty = RawPty();
-    PtyDrain gameTerminal(gamePty.master, TerminalReplies::KeyboardProtocol);
-    PtyDrain rowTerminal(rowPty.master, TerminalReplies::Silent);
-    PtyDrain cursesTerminal(cursesPty.master, TerminalReplies::Silent);
+    // NUV_BENCH_COPY=DIR keeps each renderer's bytes in DIR, for a look at what they send.
+    const char* copyDir = std::getenv("NUV_BENCH_COPY");
+    const auto copyPath = [&](const char* name) {
+        return copyDir != nullptr ? std::string(copyDir) + "/" + name : std::string();
+    };
+    const std::string copies[] = {copyPath("nuv.out"), copyPath("rows.out"), copyPath("ncurses.out")};
+    const auto copyTo = [&](int which) { return copyDir != nullptr ? copies[which].c_str() : nullptr; };
+    PtyDrain gameTerminal(gamePty.master, TerminalReplies::KeyboardProtocol, copyTo(0));
+    PtyDrain rowTerminal(rowPty.master, TerminalReplies::Silent, copyTo(1));
+    PtyDrain cursesTerminal(cursesPty.master, TerminalReplies::Silent, copyTo(2));
 
     posix::TerminalTraits traits;
     traits.glyphs = VtGlyphSet::Utf8;
