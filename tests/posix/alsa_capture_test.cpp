@@ -38,8 +38,12 @@ protected:
     // Plays in a child of its own, so that the library, its configuration and
     // its threads never reach the test process. The child's exit code says how it went.
     int PlayInChild(int hertz, int milliseconds) {
+        int errors[2];
+        if (pipe(errors) != 0) return -1;
         const pid_t child = fork();
         if (child == 0) {
+            dup2(errors[1], STDERR_FILENO);
+            close(errors[0]);
             setenv("HOME", home.c_str(), 1);
             std::unique_ptr<AlsaTone> tone = AlsaTone::Load();
             if (!tone) _exit(kLibraryMissing);
@@ -47,6 +51,13 @@ protected:
             tone.reset();  // closing the device writes out the file
             _exit(played ? 0 : 1);
         }
+        close(errors[1]);
+        stderrText.clear();
+        char bytes[512];
+        for (ssize_t count; (count = read(errors[0], bytes, sizeof bytes)) > 0;) {
+            stderrText.append(bytes, static_cast<std::size_t>(count));
+        }
+        close(errors[0]);
         int status = 0;
         waitpid(child, &status, 0);
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -66,6 +77,7 @@ protected:
 
     std::filesystem::path home;
     std::filesystem::path capture;
+    std::string stderrText;  // what the child printed: on the game's screen, it would wreck it
 };
 
 struct ToneCase {
@@ -83,6 +95,7 @@ TEST_F(AlsaCaptureTest, SquareWaveHasTheToneFrequencyAndLength) {
         const int result = PlayInChild(tone.hertz, tone.milliseconds);
         if (result == kLibraryMissing) GTEST_SKIP() << "libasound.so.2 cannot be loaded";
         ASSERT_EQ(result, 0);
+        EXPECT_EQ(stderrText, "");
 
         const std::vector<std::int16_t> samples = Samples();
         EXPECT_EQ(samples.size(), static_cast<std::size_t>(AlsaTone::kSampleRate * tone.milliseconds / 1000));
@@ -102,11 +115,14 @@ TEST_F(AlsaCaptureTest, SquareWaveHasTheToneFrequencyAndLength) {
     }
 }
 
-TEST_F(AlsaCaptureTest, MissingDeviceIsReportedSoTheBellTakesOver) {
-    std::ofstream(home / ".asoundrc") << "pcm.!default { type hw card 99 }\n";
+// No sound card or a device that is not there: Play says so, and not a word
+// of ALSA's own reaches the screen.
+TEST_F(AlsaCaptureTest, MissingDeviceIsReportedQuietlySoTheBellTakesOver) {
+    std::ofstream(home / ".asoundrc") << "pcm.!default \"nosuchdevice\"\n";
     const int result = PlayInChild(440, 50);
     if (result == kLibraryMissing) GTEST_SKIP() << "libasound.so.2 cannot be loaded";
     EXPECT_EQ(result, 1);
+    EXPECT_EQ(stderrText, "");
 }
 
 }  // namespace
