@@ -1,0 +1,47 @@
+// Bringing nuv in a PtySession to the moment a bad day strikes, and judging
+// the terminal it leaves behind.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "badday/pty_session.h"
+#include "badday/terminal_model.h"
+
+namespace nuv::badday {
+
+inline constexpr std::string_view kDifficultyPrompt = "Difficulty level (1..5, 1=Slow, 5=Fast)?";
+inline constexpr std::string_view kReplayPrompt = "Play again? (Y/N)";
+inline constexpr std::string_view kLeaveAlternateScreen = "\x1b[?1049l";
+inline constexpr std::string_view kEnterAlternateScreen = "\x1b[?1049h";
+
+enum class Stage {
+    DifficultyPrompt,
+    LevelStart,  // the fresh field, waiting for the first key
+    MidGame,
+    ReplayPrompt,
+};
+std::string StageName(Stage stage);
+
+// A key as the terminal types it: one byte, or under the keyboard protocol its
+// press and its release.
+std::string KeyBytes(char key, bool keyboardProtocol);
+// Ctrl with a letter under the keyboard protocol, as a press.
+std::string CtrlKeyPress(char letter);
+
+::testing::AssertionResult Reach(PtySession& session, Stage stage, bool keyboardProtocol = false);
+
+// The terminal as nuv left it: the modes the shell had, and every mode that
+// nuv switched on switched off again at the end of its output.
+::testing::AssertionResult TerminalRestored(const PtySession& session);
+
+// The screen as it stood at byte `end` of the output.
+TerminalModel ScreenAt(const std::string& output, std::size_t end);
+// Waits for a repaint of every cell after byte `from`; the screen at the
+// moment its last cell was painted.
+std::optional<TerminalModel> WaitForFullRedraw(PtySession& session, std::size_t from);
+
+}  // namespace nuv::badday
