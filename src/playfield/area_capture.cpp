@@ -9,11 +9,13 @@
 // Two kinds of grid the game can reach would leave a walk without an end.
 // A snake shut in by a loop whose two ends are neighbours on the line: the
 // walk along the trail never turns onto a line, and is caught where it steps
-// from one end straight to the other. A glyph joined toward a short snake's
-// unmasked body: such an arm can point down from the cell above the head,
-// where the other arms still tell the way, or lead a walk off the lines; the
-// walks that could then circle for ever are bounded, and a capture whose
-// walks find no end closes the trail without claiming anything.
+// from one end straight to the other. A glyph joined toward a snake's body (a
+// short snake's unmasked tail, or body cells that a reversal left behind):
+// such an arm can point down from the cell above the head, where the other
+// arms still tell the way, or lead a walk off the lines or off the trail. The
+// walks that could then circle for ever are bounded, and a capture whose walks
+// find no end, or do not close up around the captured region, closes the
+// trail without claiming anything.
 #include "playfield/area_capture.h"
 
 #include "playfield/game_state.h"
@@ -88,6 +90,25 @@ bool WalkToNearEnd(Position& pos, Position& prev, bool startedOnTrail) {
         }
     }
     return FollowRightWhile(pos, prev, [](CellState state) { return state != Trail; });
+}
+
+// Marking changes the grid as the walks go, so the two walks around the
+// captured region are tried first on a copy: a walk that would not end, or
+// that an arm joined toward the snake's body leads off the rim, then leaves
+// nothing to undo. Along the line the walk must reach the trail's far end;
+// along the trail it must keep to trail cells and leave the near end onto the
+// rim's first cell, where the marked walk comes to rest.
+bool RimWalksCloseUp(const Position& rimStart, const Position& rimStartPrev, const Position& nearEnd) {
+    Position pos = rimStart;
+    Position prev = rimStartPrev;
+    if (!FollowRightWhile(pos, prev, [](CellState state) { return state != Trail; })) return false;
+    if (!IsTrailEnd(pos) || SamePosition(pos, nearEnd)) return false;
+    for (int steps = 0; steps < kWalkStepLimit && StateAt(pos) == Trail; ++steps) {
+        const Position from = pos;
+        FollowRight(pos, prev);
+        if (SamePosition(from, nearEnd)) return SamePosition(pos, rimStart);
+    }
+    return false;
 }
 
 // A rim piece that closes its row only on one side: BoxDL or BoxVL entered from
@@ -173,11 +194,7 @@ bool ClaimSideWithoutSnake() {
     // At the near end the trail is the rightmost branch; the leftmost, or
     // straight across a crossing, is the line around the other side.
     FollowLeftThrough(pos, prev);
-    // Marking changes the grid as the walk goes, so the walk is tried first
-    // on a copy: a walk without an end then leaves nothing to undo.
-    Position probe = pos;
-    Position probePrev = prev;
-    if (!FollowRightWhile(probe, probePrev, [](CellState state) { return state != Trail; })) return false;
+    if (!RimWalksCloseUp(pos, prev, nearEnd)) return false;
 
     ScanBox box;
     MarkRimLine(pos, prev, box);

@@ -121,6 +121,23 @@ TEST_F(Capture, WalksThatCannotEndCloseTheTrailWithoutClaiming) {
          },
          {{1, 40}, {24, 40}},
          22},
+        // Body cells that a reversal left behind stay in the grid, and a trail
+        // drawn past one joins it where its glyph points at the trail.
+        {"a trail cell joined to a body cell inside the loop leads the trail's walk off the trail",
+         [] {
+             PlaceSnakeHead({12, 40});
+             game.playfield.At(3, 11) = Cell{BoxH, SnakeBody};
+         },
+         {{1, 10}, {5, 10}, {5, 15}, {1, 15}},
+         12},
+        {"a line cell joined to a body cell inside the loop leads the rim's walk off the line",
+         [] {
+             PlaceSnakeHead({12, 40});
+             game.playfield.At(2, 12) = Cell{BoxV, SnakeBody};
+             game.playfield.At(1, 12).glyph = BoxDH;
+         },
+         {{1, 10}, {5, 10}, {5, 15}, {1, 15}},
+         12},
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.name);
