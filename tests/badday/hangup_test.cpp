@@ -1,0 +1,68 @@
+// The terminal hangs up under a running game: SIGHUP, or the terminal's far
+// side closed so that every read and write fails. nuv ends at once with its
+// hang-up code and does not spin on the dead terminal.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+
+#include "badday/game_stages.h"
+
+namespace nuv::badday {
+namespace {
+
+constexpr int kExitTerminalHungUp = 129;
+// Far above what the game uses in the second or so before the hang-up, even
+// under the sanitizers; a loop on the dead terminal burns the whole hang guard.
+constexpr double kCpuSecondsBound = 3.0;
+
+enum class HangUpWay {
+    Sighup,                       // the signal alone; the terminal stays
+    FarSideClosed,                // the kernel's SIGHUP, and the terminal is gone
+    FarSideClosedWithoutSignal,   // no controlling terminal: only failing reads and writes tell
+};
+
+struct HangUpCase {
+    const char* name;
+    HangUpWay way;
+    Stage stage;
+};
+
+const HangUpCase kHangUps[] = {
+    {"SighupInPlay", HangUpWay::Sighup, Stage::MidGame},
+    {"SighupAtThePrompt", HangUpWay::Sighup, Stage::DifficultyPrompt},
+    {"FarSideClosedInPlay", HangUpWay::FarSideClosed, Stage::MidGame},
+    {"FarSideClosedAtThePrompt", HangUpWay::FarSideClosed, Stage::DifficultyPrompt},
+    {"ReadsAndWritesFailInPlay", HangUpWay::FarSideClosedWithoutSignal, Stage::MidGame},
+    {"ReadsAndWritesFailAtThePrompt", HangUpWay::FarSideClosedWithoutSignal, Stage::DifficultyPrompt},
+    {"ReadsAndWritesFailWaitingForTheFirstKey", HangUpWay::FarSideClosedWithoutSignal, Stage::LevelStart},
+};
+
+class HangUp : public ::testing::TestWithParam<HangUpCase> {};
+
+TEST_P(HangUp, EndsAtOnceWithItsCodeAndNoSpin) {
+    const HangUpCase& test = GetParam();
+    SessionOptions options;
+    options.controllingTerminal = test.way != HangUpWay::FarSideClosedWithoutSignal;
+    PtySession session(options);
+    ASSERT_TRUE(session.Start()) << session.Failure();
+    ASSERT_TRUE(Reach(session, test.stage));
+
+    if (test.way == HangUpWay::Sighup) {
+        session.Signal(SIGHUP);
+    } else {
+        session.HangUp();
+    }
+    const ExitResult result = session.WaitForExit();
+    EXPECT_TRUE(result.exited) << "killed by signal " << result.signal << "\nstderr: " << session.Errors();
+    EXPECT_EQ(result.code, kExitTerminalHungUp);
+    EXPECT_LT(result.CpuSeconds(), kCpuSecondsBound);
+    if (test.way == HangUpWay::Sighup) {
+        EXPECT_TRUE(TerminalRestored(session));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, HangUp, ::testing::ValuesIn(kHangUps),
+                         [](const auto& test) { return std::string(test.param.name); });
+
+}  // namespace
+}  // namespace nuv::badday

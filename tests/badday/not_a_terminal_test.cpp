@@ -1,0 +1,53 @@
+// nuv started with standard input or output redirected: one line on standard
+// error, exit code 2, and nothing changed on the terminal it does have.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "badday/game_stages.h"
+
+namespace nuv::badday {
+namespace {
+
+constexpr int kExitNotATerminal = 2;
+
+struct Redirection {
+    const char* name;
+    bool stdinFromNull;
+    bool stdoutToPipe;
+};
+
+const Redirection kRedirections[] = {
+    {"InputFromDevNull", true, false},
+    {"OutputIntoAPipe", false, true},
+    {"Both", true, true},
+};
+
+class NotATerminal : public ::testing::TestWithParam<Redirection> {};
+
+TEST_P(NotATerminal, OneLineOnStandardErrorAndCodeTwo) {
+    SessionOptions options;
+    options.stdinFromNull = GetParam().stdinFromNull;
+    options.stdoutToPipe = GetParam().stdoutToPipe;
+    PtySession session(options);
+    ASSERT_TRUE(session.Start()) << session.Failure();
+
+    const ExitResult result = session.WaitForExit();
+    EXPECT_TRUE(result.exited);
+    EXPECT_EQ(result.code, kExitNotATerminal);
+    const std::string message = session.Errors();
+    EXPECT_EQ(std::count(message.begin(), message.end(), '\n'), 1) << message;
+    EXPECT_TRUE(message.ends_with("\n")) << message;
+    EXPECT_NE(message.find("terminal"), std::string::npos) << message;
+    EXPECT_EQ(Printable(session.Output()), "");
+    EXPECT_EQ(session.PipedOutput(), "");
+    const std::optional<termios> modes = session.Modes();
+    ASSERT_TRUE(modes);
+    EXPECT_TRUE(SameModes(*modes, session.InitialModes()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, NotATerminal, ::testing::ValuesIn(kRedirections),
+                         [](const auto& test) { return std::string(test.param.name); });
+
+}  // namespace
+}  // namespace nuv::badday
