@@ -6,7 +6,10 @@
 // there; CPU time during play at the fastest speed; and the peak resident size
 // of the whole game.
 //
-//   nuv_measure [--nuv PATH] [--idle-seconds S] [--starts N]
+//   nuv_measure [--nuv PATH] [--idle-seconds S] [--starts N] [--report-only]
+//
+// Exits 1 when a goal is missed, unless --report-only: then only when the game
+// did not run through (a busy machine can miss a timing goal on a short run).
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -235,16 +238,23 @@ int main(int argc, char** argv) {
     std::string program = NUV_PROGRAM;
     int idleMs = 10'000;
     int starts = 20;
-    for (int i = 1; i + 1 < argc; i += 2) {
+    bool reportOnly = false;
+    for (int i = 1; i < argc; ++i) {
         const std::string option = argv[i];
-        if (option == "--nuv") {
-            program = argv[i + 1];
-        } else if (option == "--idle-seconds") {
-            idleMs = static_cast<int>(std::atof(argv[i + 1]) * 1000);
-        } else if (option == "--starts") {
-            starts = std::atoi(argv[i + 1]);
+        const char* value = i + 1 < argc ? argv[i + 1] : nullptr;
+        if (option == "--report-only") {
+            reportOnly = true;
+        } else if (option == "--nuv" && value != nullptr) {
+            program = value;
+            ++i;
+        } else if (option == "--idle-seconds" && value != nullptr) {
+            idleMs = static_cast<int>(std::atof(value) * 1000);
+            ++i;
+        } else if (option == "--starts" && value != nullptr) {
+            starts = std::max(1, std::atoi(value));
+            ++i;
         } else {
-            std::fprintf(stderr, "usage: nuv_measure [--nuv PATH] [--idle-seconds S] [--starts N]\n");
+            std::fprintf(stderr, "usage: nuv_measure [--nuv PATH] [--idle-seconds S] [--starts N] [--report-only]\n");
             return 2;
         }
     }
@@ -330,5 +340,6 @@ int main(int argc, char** argv) {
                 goals.peakMiB, Verdict(peakMiB < goals.peakMiB));
     std::printf("exit status %d\n", WIFEXITED(status) ? WEXITSTATUS(status) : -1);
     allMet = allMet && peakMiB < goals.peakMiB && WIFEXITED(status) && WEXITSTATUS(status) == 0;
-    return allMet ? 0 : 1;
+    if (failed > 0) return 1;  // a start that never drew the intro is broken, not slow
+    return allMet || reportOnly ? 0 : 1;
 }

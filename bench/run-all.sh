@@ -7,7 +7,8 @@
 #
 #   bench/run-all.sh [--quick]     (BUILD_DIR, default build-bench; JOBS, default 4)
 #
-# --quick runs everything briefly, as a smoke test; its figures are rough.
+# --quick runs everything briefly, as a smoke test: its timings are rough and
+# only fail it when the game did not run through; the byte counts are exact.
 set -eu
 
 cd "$(dirname "$0")/.."
@@ -23,7 +24,7 @@ echo "== hot paths (Google Benchmark)"
 if [ "$quick" = yes ]; then
     "$build/bench/nuv_benchmarks" --benchmark_min_time=0.01 || status=1
 else
-    "$build/bench/nuv_benchmarks" --benchmark_repetitions=3 --benchmark_report_aggregates_only=true || status=1
+    "$build/bench/nuv_benchmarks" || status=1
 fi
 echo
 echo "== terminal output of the scripted game"
@@ -31,7 +32,7 @@ echo "== terminal output of the scripted game"
 echo
 echo "== the real game on a pseudo-terminal"
 if [ "$quick" = yes ]; then
-    "$build/bench/nuv_measure" --idle-seconds 1 --starts 3 || status=1
+    "$build/bench/nuv_measure" --idle-seconds 1 --starts 3 --report-only || status=1
 else
     "$build/bench/nuv_measure" || status=1
 fi
