@@ -341,6 +341,12 @@ std::optional<termios> PtySession::Modes() const {
     return modes;
 }
 
+bool PtySession::EndsWithin(std::chrono::milliseconds timeout) const {
+    // The leader reports nothing but the end while nuv runs.
+    pollfd fd{reports_, POLLIN, 0};
+    return ended_ || poll(&fd, 1, static_cast<int>(timeout.count())) > 0;
+}
+
 bool PtySession::WaitForStop() {
     Report report;
     if (!ReadReport(report, kHangGuard)) return false;

@@ -94,6 +94,8 @@ public:
     std::optional<termios> Modes() const;
     const termios& InitialModes() const { return initialModes_; }
 
+    // True once nuv has ended, waiting at most `timeout`; WaitForExit then tells how.
+    bool EndsWithin(std::chrono::milliseconds timeout) const;
     // Waits until nuv has stopped (true) or the hang guard has passed.
     bool WaitForStop();
     // Waits until nuv has ended; after the hang guard nuv is killed and the

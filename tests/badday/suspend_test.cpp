@@ -1,0 +1,77 @@
+// Ctrl-Z in play, then the shell's fg: while stopped the terminal is the
+// shell's again (modes, main screen, cursor, keyboard protocol popped); on
+// resume the game's modes come back and every cell is drawn again as it was.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+
+#include "badday/game_stages.h"
+
+namespace nuv::badday {
+namespace {
+
+struct SuspendCase {
+    const char* name;
+    bool keyboardProtocol;
+};
+
+const SuspendCase kSuspends[] = {
+    {"CtrlZTypedAtTheTerminal", false},
+    {"CtrlZKeyUnderKeyboardProtocol", true},
+};
+
+class Suspend : public ::testing::TestWithParam<SuspendCase> {};
+
+TEST_P(Suspend, StopsWithTheTerminalRestoredAndRedrawsOnResume) {
+    const bool protocol = GetParam().keyboardProtocol;
+    SessionOptions options;
+    options.replies = protocol ? TerminalReplies::KeyboardProtocol : TerminalReplies::DeviceAttributes;
+    PtySession session(options);
+    ASSERT_TRUE(session.Start()) << session.Failure();
+    ASSERT_TRUE(Reach(session, Stage::MidGame, protocol));
+    const std::optional<termios> gameModes = session.Modes();
+    ASSERT_TRUE(gameModes);
+
+    const std::size_t suspended = session.OutputSize();
+    session.Type(protocol ? CtrlKeyPress('z') : "\x1a");
+    ASSERT_TRUE(session.WaitForStop()) << Printable(session.Output());
+    const std::optional<std::size_t> left = session.WaitFor(kLeaveAlternateScreen, suspended);
+    ASSERT_TRUE(left) << Printable(session.Output());
+
+    const std::string stoppedOutput = session.Output();
+    TerminalModel stopped;
+    stopped.Feed(stoppedOutput);
+    EXPECT_FALSE(stopped.alternateScreen);
+    EXPECT_TRUE(stopped.cursorVisible);
+    EXPECT_TRUE(stopped.attributesDefault);
+    EXPECT_EQ(stopped.keyboardDepth, 0);
+    const std::optional<termios> stoppedModes = session.Modes();
+    ASSERT_TRUE(stoppedModes);
+    EXPECT_TRUE(SameModes(*stoppedModes, session.InitialModes()));
+    const TerminalModel before = ScreenAt(stoppedOutput, *left);
+
+    const std::size_t resumed = session.OutputSize();
+    session.Signal(SIGCONT);
+    const std::optional<TerminalModel> after = WaitForFullRedraw(session, resumed);
+    ASSERT_TRUE(after) << Printable(session.Output());
+    for (int row = 1; row <= 25; ++row) EXPECT_EQ(after->Row(row), before.Row(row)) << "row " << row;
+    EXPECT_TRUE(after->alternateScreen);
+    EXPECT_EQ(after->keyboardDepth, protocol ? 1 : 0);
+    const std::optional<termios> resumedModes = session.Modes();
+    ASSERT_TRUE(resumedModes);
+    EXPECT_TRUE(SameModes(*resumedModes, *gameModes));
+
+    // The game goes on, and ends as ever.
+    EXPECT_TRUE(session.WaitForMoreThan(session.OutputSize()));
+    session.Type(KeyBytes('\x1b', protocol));
+    const ExitResult result = session.WaitForExit();
+    EXPECT_TRUE(result.exited);
+    EXPECT_EQ(result.code, 0);
+    EXPECT_TRUE(TerminalRestored(session));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, Suspend, ::testing::ValuesIn(kSuspends),
+                         [](const auto& test) { return std::string(test.param.name); });
+
+}  // namespace
+}  // namespace nuv::badday

@@ -1,0 +1,73 @@
+// The window shrunk below 80x25 in play and grown back: a notice with the
+// size while small, the game held meanwhile (nothing moves, nothing is drawn),
+// and every cell drawn again once the window is large enough.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "badday/game_stages.h"
+
+namespace nuv::badday {
+namespace {
+
+// Zombies move one cell a tick, the trail zombie two: a held game leaves each
+// within a step of where it was; a game that ran on unseen for the second
+// that the window stays small moves them dozens of cells.
+bool EachNear(const std::vector<std::pair<int, int>>& now, const std::vector<std::pair<int, int>>& then) {
+    for (const auto& [row, column] : now) {
+        bool near = false;
+        for (const auto& [oldRow, oldColumn] : then) {
+            near = near || (std::abs(row - oldRow) <= 2 && std::abs(column - oldColumn) <= 2);
+        }
+        if (!near) return false;
+    }
+    return true;
+}
+
+TEST(WindowSize, TooSmallShowsTheNoticeHoldsTheGameAndRedrawsOnceLargeEnough) {
+    PtySession session;
+    ASSERT_TRUE(session.Start()) << session.Failure();
+    ASSERT_TRUE(Reach(session, Stage::MidGame));
+
+    std::size_t mark = session.OutputSize();
+    session.Resize(60, 20);
+    const std::optional<std::size_t> notice = session.WaitFor("The window is 60 x 20.", mark);
+    ASSERT_TRUE(notice) << Printable(session.Output());
+    ASSERT_TRUE(session.WaitFor("NUV needs 80 x 25:", *notice));
+    ASSERT_TRUE(session.WaitFor("window larger.", *notice));
+    const std::string shown = session.Output();
+    const TerminalModel before = ScreenAt(shown, shown.rfind("\x1b[2J", *notice));
+
+    // Held: not a byte more while the window stays small.
+    EXPECT_FALSE(session.WaitForMoreThan(shown.size(), 1s)) << Printable(session.Output().substr(shown.size()));
+
+    // A change that still leaves it too small gets a fresh notice.
+    mark = session.OutputSize();
+    session.Resize(70, 22);
+    ASSERT_TRUE(session.WaitFor("The window is 70 x 22.", mark)) << Printable(session.Output());
+
+    mark = session.OutputSize();
+    session.Resize(80, 25);
+    const std::optional<TerminalModel> after = WaitForFullRedraw(session, mark);
+    ASSERT_TRUE(after) << Printable(session.Output());
+    EXPECT_EQ(after->Cell(1, 80), "┐");
+    EXPECT_EQ(after->Cell(24, 1), "└");
+    EXPECT_NE(after->Row(25).find("Lives"), std::string::npos) << after->Row(25);
+    const auto zombiesBefore = before.Find("*");
+    const auto zombiesAfter = after->Find("*");
+    EXPECT_FALSE(zombiesBefore.empty());
+    EXPECT_FALSE(zombiesAfter.empty());
+    EXPECT_TRUE(EachNear(zombiesAfter, zombiesBefore)) << ::testing::PrintToString(zombiesBefore) << " then "
+                                                      << ::testing::PrintToString(zombiesAfter);
+
+    // The game goes on, and ends as ever.
+    EXPECT_TRUE(session.WaitForMoreThan(session.OutputSize()));
+    session.Type("\x1b");
+    const ExitResult result = session.WaitForExit();
+    EXPECT_TRUE(result.exited);
+    EXPECT_EQ(result.code, 0);
+    EXPECT_TRUE(TerminalRestored(session));
+}
+
+}  // namespace
+}  // namespace nuv::badday
