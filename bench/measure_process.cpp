@@ -3,10 +3,10 @@
 // keyboard-protocol query answered, with only the device attributes answered
 // and with no answer at all; CPU time while the game waits at the difficulty
 // prompt, in WaitKey and at the replay prompt, and how soon a key is taken
-// there; CPU time during play at the fastest speed; and the peak resident size
-// of the whole game.
+// there (in several games, for more than one sample); CPU time during play at
+// the fastest speed; and the peak resident size of those whole games.
 //
-//   nuv_measure [--nuv PATH] [--idle-seconds S] [--starts N] [--report-only]
+//   nuv_measure [--nuv PATH] [--idle-seconds S] [--starts N] [--games G] [--report-only]
 //
 // Exits 1 when a goal is missed, unless --report-only: then only when the game
 // did not run through (a busy machine can miss a timing goal on a short run).
@@ -40,6 +40,7 @@ constexpr long long kNsPerMs = 1'000'000;
 constexpr std::string_view kKeyFive = "\x1b[53u\x1b[53;1:3u";
 constexpr std::string_view kKeyRight = "\x1b[C\x1b[1;1:3C";
 constexpr std::string_view kKeyN = "\x1b[110u\x1b[110;1:3u";
+constexpr std::string_view kKeyY = "\x1b[121u\x1b[121;1:3u";
 
 struct Goals {
     double startUpMs = 20;
@@ -238,6 +239,7 @@ int main(int argc, char** argv) {
     std::string program = NUV_PROGRAM;
     int idleMs = 10'000;
     int starts = 20;
+    int games = 3;
     bool reportOnly = false;
     for (int i = 1; i < argc; ++i) {
         const std::string option = argv[i];
@@ -250,11 +252,14 @@ int main(int argc, char** argv) {
         } else if (option == "--idle-seconds" && value != nullptr) {
             idleMs = static_cast<int>(std::atof(value) * 1000);
             ++i;
+        } else if (option == "--games" && value != nullptr) {
+            games = std::max(1, std::atoi(value));
+            ++i;
         } else if (option == "--starts" && value != nullptr) {
             starts = std::max(1, std::atoi(value));
             ++i;
         } else {
-            std::fprintf(stderr, "usage: nuv_measure [--nuv PATH] [--idle-seconds S] [--starts N] [--report-only]\n");
+            std::fprintf(stderr, "usage: nuv_measure [--nuv PATH] [--idle-seconds S] [--starts N] [--games G] [--report-only]\n");
             return 2;
         }
     }
@@ -279,55 +284,66 @@ int main(int argc, char** argv) {
     if (failed > 0) std::printf("  %d starts did not draw the intro within 2 s\n", failed);
     allMet = allMet && failed == 0 && answered.median < goals.startUpMs && silent.median < timeoutMs + goals.startUpMs;
 
-    // One whole game: idle at each wait, a key taken there, play at the fastest speed.
+    // Whole games: idle at each wait, a key taken there, play at the fastest
+    // speed. The first game waits `idleMs` at each wait for the CPU figures; the
+    // further ones wait a second, for more samples of the key latency. "Y" at
+    // the replay prompt starts the next game, "N" after the last one ends it.
     Session session(program, TerminalReplies::KeyboardProtocol);
     if (session.WaitForText(kPromptDrawn, 0, 2000) < 0) {
         std::printf("the game did not show its difficulty prompt\n");
         return 1;
     }
-    session.WaitQuiet(200, 2000);
-    const auto idleReport = [&](const char* where, double share, double keyMs, const char* keyNote) {
-        const bool met = share < goals.idleShare && keyMs >= 0 && keyMs < goals.keyTakenMs;
-        std::printf("  %-20s CPU %6.3f %% of a core   key to output %6.2f ms%s   goals: %s\n", where, share * 100,
-                    keyMs, keyNote, Verdict(met));
-        return met;
-    };
-    std::printf("waiting, CPU over %.1f s of wall time, then a key:\n", idleMs / 1000.0);
-    const double atPrompt = session.CpuShareOver(idleMs);
-    const double promptKey = session.KeyToOutputMs(kKeyFive);
-    allMet = idleReport("difficulty prompt", atPrompt, promptKey, "") && allMet;
+    enum Wait { DifficultyPrompt, InWaitKey, ReplayPrompt, kWaits };
+    double idleShare[kWaits] = {};
+    std::vector<double> keyMs[kWaits];
+    long long playCpuNs = 0;
+    long long playWallNs = 0;
+    for (int round = 0; round < games; ++round) {
+        const int waitMs = round == 0 ? idleMs : 1000;
+        const auto waitThenKey = [&](Wait wait, std::string_view key, double less) {
+            session.WaitQuiet(200, 2000);
+            const double share = session.CpuShareOver(waitMs);
+            if (round == 0) idleShare[wait] = share;
+            keyMs[wait].push_back(session.KeyToOutputMs(key) - less);
+        };
+        waitThenKey(DifficultyPrompt, kKeyFive, 0);
+        // The first output after WaitKey comes after the first tick's pause of 30 ms.
+        waitThenKey(InWaitKey, kKeyRight, 30);
 
-    session.WaitQuiet(200, 2000);
-    const double inWaitKey = session.CpuShareOver(idleMs);
-    // The first output after WaitKey comes after the first tick's pause of 30 ms.
-    const double waitKeyKey = session.KeyToOutputMs(kKeyRight) - 30;
-    allMet = idleReport("WaitKey", inWaitKey, waitKeyKey, " (less the tick's 30 ms)") && allMet;
+        // Play: the player walks right along the top border until the zombies
+        // have taken its three lives.
+        const long long cpu0 = session.CpuNs();
+        const long long wall0 = NowNs();
+        const std::size_t playFrom = session.Seen();
+        long long over = -1;
+        for (int second = 0; second < 120 && over < 0; ++second) {
+            session.Send(kKeyRight);
+            over = session.WaitForText(kReplayPrompt, playFrom, 1000);
+        }
+        if (over < 0) {
+            std::printf("the game did not end within two minutes\n");
+            return 1;
+        }
+        playCpuNs += session.CpuNs() - cpu0;
+        playWallNs += over - wall0;
+        waitThenKey(ReplayPrompt, round + 1 < games ? kKeyY : kKeyN, 0);
+    }
 
-    // Play: the player walks right along the top border until the zombies have
-    // taken its three lives.
-    const long long cpu0 = session.CpuNs();
-    const long long wall0 = NowNs();
-    const std::size_t playFrom = session.Seen();
-    long long over = -1;
-    for (int second = 0; second < 120 && over < 0; ++second) {
-        session.Send(kKeyRight);
-        over = session.WaitForText(kReplayPrompt, playFrom, 1000);
+    std::printf("waiting: CPU over %.1f s of wall time; then a key, %d times (median / max):\n", idleMs / 1000.0, games);
+    const char* const waitNames[kWaits] = {"difficulty prompt", "WaitKey", "replay prompt"};
+    for (int wait = 0; wait < kWaits; ++wait) {
+        const Spread key = SpreadOf(keyMs[wait]);
+        const bool lost = std::find(keyMs[wait].begin(), keyMs[wait].end(), -1.0) != keyMs[wait].end();
+        const bool met = idleShare[wait] < goals.idleShare && !lost && key.median < goals.keyTakenMs;
+        std::printf("  %-18s CPU %6.3f %% of a core   key to output %5.2f / %5.2f ms%s   goals: %s\n", waitNames[wait],
+                    idleShare[wait] * 100, key.median, key.max, wait == InWaitKey ? " (less the tick's 30 ms)" : "",
+                    Verdict(met));
+        allMet = allMet && met;
     }
-    if (over < 0) {
-        std::printf("the game did not end within two minutes\n");
-        return 1;
-    }
-    const double playShare =
-        static_cast<double>(session.CpuNs() - cpu0) / static_cast<double>(over - wall0);
-    std::printf("  %-20s CPU %6.3f %% of a core over %.1f s   goal < %.0f %%: %s\n", "play, speed 5", playShare * 100,
-                static_cast<double>(over - wall0) / 1e9, goals.playShare * 100,
-                Verdict(playShare < goals.playShare));
+    const double playShare = static_cast<double>(playCpuNs) / static_cast<double>(playWallNs);
+    std::printf("  %-18s CPU %6.3f %% of a core over %.1f s   goal < %.0f %%: %s\n", "play, speed 5", playShare * 100,
+                static_cast<double>(playWallNs) / 1e9, goals.playShare * 100, Verdict(playShare < goals.playShare));
     allMet = allMet && playShare < goals.playShare;
-
-    session.WaitQuiet(200, 2000);
-    const double atReplay = session.CpuShareOver(idleMs);
-    const double replayKey = session.KeyToOutputMs(kKeyN);
-    allMet = idleReport("replay prompt", atReplay, replayKey, "") && allMet;
 
     int status = 0;
     long peakKiB = 0;
@@ -336,8 +352,8 @@ int main(int argc, char** argv) {
         return 1;
     }
     const double peakMiB = static_cast<double>(peakKiB) / 1024.0;
-    std::printf("peak resident size of the whole game: %.2f MiB (%ld KiB)   goal < %.0f MiB: %s\n", peakMiB, peakKiB,
-                goals.peakMiB, Verdict(peakMiB < goals.peakMiB));
+    std::printf("peak resident size over the %d games: %.2f MiB (%ld KiB)   goal < %.0f MiB: %s\n", games, peakMiB,
+                peakKiB, goals.peakMiB, Verdict(peakMiB < goals.peakMiB));
     std::printf("exit status %d\n", WIFEXITED(status) ? WEXITSTATUS(status) : -1);
     allMet = allMet && peakMiB < goals.peakMiB && WIFEXITED(status) && WEXITSTATUS(status) == 0;
     if (failed > 0) return 1;  // a start that never drew the intro is broken, not slow
