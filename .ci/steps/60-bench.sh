@@ -9,4 +9,4 @@ cd "$(dirname "$0")/../.."
 
 ci_install libbenchmark-dev libncurses-dev
 
-BUILD_DIR=build-bench JOBS="$(nproc)" bench/run-all.sh --quick
+BUILD_DIR=build-bench JOBS="${JOBS:-$(nproc)}" bench/run-all.sh --quick
