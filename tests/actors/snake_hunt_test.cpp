@@ -116,6 +116,75 @@ TEST_F(SnakeOnTrail, ChasingTooLongReversesTowardThePlayer) {
     EXPECT_EQ(game.snakeLength, 19);
 }
 
+// The two reversals of a hunting snake, each at the edge of its conditions.
+// The fixture's seed draws 9 first, so the chase reversal needs a chase count
+// above 19; the distance rule needs the head more than twice as far from the
+// target as the tail, a run and a body above 10, and the tail more than 10 away.
+TEST_F(SnakeOnTrail, HuntingReversesOnlyWhenEveryConditionHolds) {
+    struct Case {
+        const char* name;
+        int tailColumn;  // the body runs along row 20 from here to the head at (20, 25)
+        int runLength;
+        int chaseCount;
+        Position target;
+        bool reverses;
+    };
+    constexpr Case kCases[] = {
+        {"chase count 19, not above the draw + 10", 10, 16, 19, {20, 60}, false},
+        {"run 15, not above 15", 10, 15, 20, {20, 60}, false},
+        {"tail 16 from the target, head 241", 10, 11, 0, {16, 10}, true},
+        {"run 10", 10, 10, 0, {16, 10}, false},
+        {"tail 10 from the target", 10, 11, 0, {17, 9}, false},
+        {"head exactly twice as far as the tail (90 and 45)", 10, 11, 0, {23, 16}, false},
+        {"body of 10", 15, 11, 0, {16, 15}, false},
+    };
+    const GameState fresh = game;
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        game = fresh;
+        LaySnake(TrailPath({{20, c.tailColumn}, {20, 25}}));
+        game.snakeRunLength = c.runLength;
+        game.snakeChaseCount = c.chaseCount;
+        game.snakeTarget = c.target;
+        const Position oldTail = game.snakeTail;
+
+        MoveSnake();
+        if (c.reverses) {
+            EXPECT_EQ(game.snakeHead, oldTail);
+            EXPECT_EQ(game.snakeRunLength, 1);
+        } else {
+            EXPECT_EQ(SquaredDistance(game.snakeHead, MakePosition(20, 25)), 1);
+            EXPECT_EQ(game.snakeRunLength, c.runLength + 1);
+        }
+    }
+}
+
+// After the reversal checks the hunting snake takes the player as its target
+// when the player is strictly nearer to the head than the target is.
+TEST_F(SnakeOnTrail, ThePlayerBecomesTheTargetOnlyWhenStrictlyNearer) {
+    struct Case {
+        const char* name;
+        Position target;  // the player at (6, 40) is 421 from the head at (20, 25)
+        bool chases;
+    };
+    constexpr Case kCases[] = {
+        {"target 450 away", {35, 40}, true},
+        {"target 421 away, as near as the player", {34, 40}, false},
+    };
+    const GameState fresh = game;
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        game = fresh;
+        LaySnake(TrailPath({{20, 10}, {20, 25}}));
+        game.snakeRunLength = 0;
+        game.snakeChaseCount = 5;
+        game.snakeTarget = c.target;
+        MoveSnake();
+        EXPECT_EQ(game.snakeTarget, c.chases ? game.player : c.target);
+        EXPECT_EQ(game.snakeChaseCount, c.chases ? 0 : 5);
+    }
+}
+
 TEST_F(SnakeOnTrail, ReachingTheTrailOrThePlayerCostsTheContact) {
     struct Case {
         const char* name;

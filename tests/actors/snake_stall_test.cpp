@@ -149,28 +149,34 @@ TEST_F(SnakeBoxedIn, AReversalAtLengthZeroRetakesTheHeadCell) {
 // The old tail beside the old head, its trimmed-side arm pointing at it and
 // ahead of the neck in the neighbour order: the reversal puts head and tail on
 // one cell, and the next move joins that cell to both the body and the head.
+// Masked or not, the tail on the head's own cell keeps the joined glyph.
 TEST_F(SnakeBoxedIn, AReversalWhoseNewTailIsTheNewHead) {
-    //  (11,30) ┌┐ (11,31)
-    //  (12,30) H┘ (12,31)  tail, its left arm toward the head
-    game.playfield.At(11, 30) = Cell{BoxDR, SnakeBody};
-    game.playfield.At(11, 31) = Cell{BoxDL, SnakeBody};
-    game.playfield.At(12, 31) = Cell{BoxUL, SnakeBody};
-    game.playfield.At(12, 40) = Cell{BlankGlyph, Free};
-    game.snakeHead = MakePosition(12, 30);
-    game.snakeTail = MakePosition(12, 31);
-    game.snakeLength = 3;
-    SnakeStep step;
-    ReverseSnake(step);
-    EXPECT_EQ(game.snakeHead, MakePosition(12, 31));
-    EXPECT_EQ(game.snakeTail, MakePosition(12, 31));
-    EXPECT_EQ(game.snakeLength, 2);
+    const GameState fresh = game;
+    for (const int length : {3, 4}) {
+        SCOPED_TRACE(::testing::Message() << "length " << length << " before the reversal");
+        game = fresh;
+        //  (11,30) ┌┐ (11,31)
+        //  (12,30) H┘ (12,31)  tail, its left arm toward the head
+        game.playfield.At(11, 30) = Cell{BoxDR, SnakeBody};
+        game.playfield.At(11, 31) = Cell{BoxDL, SnakeBody};
+        game.playfield.At(12, 31) = Cell{BoxUL, SnakeBody};
+        game.playfield.At(12, 40) = Cell{BlankGlyph, Free};
+        game.snakeHead = MakePosition(12, 30);
+        game.snakeTail = MakePosition(12, 31);
+        game.snakeLength = length;
+        SnakeStep step;
+        ReverseSnake(step);
+        EXPECT_EQ(game.snakeHead, MakePosition(12, 31));
+        EXPECT_EQ(game.snakeTail, MakePosition(12, 31));
+        EXPECT_EQ(game.snakeLength, length - 1);
 
-    game.snakeWanderCount = 0;
-    game.snakeTarget = MakePosition(20, 31);
-    MoveSnake();
-    EXPECT_EQ(game.snakeHead, MakePosition(13, 31));
-    EXPECT_EQ(game.playfield.At(12, 31).glyph, BoxV);  // up to the old body, down to the new head
-    EXPECT_EQ(game.snakeTail, MakePosition(12, 31));
+        game.snakeWanderCount = 0;
+        game.snakeTarget = MakePosition(20, 31);
+        MoveSnake();
+        EXPECT_EQ(game.snakeHead, MakePosition(13, 31));
+        EXPECT_EQ(game.playfield.At(12, 31).glyph, BoxV);  // up to the old body, down to the new head
+        EXPECT_EQ(game.snakeTail, MakePosition(12, 31));
+    }
 }
 
 }  // namespace

@@ -116,6 +116,15 @@ TEST_F(SnakeWandering, EachSteeringPassDrawsOnlyWhatItNeeds) {
     }
 }
 
+TEST_F(SnakeWandering, AWanderingStepClearsTheChaseCount) {
+    game.snakeChaseCount = 7;
+    game.snakeWanderCount = 0;
+    game.snakeTarget = MakePosition(12, 60);
+    MoveSnake();
+    EXPECT_EQ(game.snakeHead, MakePosition(12, 41));
+    EXPECT_EQ(game.snakeChaseCount, 0);
+}
+
 // The body cells behind the head; a head placed by a reversal stands on a
 // body cell of its own, which is not counted.
 int BodyBehindHead() {
