@@ -86,6 +86,7 @@ struct Totals {
     std::uint64_t levelsCompleted = 0;
     std::uint64_t captures = 0;
     int highestLevel = 0;
+    int mostCovered = 0;  // on any one level
     std::uint64_t ends[4] = {};  // quit, exit, waiting, timeout
 };
 
@@ -253,6 +254,7 @@ bool SoakOne(std::uint32_t seed, const Options& options, Totals& totals) {
         if (g.level == lastLevel && g.lives < lastLives) ++totals.livesLost;
         if (g.level == lastLevel && g.covered > lastCovered) ++totals.captures;
         if (g.level > totals.highestLevel) totals.highestLevel = g.level;
+        if (g.covered > totals.mostCovered) totals.mostCovered = g.covered;
         lastLevel = g.level;
         lastLives = g.lives;
         lastCovered = g.covered;
@@ -317,12 +319,12 @@ int main(int argc, char** argv) {
     }
 
     std::printf("nuv-soak: %llu runs (seeds %u..%llu), %llu ticks in %.1f s; %llu captures, %llu lives lost, %llu levels completed, "
-                "highest level %d; ends: ",
+                "highest level %d, most cells covered on a level %d; ends: ",
                 static_cast<unsigned long long>(totals.runs), options.firstSeed,
                 static_cast<unsigned long long>(options.firstSeed + totals.runs - 1),
                 static_cast<unsigned long long>(totals.ticks), elapsed(),
                 static_cast<unsigned long long>(totals.captures), static_cast<unsigned long long>(totals.livesLost),
-                static_cast<unsigned long long>(totals.levelsCompleted), totals.highestLevel);
+                static_cast<unsigned long long>(totals.levelsCompleted), totals.highestLevel, totals.mostCovered);
     for (std::size_t i = 0; i < 4; ++i) {
         std::printf("%s%s %llu", i ? ", " : "", std::string(kEndNames[i]).c_str(),
                     static_cast<unsigned long long>(totals.ends[i]));

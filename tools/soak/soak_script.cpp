@@ -122,6 +122,25 @@ void Sweep(ScriptWriter& w) {
     }
 }
 
+// SPACE and one direction held to for a whole field's width or height: from a
+// border line this cuts the field in two, the big captures that complete levels.
+void Cut(ScriptWriter& w) {
+    w.Wait(w.Between(1, 200));
+    w.Key(w.Pick(kLeaveKeys));
+    w.Wait(w.Between(1, 2) * w.TickMs() / 2);
+    w.Key(kSweepTurns[w.Draw(4)]);
+    w.Wait(w.Between(20, 80) * w.TickMs());
+}
+
+// How a script spends its time: the share of each kind of move, as running
+// percentages (bursts below `burst`, cuts below `cut`, ...; prompts the rest).
+// A wild player dies often and tries every key; a steady one cuts and sweeps,
+// survives longer and completes levels.
+struct Mix {
+    std::uint64_t burst, cut, sweep, wait;
+};
+constexpr std::array<Mix, 3> kMixes = {{{40, 50, 80, 95}, {30, 45, 80, 95}, {5, 50, 85, 97}}};
+
 void Prompts(ScriptWriter& w) {
     for (std::int64_t count = w.Between(1, 3); count > 0; --count) {
         w.Wait(w.Between(1, 500));
@@ -144,6 +163,7 @@ std::string MakeSoakScript(std::uint32_t seed, std::int64_t lengthMs) {
     w.Wait(w.Between(1, 300));
     w.Key(w.Pick(kDirections));
 
+    const std::size_t style = w.Draw(kMixes.size());
     const std::int64_t escAt = w.Chance(30) ? w.Between(lengthMs / 10, lengthMs) : -1;
     const std::int64_t noAt = w.Chance(10) ? w.Between(lengthMs / 10, lengthMs) : -1;
     bool escWritten = false;
@@ -158,11 +178,14 @@ std::string MakeSoakScript(std::uint32_t seed, std::int64_t lengthMs) {
             noWritten = true;
         }
         const std::uint64_t kind = w.Draw(100);
-        if (kind < 40) {
+        const Mix& mix = kMixes[style];
+        if (kind < mix.burst) {
             Burst(w);
-        } else if (kind < 80) {
+        } else if (kind < mix.cut) {
+            Cut(w);
+        } else if (kind < mix.sweep) {
             Sweep(w);
-        } else if (kind < 95) {
+        } else if (kind < mix.wait) {
             w.Wait(w.Between(500, 5000));
         } else {
             Prompts(w);

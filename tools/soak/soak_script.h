@@ -16,8 +16,9 @@ namespace nuv::soak {
 // The play mixes bursts of random keys (directions, SPACE and ENTER, prompt
 // answers, junk keys with and without modifiers, held keys), sweeps that leave
 // the line and turn three times so that trails close and areas get claimed,
+// straight cuts across the field for the big captures that complete levels,
 // quiet spells for the enemies to catch up, and answers for both prompts so
-// that games are replayed. Some scripts also carry one ESC, or one "N" that
+// that games are replayed. Each seed plays one of a few mixes of these. Some scripts also carry one ESC, or one "N" that
 // ends the run at the next replay prompt.
 std::string MakeSoakScript(std::uint32_t seed, std::int64_t lengthMs);
 
