@@ -133,11 +133,15 @@ int BodyBehindHead() {
 
 TEST_F(SnakeWandering, GrowsOneCellPerMoveToThirtyNineThenTrimsTheStartCell) {
     for (int move = 1; move <= 39; ++move) {
+        const Position left = game.snakeHead;
         MoveSnake();
         ASSERT_FALSE(game.snakeStalled) << "move " << move;
         ASSERT_EQ(game.snakeLength, move);
         ASSERT_EQ(BodyBehindHead(), move);
         EXPECT_EQ(game.snakeTail, MakePosition(12, 40));
+        // The cell the head left shows its new body glyph at once.
+        EXPECT_EQ(ScreenGlyph(left.row, left.column), game.playfield[left].glyph) << "move " << move;
+        EXPECT_EQ(ScreenAttribute(left.row, left.column), 7) << "move " << move;
     }
     MoveSnake();
     EXPECT_EQ(game.snakeLength, 39);
