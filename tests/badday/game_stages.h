@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <ostream>
 #include <string>
 #include <string_view>
 
@@ -25,6 +26,7 @@ enum class Stage {
     ReplayPrompt,
 };
 std::string StageName(Stage stage);
+inline void PrintTo(Stage stage, std::ostream* out) { *out << StageName(stage); }
 
 // A key as the terminal types it: one byte, or under the keyboard protocol its
 // press and its release.

@@ -37,6 +37,8 @@ const HangUpCase kHangUps[] = {
     {"ReadsAndWritesFailWaitingForTheFirstKey", HangUpWay::FarSideClosedWithoutSignal, Stage::LevelStart},
 };
 
+void PrintTo(const HangUpCase& test, std::ostream* out) { *out << test.name; }
+
 class HangUp : public ::testing::TestWithParam<HangUpCase> {};
 
 TEST_P(HangUp, EndsAtOnceWithItsCodeAndNoSpin) {

@@ -27,6 +27,8 @@ const Interruption kInterruptions[] = {
     {"CtrlCKeyUnderKeyboardProtocol", true, 0, "\x1b[99;5u", 130},
 };
 
+void PrintTo(const Interruption& way, std::ostream* out) { *out << way.name; }
+
 class Interrupt : public ::testing::TestWithParam<std::tuple<Interruption, Stage>> {};
 
 TEST_P(Interrupt, EndsAtOnceWithTheTerminalRestored) {

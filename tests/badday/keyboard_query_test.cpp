@@ -21,6 +21,8 @@ const QueryCase kQueries[] = {
     {"KeyboardProtocolTerminal", TerminalReplies::KeyboardProtocol, true},
 };
 
+void PrintTo(const QueryCase& test, std::ostream* out) { *out << test.name; }
+
 class KeyboardQuery : public ::testing::TestWithParam<QueryCase> {};
 
 TEST_P(KeyboardQuery, StartUpReachesTheIntroAndEscEndsCleanly) {

@@ -23,6 +23,8 @@ const Redirection kRedirections[] = {
     {"Both", true, true},
 };
 
+void PrintTo(const Redirection& test, std::ostream* out) { *out << test.name; }
+
 class NotATerminal : public ::testing::TestWithParam<Redirection> {};
 
 TEST_P(NotATerminal, OneLineOnStandardErrorAndCodeTwo) {

@@ -20,6 +20,8 @@ const SuspendCase kSuspends[] = {
     {"CtrlZKeyUnderKeyboardProtocol", true},
 };
 
+void PrintTo(const SuspendCase& test, std::ostream* out) { *out << test.name; }
+
 class Suspend : public ::testing::TestWithParam<SuspendCase> {};
 
 TEST_P(Suspend, StopsWithTheTerminalRestoredAndRedrawsOnResume) {
