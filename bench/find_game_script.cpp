@@ -95,6 +95,10 @@ int main(int argc, char** argv) {
             continue;
         }
         if (now.state.level >= 2 && ticks >= wantedTicks) break;
+        if (static_cast<int>(now.tickClocks.size()) < ticks) {
+            std::fprintf(stderr, "the game ended before tick %d\n", ticks);
+            return 1;
+        }
         const std::int64_t base = now.tickClocks.back();
         const GameState before = now.state;
         // The key for the k-th tick from here (k >= 1) is taken by that tick.
@@ -120,7 +124,6 @@ int main(int argc, char** argv) {
             const Outcome after = Play(seed, trial, ticks + k + 30);
             const bool levelDone = after.waiting && after.state.level > before.level;
             int closedAt = 0;  // ticks from here to the tick that closed the trail
-            int lostAt = 0;
             for (std::size_t t = static_cast<std::size_t>(ticks); t < after.tickCovered.size(); ++t) {
                 if (closedAt == 0 && after.tickCovered[t] > before.covered) closedAt = static_cast<int>(t + 1) - ticks;
             }
@@ -128,8 +131,7 @@ int main(int argc, char** argv) {
             if (closedAt == 0) continue;
             // A life lost before the close makes the sweep useless.
             const Outcome atClose = levelDone ? after : Play(seed, trial, ticks + closedAt);
-            lostAt = atClose.state.lives < before.lives && !levelDone;
-            if (lostAt != 0) continue;
+            if (!levelDone && atClose.state.lives < before.lives) continue;
             const int gain = levelDone ? 1287 : atClose.state.covered - before.covered;
             // Prefer big claims, but keep the level for later until some trails are cut.
             const int score = levelDone && ticks < wantedTicks / 3 ? 50 : gain;
