@@ -17,7 +17,7 @@ constexpr double kCpuSecondsBound = 3.0;
 
 enum class HangUpWay {
     Sighup,                       // the signal alone; the terminal stays
-    FarSideClosed,                // the kernel's SIGHUP, and the terminal is gone
+    FarSideClosed,                // the terminal is gone, and the shell passes the SIGHUP on
     FarSideClosedWithoutSignal,   // no controlling terminal: only failing reads and writes tell
 };
 

@@ -38,6 +38,9 @@ bool Overridden(std::string_view entry) {
     return entry.substr(0, 7) == "SSH_TTY";
 }
 
+volatile pid_t forwardHangUpTo = 0;
+void ForwardHangUp(int) { kill(forwardHangUpTo, SIGHUP); }
+
 void SetFlag(int fd, int flag) { fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | flag); }
 
 void WriteAll(int fd, const void* data, std::size_t size) {
@@ -144,8 +147,10 @@ bool PtySession::Start() {
             execve(program.c_str(), argv, envp.data());
             _exit(127);
         }
-        // A hang-up of the terminal is nuv's affair; the leader only reports.
-        signal(SIGHUP, SIG_IGN);
+        // The kernel tells a hang-up to the session leader alone; like a
+        // shell, the leader passes it on to its job and stays to report.
+        forwardHangUpTo = game;
+        signal(SIGHUP, ForwardHangUp);
         close(slave);
         close(errors[1]);
         close(piped[1]);
