@@ -107,6 +107,7 @@ TEST_F(Capture, ATrailOneRowInsideTheBorderClaimsNothingAndRetiresTheBorderAbove
     EXPECT_EQ(CaptureWith({{1, 10}, {2, 10}, {2, 20}, {1, 20}}, {12, 40}), 11);
 
     EXPECT_EQ(CountCells(kInterior, Claimed), 0);
+    EXPECT_EQ(game.playerHand, 0);
     EXPECT_EQ(GridStateText({1, 9, 3, 21}),
               "LLCCCCCCCCCLL\n"
               ".LLLLLLLLLLL.\n"
@@ -121,6 +122,8 @@ TEST_F(Capture, AOneCellTrailAroundTheCornerRetiresTheCorner) {
     EXPECT_EQ(CaptureWith({{1, 2}, {2, 2}, {2, 1}}, {12, 40}), 1);
 
     EXPECT_EQ(CountCells(kInterior, Claimed), 0);
+    // The walk round the snake's side comes up the left border to the landing cell first.
+    EXPECT_EQ(game.playerHand, 1);
     EXPECT_EQ(GridStateText({1, 1, 3, 3}),
               "CLL\n"
               "LL.\n"
