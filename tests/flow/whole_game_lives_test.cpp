@@ -77,6 +77,50 @@ TEST(WholeGameLives, ZombieOneCatchesAPlayerWaitingInTheBottomLeftCorner) {
     EXPECT_TRUE(Contains(run.report, "\"screen\":[\"" + std::string(80, ' ') + "\""));
 }
 
+// Walks the top border to column 40, right above the snake's start, and draws
+// straight down at it.
+std::vector<PilotKey> StraightAtTheSnake() {
+    if (game.lives <= 0 || game.drawing || game.player.row != 1) return {};
+    if (!game.leaveRequested && game.player.column >= 37) return {{"Space"}};
+    if (game.player.column == 40) return {{"Down"}};
+    return {};
+}
+
+TEST(WholeGameLives, TheSnakeHuntsDownATrailDrawnStraightAtIt) {
+    GameState before{};
+    GameState atLoss{};
+    std::int64_t lossTick = 0;
+    int trailCellsAfter = -1;
+    const WholeGameRun run = PlayWholeGame(9, OpeningKeys("5", "Right"), [&](std::int64_t tick) {
+        if (lossTick == 0 && game.lives == 2) {
+            lossTick = tick;
+            atLoss = game;
+            trailCellsAfter = TrailCells();
+            return std::vector<PilotKey>{{"Esc"}};
+        }
+        before = game;
+        return StraightAtTheSnake();
+    });
+    EXPECT_TRUE(run.violations.empty()) << run.violations.front();
+    ASSERT_NE(lossTick, 0);
+    // The snake, not a zombie: its head on the trail's column below the
+    // border, both zombies far off on the border.
+    ASSERT_TRUE(before.drawing);
+    EXPECT_EQ(atLoss.snakeHead.column, 40);
+    EXPECT_GE(atLoss.snakeHead.row, 2);
+    EXPECT_LE(atLoss.snakeHead.row, before.player.row + 1);
+    EXPECT_GT(std::abs(before.zombie1.column - 40) + std::abs(before.zombie1.row - before.player.row), 4);
+    EXPECT_GT(std::abs(before.zombie2.column - 40) + std::abs(before.zombie2.row - before.player.row), 4);
+    // The trail is gone, the player back on the border where it left it.
+    EXPECT_EQ(trailCellsAfter, 0);
+    EXPECT_FALSE(atLoss.drawing);
+    EXPECT_FALSE(atLoss.leaveRequested);
+    EXPECT_EQ(atLoss.player, MakePosition(1, 40));
+    EXPECT_EQ(atLoss.playerPrev, MakePosition(1, 39));
+    EXPECT_EQ(atLoss.playerHand, 0);
+    EXPECT_TRUE(Contains(run.report, "\"tones\":[[330,250]]"));
+}
+
 TEST(WholeGameLives, TheTrailZombieTakesEveryLifeAndTheGameEndsWithTheFinalScore) {
     struct Loss {
         std::int64_t tick;
