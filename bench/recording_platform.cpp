@@ -12,7 +12,8 @@ namespace nuv::bench {
 
 WriteCount ThreadWrites() {
     // The kernel's own per-thread counters: every write(2), writev(2) and the
-    // like made by this thread, whatever library issued it.
+    // like made by this thread, whatever library issued it. (A sanitizer build
+    // makes small writes of its own to probe memory; count a plain build.)
     const int fd = open("/proc/thread-self/io", O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
         std::perror("/proc/thread-self/io");
