@@ -8,18 +8,23 @@ cd "$(dirname "$0")/../.."
 
 build=build-sanitize
 cmake --build "$build" -j "$(nproc)" --target nuv-soak
-out="$build/soak-failures"
+out="$build/soak"  # the reports, and the scripts of failed runs
 rm -rf "$out"
 
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 pids=()
+mkdir -p "$out"
 for first_seed in 1 100001 200001 300001; do
-  "$build/tools/soak/nuv-soak" --first-seed "$first_seed" --ticks 80000 --seconds 100 --out "$out" &
+  "$build/tools/soak/nuv-soak" --first-seed "$first_seed" --ticks 80000 --seconds 100 --out "$out" \
+    >"$out/report-$first_seed.txt" &
   pids+=("$!")
 done
 status=0
 for pid in "${pids[@]}"; do
   wait "$pid" || status=1
 done
+cat "$out"/report-*.txt
+cat "$out"/report-*.txt | awk '{ runs += $2; ticks += $6 }
+  END { printf "soak: %d runs, %d ticks in all\n", runs, ticks }'
 [ "$status" -eq 0 ] || { echo "soak failed; the replay commands are above, the scripts in $out" >&2; exit 1; }
