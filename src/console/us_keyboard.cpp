@@ -64,6 +64,13 @@ std::optional<UsCharacterKey> UsKeyForCharacter(char c) {
     return std::nullopt;
 }
 
+std::optional<ConsoleKeyEvent> UsNamedKeyEvent(std::uint16_t virtualKey) {
+    for (const NamedKey& key : kNamedKeys) {
+        if (key.virtualKey == virtualKey) return UsKeyEvent(key.name);
+    }
+    return std::nullopt;
+}
+
 std::optional<ConsoleKeyEvent> UsKeyEvent(std::string_view name) { return UsKeyEvent(name, false, false, false); }
 
 std::optional<ConsoleKeyEvent> UsKeyEvent(std::string_view name, bool shift, bool ctrl, bool alt) {

@@ -29,4 +29,8 @@ struct UsCharacterKey {
 };
 std::optional<UsCharacterKey> UsKeyForCharacter(char character);
 
+// The unmodified event of a named key by its virtual-key code, for consoles
+// that report a key with its scan code or character left out.
+std::optional<ConsoleKeyEvent> UsNamedKeyEvent(std::uint16_t virtualKey);
+
 }  // namespace nuv
