@@ -55,8 +55,10 @@ TEST_P(HangUp, EndsAtOnceWithItsCodeAndNoSpin) {
         session.HangUp();
     }
     const ExitResult result = session.WaitForExit();
-    EXPECT_TRUE(result.exited) << "killed by signal " << result.signal << "\nstderr: " << session.Errors();
-    EXPECT_EQ(result.code, kExitTerminalHungUp);
+    // When the terminal goes, nuv may see the failing reads first and be on
+    // its way out, handlers already removed, when the shell's SIGHUP comes:
+    // either way the shell sees the hang-up's status.
+    EXPECT_EQ(result.ShellStatus(), kExitTerminalHungUp) << "stderr: " << session.Errors();
     EXPECT_LT(result.CpuSeconds(), kCpuSecondsBound);
     if (test.way == HangUpWay::Sighup) {
         EXPECT_TRUE(TerminalRestored(session));

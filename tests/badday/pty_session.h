@@ -51,6 +51,8 @@ struct ExitResult {
     int code = -1;            // the exit code when it exited
     int signal = 0;           // the signal that ended it otherwise
     rusage usage{};           // what nuv itself used, from wait4
+    // The status as a shell shows it: the exit code, or 128 + the signal.
+    int ShellStatus() const { return exited ? code : 128 + signal; }
     double CpuSeconds() const;
     long PeakRssKilobytes() const { return usage.ru_maxrss; }
 };
