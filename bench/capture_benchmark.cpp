@@ -21,7 +21,8 @@ void TimeCapture(benchmark::State& state, int expectedCoveredGain) {
         state.SkipWithError(problem.c_str());
         return;
     }
-    TimeEach(state, [&] { game = closed; }, [] { CaptureArea(); });
+    TimeEach(
+        state, [&] { game = closed; }, [] { CaptureArea(); });
     state.counters["coveredGain"] = expectedCoveredGain;
 }
 

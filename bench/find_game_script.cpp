@@ -157,9 +157,11 @@ int main(int argc, char** argv) {
     }
     const Outcome end = Play(seed, script, ticks);
     script.push_back({end.tickClocks.back() + 1, "Esc"});
-    std::printf("# The terminal-output benchmark's game, seed %u: %d ticks at the fastest speed,\n"
-                "# written by nuv_find_game_script %u %d. Replay: nuv-headless --seed %u FILE\n",
-                seed, ticks + 1, seed, wantedTicks, seed);
-    for (const TimedName& line : script) std::printf("%lld %s\n", static_cast<long long>(line.timeMs), line.key.c_str());
+    std::printf(
+        "# The terminal-output benchmark's game, seed %u: %d ticks at the fastest speed,\n"
+        "# written by nuv_find_game_script %u %d. Replay: nuv-headless --seed %u FILE\n",
+        seed, ticks + 1, seed, wantedTicks, seed);
+    for (const TimedName& line : script)
+        std::printf("%lld %s\n", static_cast<long long>(line.timeMs), line.key.c_str());
     return 0;
 }

@@ -10,10 +10,10 @@
 //
 // Exits 1 when a goal is missed, unless --report-only: then only when the game
 // did not run through (a busy machine can miss a timing goal on a short run).
+#include <poll.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
-#include <poll.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -259,7 +259,9 @@ int main(int argc, char** argv) {
             starts = std::max(1, std::atoi(value));
             ++i;
         } else {
-            std::fprintf(stderr, "usage: nuv_measure [--nuv PATH] [--idle-seconds S] [--starts N] [--games G] [--report-only]\n");
+            std::fprintf(
+                stderr,
+                "usage: nuv_measure [--nuv PATH] [--idle-seconds S] [--starts N] [--games G] [--report-only]\n");
             return 2;
         }
     }
@@ -329,7 +331,8 @@ int main(int argc, char** argv) {
         waitThenKey(ReplayPrompt, round + 1 < games ? kKeyY : kKeyN, 0);
     }
 
-    std::printf("waiting: CPU over %.1f s of wall time; then a key, %d times (median / max):\n", idleMs / 1000.0, games);
+    std::printf("waiting: CPU over %.1f s of wall time; then a key, %d times (median / max):\n", idleMs / 1000.0,
+                games);
     const char* const waitNames[kWaits] = {"difficulty prompt", "WaitKey", "replay prompt"};
     for (int wait = 0; wait < kWaits; ++wait) {
         const Spread key = SpreadOf(keyMs[wait]);

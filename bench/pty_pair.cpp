@@ -20,7 +20,8 @@ constexpr std::string_view kDeviceAttributesReply = "\x1b[?62;22c";
 
 std::size_t Count(std::string_view text, std::string_view what) {
     std::size_t count = 0;
-    for (std::size_t at = text.find(what); at != std::string_view::npos; at = text.find(what, at + what.size())) ++count;
+    for (std::size_t at = text.find(what); at != std::string_view::npos; at = text.find(what, at + what.size()))
+        ++count;
     return count;
 }
 

@@ -42,7 +42,9 @@ class PtyDrain {
 public:
     // With `copyPath`, everything received is also written to that file.
     PtyDrain(int master, TerminalReplies replies, const char* copyPath)
-        : master_(master), responder_(replies), copy_(copyPath ? std::fopen(copyPath, "wb") : nullptr),
+        : master_(master),
+          responder_(replies),
+          copy_(copyPath ? std::fopen(copyPath, "wb") : nullptr),
           thread_([this] { Run(); }) {}
     ~PtyDrain() {
         if (thread_.joinable()) thread_.join();
@@ -64,7 +66,8 @@ private:
             received_ += static_cast<std::uint64_t>(count);
             if (copy_ != nullptr) std::fwrite(bytes, 1, static_cast<std::size_t>(count), copy_);
             const std::string reply = responder_.Feed(std::string_view(bytes, static_cast<std::size_t>(count)));
-            if (!reply.empty()) [[maybe_unused]] const ssize_t ignored = write(master_, reply.data(), reply.size());
+            if (!reply.empty()) [[maybe_unused]]
+                const ssize_t ignored = write(master_, reply.data(), reply.size());
         }
     }
 
