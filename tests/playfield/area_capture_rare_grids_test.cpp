@@ -1,7 +1,8 @@
 // Grids on which the walks of a capture, followed to the letter, would never
-// end: a snake shut in by a loop whose ends are neighbours on the line, and
-// glyphs joined toward a short snake's body. Each capture must still return
-// with no mark and no trail left, the player's hand set and `covered` true.
+// end or would leave the rim half marked: a snake shut in by a loop whose ends
+// are neighbours on the line, and glyphs joined toward a snake's body. Each
+// capture must still return with no mark and no trail left, the player's hand
+// set and `covered` true.
 #include <gtest/gtest.h>
 
 #include "playfield/capture_fixture.h"
