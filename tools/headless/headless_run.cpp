@@ -30,7 +30,15 @@ std::string JsonString(const std::string& utf8) {
     return out + "\"";
 }
 
-std::string Pair(const Position& p) { return "[" + std::to_string(p.row) + "," + std::to_string(p.column) + "]"; }
+// Appended piece by piece: GCC 12 at -O3 warns falsely (-Wrestrict) on "[" + std::to_string(...).
+std::string Pair(const Position& p) {
+    std::string out = "[";
+    out += std::to_string(p.row);
+    out += ',';
+    out += std::to_string(p.column);
+    out += ']';
+    return out;
+}
 
 std::string Bool(bool value) { return value ? "true" : "false"; }
 
