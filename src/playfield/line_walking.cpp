@@ -51,6 +51,36 @@ constexpr WalkRow kFollowRightTable[] = {
     {BoxDR, {kStay, kStay, kRight, kDown}},
 };
 
+// The tables above are written out as they are binding; these checks tie them
+// to the one table of glyph arms, so the walking rules cannot disagree with
+// the junction rule about a glyph: a walker steps only off a glyph with an arm
+// back toward the cell it came from, and then along another of its arms.
+constexpr int ArmOfStep(const Position& step) {
+    if (step.row < 0) return ArmUp;
+    if (step.row > 0) return ArmDown;
+    if (step.column < 0) return ArmLeft;
+    if (step.column > 0) return ArmRight;
+    return 0;
+}
+
+// By Travel: the arm that points back at the cell the walker came from.
+constexpr int kArmBack[4] = {ArmLeft, ArmUp, ArmDown, ArmRight};
+
+template <std::size_t N>
+constexpr bool StepsFollowArms(const WalkRow (&table)[N]) {
+    for (const WalkRow& row : table) {
+        for (int travel = MovingRight; travel <= MovingLeft; ++travel) {
+            const int arm = ArmOfStep(row.step[travel]);
+            const bool armBack = HasArm(row.glyph, kArmBack[travel]);
+            if (armBack != (arm != 0)) return false;
+            if (arm != 0 && (!HasArm(row.glyph, arm) || arm == kArmBack[travel])) return false;
+        }
+    }
+    return true;
+}
+static_assert(StepsFollowArms(kFollowLeftTable));
+static_assert(StepsFollowArms(kFollowRightTable));
+
 // Columns are compared first; rows only when the columns are equal.
 Travel TravelOf(const Position& pos, const Position& prev) {
     if (prev.column == pos.column - 1) return MovingRight;
