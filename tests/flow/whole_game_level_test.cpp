@@ -32,6 +32,10 @@ constexpr int kCoveredAfterCuts = 1716 - 20 * 22;
 // A straight trail down the whole field at `column`, closed on the bottom
 // border and captured, with the player left on the landing cell.
 void CutDownColumn(int column) {
+    for (int row = 2; row <= 23; ++row) {
+        if (game.playfield.At(row, column).state != Free)
+            ADD_FAILURE() << "the cut at column " << column << " meets row " << row;
+    }
     WriteGlyphAt(game.player, game.playfield[game.player].glyph, CellColour);
     LayClosedTrail(TrailPath({{1, column}, {24, column}}), MakePosition(1, column - 1));
     CaptureArea();
@@ -123,6 +127,42 @@ TEST(WholeGameLevel, TheLastPocketCompletesTheLevelAndTheNextLevelIsPlayedToTheF
                                                 ",\"covered\":" + std::to_string(played.coveredAtGameOver)));
     EXPECT_TRUE(Contains(played.run.report, "Final score: " + std::to_string(finalScore) + " "));
     EXPECT_TRUE(Contains(played.run.report, "Play again? (Y/N) "));
+}
+
+// The same cuts at the start of every level, so that the levels come quickly:
+// the enemies' extra steps begin on level 5 and grow to their full number
+// on level 10, and every rule between two ticks still holds.
+TEST(WholeGameLevel, LevelAfterLevelTheRulesHoldAndEachBonusIsPaid) {
+    for (std::uint32_t seed = 1; seed <= 3; ++seed) {
+        SCOPED_TRACE(seed);
+        CutPilot pilot(6, 2);
+        int level = 0;
+        int score = 0;
+        const WholeGameRun run =
+            PlayWholeGame(seed, OpeningKeys("5", "Right"), [&](std::int64_t) -> std::vector<PilotKey> {
+                if (game.lives <= 0) return {};
+                if (game.level != level) {
+                    EXPECT_EQ(game.level, level + 1);
+                    EXPECT_EQ(game.lives, 3);
+                    EXPECT_EQ(game.covered, 0);
+                    // covered + (covered - 1287), with covered at least 1287.
+                    const int bonus = game.score - score;
+                    if (level > 0) {
+                        EXPECT_GE(bonus, 1287);
+                        EXPECT_EQ(bonus % 2, 1);
+                    }
+                    level = game.level;
+                    score = game.score;
+                    if (level > 12) return {{"Esc"}};
+                    CutDownColumn(kLeftCut);
+                    CutDownColumn(kRightCut);
+                    if (game.covered != kCoveredAfterCuts) ADD_FAILURE() << "the cuts met the snake on level " << level;
+                }
+                return pilot();
+            });
+        EXPECT_TRUE(run.violations.empty()) << run.violations.front();
+        EXPECT_GE(level, 10);
+    }
 }
 
 }  // namespace
