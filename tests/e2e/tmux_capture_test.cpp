@@ -1,0 +1,279 @@
+// The built nuv in a real terminal emulator (tmux), played as a person would:
+// the player halts against the interior, leaves the top border with SPACE,
+// turns left and closes its trail on the left border. What tmux shows is then
+// read cell by cell with its colours: the green shade over exactly the closed
+// rectangle, the trail turned into line, and the covered share on the status
+// line that this rectangle gives.
+//
+// The keys are sent when the screen shows the player where they apply, never
+// after a fixed sleep; a late key only makes the rectangle larger, so the
+// expected picture is derived from the rectangle that tmux shows.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr auto kHangGuard = 20s;
+constexpr int kGreen = 32;
+constexpr int kLightGrey = 37;
+
+std::string Slurp(const std::string& path) {
+    std::ifstream in(path);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+std::string Capture(const std::string& command) {
+    std::string output;
+    if (FILE* pipe = ::popen(command.c_str(), "r")) {
+        char buffer[4096];
+        for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) output.append(buffer, n);
+        ::pclose(pipe);
+    }
+    return output;
+}
+
+// One cell as tmux shows it: the character (UTF-8) and its SGR foreground.
+struct Cell {
+    std::string glyph;
+    int foreground = 0;
+};
+
+using Pane = std::vector<std::vector<Cell>>;
+
+// Reads the SGR parameters of one "ESC [ ... m" into the running foreground.
+void ApplySgr(const std::string& parameters, int& foreground) {
+    std::vector<int> codes;
+    std::istringstream in(parameters);
+    for (std::string code; std::getline(in, code, ';');) codes.push_back(code.empty() ? 0 : std::stoi(code));
+    if (codes.empty()) codes.push_back(0);
+    for (std::size_t i = 0; i < codes.size(); ++i) {
+        const int code = codes[i];
+        if (code == 0 || code == 39) foreground = 0;
+        if ((code >= 30 && code <= 37) || (code >= 90 && code <= 97)) foreground = code;
+        if (code == 38 || code == 48) i += (i + 1 < codes.size() && codes[i + 1] == 5) ? 2 : 4;  // 256 or RGB
+    }
+}
+
+// Splits `capture-pane -e -p` output into rows of cells, one code point each.
+Pane ParsePane(const std::string& text) {
+    Pane pane;
+    std::istringstream lines(text);
+    int foreground = 0;
+    for (std::string line; std::getline(lines, line);) {
+        std::vector<Cell> row;
+        for (std::size_t i = 0; i < line.size();) {
+            if (line[i] == '\x1b') {
+                std::size_t end = i + 1;
+                if (end < line.size() && line[end] == '[') {
+                    while (++end < line.size() && (line[end] < 0x40 || line[end] > 0x7e)) {
+                    }
+                    if (end < line.size() && line[end] == 'm') ApplySgr(line.substr(i + 2, end - i - 2), foreground);
+                }
+                i = end + 1;
+                continue;
+            }
+            std::size_t length = 1;
+            const auto lead = static_cast<unsigned char>(line[i]);
+            if (lead >= 0xf0)
+                length = 4;
+            else if (lead >= 0xe0)
+                length = 3;
+            else if (lead >= 0xc0)
+                length = 2;
+            row.push_back({line.substr(i, length), foreground});
+            i += length;
+        }
+        pane.push_back(row);
+    }
+    return pane;
+}
+
+std::string RowText(const Pane& pane, int row) {
+    std::string text;
+    if (row >= 1 && row <= static_cast<int>(pane.size()))
+        for (const Cell& cell : pane[row - 1]) text += cell.glyph;
+    return text;
+}
+
+const Cell* At(const Pane& pane, int row, int column) {
+    if (row < 1 || row > static_cast<int>(pane.size())) return nullptr;
+    const auto& cells = pane[row - 1];
+    return column >= 1 && column <= static_cast<int>(cells.size()) ? &cells[column - 1] : nullptr;
+}
+
+// The player's marker: a green "#" on the field.
+std::optional<std::pair<int, int>> Player(const Pane& pane) {
+    for (int row = 1; row <= 24; ++row)
+        for (int column = 1; column <= 80; ++column)
+            if (const Cell* cell = At(pane, row, column); cell && cell->glyph == "#" && cell->foreground == kGreen)
+                return std::pair{row, column};
+    return std::nullopt;
+}
+
+class TmuxTrailCapture : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (std::system("command -v tmux >/dev/null 2>&1") != 0) GTEST_SKIP() << "tmux is not installed";
+        dir_ = ::testing::TempDir() + "nuv_tmux_capture_" + std::to_string(::getpid());
+        std::system(("rm -rf " + dir_ + " && mkdir -p " + dir_).c_str());
+        socket_ = "nuv-capture-" + std::to_string(::getpid());
+    }
+
+    void TearDown() override {
+        if (!socket_.empty()) Tmux("kill-server >/dev/null 2>&1");
+    }
+
+    int Tmux(const std::string& arguments) {
+        return std::system(("tmux -L " + socket_ + " -f /dev/null " + arguments).c_str());
+    }
+
+    void Start() {
+        const std::string script = dir_ + "/run.sh";
+        std::ofstream(script) << "LANG=C.UTF-8 LC_ALL=C.UTF-8 TERM=tmux-256color '" << NUV_BINARY_DIR << "/nuv'\n"
+                              << "echo $? > " << dir_ << "/code\n"
+                              << "sleep 60\n";
+        ASSERT_EQ(Tmux("new-session -d -x 80 -y 25 -s game 'sh " + script + "'"), 0);
+        Tmux("set-option -g status off");
+        Tmux("resize-window -t game -x 80 -y 25 >/dev/null 2>&1");
+    }
+
+    Pane Screen() { return ParsePane(Capture("tmux -L " + socket_ + " -f /dev/null capture-pane -e -p -t game")); }
+
+    // Polls the pane, up to a generous hang guard, until `seen` holds for it.
+    template <typename Predicate>
+    std::optional<Pane> WaitFor(Predicate seen) {
+        for (auto deadline = std::chrono::steady_clock::now() + kHangGuard;
+             std::chrono::steady_clock::now() < deadline;) {
+            Pane pane = Screen();
+            if (seen(pane)) return pane;
+            std::this_thread::sleep_for(10ms);
+        }
+        return std::nullopt;
+    }
+
+    bool WaitForText(int row, const std::string& text) {
+        return WaitFor([&](const Pane& pane) { return RowText(pane, row).find(text) != std::string::npos; })
+            .has_value();
+    }
+
+    bool WaitForPlayer(bool (*where)(int row, int column)) {
+        return WaitFor([&](const Pane& pane) {
+                   const auto player = Player(pane);
+                   return player && where(player->first, player->second);
+               })
+            .has_value();
+    }
+
+    bool WaitForExitCode() {
+        for (auto deadline = std::chrono::steady_clock::now() + kHangGuard;
+             std::chrono::steady_clock::now() < deadline;) {
+            if (!Slurp(dir_ + "/code").empty()) return true;
+            std::this_thread::sleep_for(20ms);
+        }
+        return false;
+    }
+
+    void SendKeys(const std::string& keys) { Tmux("send-keys -t game " + keys); }
+
+    std::string dir_;
+    std::string socket_;
+};
+
+// A glyph of a line cell, or a zombie walking over it.
+void ExpectLine(const Pane& pane, int row, int column, const std::string& glyph) {
+    const Cell* cell = At(pane, row, column);
+    ASSERT_NE(cell, nullptr) << "row " << row << ", column " << column;
+    if (cell->glyph == "*") return;
+    EXPECT_EQ(cell->glyph, glyph) << "row " << row << ", column " << column;
+    EXPECT_EQ(cell->foreground, kLightGrey) << "row " << row << ", column " << column;
+}
+
+TEST_F(TmuxTrailCapture, ATrailClosedOnTheLeftBorderFillsItsRectangleInGreenAndCountsIt) {
+    Start();
+    ASSERT_TRUE(WaitForText(23, "Difficulty level (1..5, 1=Slow, 5=Fast)?")) << RowText(Screen(), 23);
+    SendKeys("1");
+    ASSERT_TRUE(WaitForText(25, "Speed 1")) << RowText(Screen(), 25);
+
+    // Right starts the game; a few cells on, Down points at the interior, which
+    // is refused until SPACE allows the next step off the line.
+    SendKeys("Right");
+    ASSERT_TRUE(WaitForPlayer([](int row, int column) { return row == 1 && column >= 4; }));
+    SendKeys("Down Space");
+    ASSERT_TRUE(WaitForPlayer([](int row, int column) { return row >= 4 && column >= 4; }))
+        << RowText(Screen(), 1) << "\n"
+        << RowText(Screen(), 2);
+    SendKeys("Left");
+
+    const auto closed = WaitFor([](const Pane& pane) {
+        return RowText(pane, 25).find("Covered  0.00") == std::string::npos &&
+               RowText(pane, 25).find("Covered") != std::string::npos;
+    });
+    ASSERT_TRUE(closed.has_value()) << RowText(Screen(), 25);
+    const Pane& pane = *closed;
+
+    // The rectangle that tmux shows filled: rows 2..lastRow by columns 2..lastColumn.
+    int lastRow = 1;
+    int lastColumn = 1;
+    for (int row = 2; row <= 23; ++row)
+        for (int column = 2; column <= 79; ++column)
+            if (const Cell* cell = At(pane, row, column); cell && cell->glyph == "░") {
+                lastRow = std::max(lastRow, row);
+                lastColumn = std::max(lastColumn, column);
+            }
+    ASSERT_GE(lastRow, 3) << "no fill seen";
+    ASSERT_GE(lastColumn, 3) << "no fill seen";
+
+    for (int row = 2; row <= lastRow; ++row) {
+        for (int column = 2; column <= lastColumn; ++column) {
+            const Cell* cell = At(pane, row, column);
+            ASSERT_NE(cell, nullptr);
+            EXPECT_EQ(cell->glyph, "░") << "row " << row << ", column " << column;
+            EXPECT_EQ(cell->foreground, kGreen) << "row " << row << ", column " << column;
+        }
+    }
+    // The trail, now line: down from the top border, along row lastRow + 1 to the
+    // left border, where the player stands on the landing cell.
+    const int trailColumn = lastColumn + 1;
+    const int trailRow = lastRow + 1;
+    ExpectLine(pane, 1, trailColumn, "┬");
+    for (int row = 2; row < trailRow; ++row) ExpectLine(pane, row, trailColumn, "│");
+    ExpectLine(pane, trailRow, trailColumn, "┘");
+    for (int column = 2; column < trailColumn; ++column) ExpectLine(pane, trailRow, column, "─");
+    const Cell* landing = At(pane, trailRow, 1);
+    ASSERT_NE(landing, nullptr);
+    EXPECT_TRUE(landing->glyph == "#" || landing->glyph == "*") << landing->glyph;
+    // The retired border keeps its glyphs; nothing outside the rectangle is filled.
+    for (int column = 2; column < trailColumn; ++column) ExpectLine(pane, 1, column, "─");
+    for (int row = 2; row < trailRow; ++row) ExpectLine(pane, row, 1, "│");
+    for (int row = 2; row <= trailRow; ++row) EXPECT_EQ(At(pane, row, trailColumn + 1)->glyph, " ") << "row " << row;
+    for (int column = 2; column <= trailColumn; ++column)
+        EXPECT_EQ(At(pane, trailRow + 1, column)->glyph, " ") << "column " << column;
+
+    // Covered: the claimed cells plus the trail's cells between its two ends.
+    const int claimed = (lastRow - 1) * (lastColumn - 1);
+    const int trailCells = (trailRow - 1) + (trailColumn - 2);
+    char share[16];
+    std::snprintf(share, sizeof share, "%5.2f", (claimed + trailCells) / 1716.0 * 100.0);
+    EXPECT_EQ(RowText(pane, 25), std::string(" Covered ") + share + "  Score     0  Lives # # #  Speed 1");
+
+    SendKeys("Escape");
+    ASSERT_TRUE(WaitForExitCode());
+    EXPECT_EQ(Slurp(dir_ + "/code"), "0\n");
+}
+
+}  // namespace
