@@ -29,17 +29,16 @@ std::string RandomBytes(std::size_t count) {
 }
 
 TEST(InputFlood, RandomBytesInPlayNeitherCrashNorHang) {
-    PtySession session;
+    SessionOptions options;
+    options.echo = false;
+    PtySession session(options);
     ASSERT_TRUE(session.Start()) << session.Failure();
     ASSERT_TRUE(Reach(session, Stage::MidGame));
 
     session.Type(RandomBytes(kFloodBytes));
     // ESC ends the game wherever the flood has left it ('~' first closes a
     // sequence the flood left open); the flood may have ended it already.
-    for (const auto deadline = std::chrono::steady_clock::now() + kHangGuard;
-         !session.EndsWithin(500ms) && std::chrono::steady_clock::now() < deadline;) {
-        session.Type("~\x1b");
-    }
+    session.Type("~\x1b");
     const ExitResult result = session.WaitForExit();
     EXPECT_TRUE(result.exited) << "killed by signal " << result.signal << "\nstderr: " << session.Errors();
     EXPECT_EQ(result.code, 0) << session.Errors();

@@ -94,6 +94,10 @@ bool PtySession::Start() {
     fcntl(master_, F_SETFD, FD_CLOEXEC);
     fcntl(slave_, F_SETFD, FD_CLOEXEC);
     tcgetattr(slave_, &initialModes_);
+    if (!options_.echo) {
+        initialModes_.c_lflag &= ~static_cast<tcflag_t>(ECHO);
+        tcsetattr(slave_, TCSANOW, &initialModes_);
+    }
     int reports[2];
     int errors[2];
     int piped[2];
@@ -344,12 +348,6 @@ std::optional<termios> PtySession::Modes() const {
     termios modes{};
     if (tcgetattr(slave_, &modes) != 0) return std::nullopt;
     return modes;
-}
-
-bool PtySession::EndsWithin(std::chrono::milliseconds timeout) const {
-    // The leader reports nothing but the end while nuv runs.
-    pollfd fd{reports_, POLLIN, 0};
-    return ended_ || poll(&fd, 1, static_cast<int>(timeout.count())) > 0;
 }
 
 bool PtySession::WaitForStop() {

@@ -42,6 +42,10 @@ struct SessionOptions {
     // Without it nuv has the terminal only as its open files: no signal comes
     // from the terminal, a hang-up shows only as failing reads and writes.
     bool controllingTerminal = true;
+    // The terminal's echo as nuv finds it; off where keys may still be typed
+    // after nuv has given the terminal back, so that their echo is not taken
+    // for nuv's output.
+    bool echo = true;
     bool stdinFromNull = false;
     bool stdoutToPipe = false;
 };
@@ -96,8 +100,6 @@ public:
     std::optional<termios> Modes() const;
     const termios& InitialModes() const { return initialModes_; }
 
-    // True once nuv has ended, waiting at most `timeout`; WaitForExit then tells how.
-    bool EndsWithin(std::chrono::milliseconds timeout) const;
     // Waits until nuv has stopped (true) or the hang guard has passed.
     bool WaitForStop();
     // Waits until nuv has ended; after the hang guard nuv is killed and the
