@@ -1,5 +1,7 @@
 #include "badday/game_stages.h"
 
+#include <cstdlib>
+
 namespace nuv::badday {
 
 std::string StageName(Stage stage) {
@@ -81,6 +83,17 @@ std::string CtrlKeyPress(char letter) { return "\x1b[" + std::to_string(static_c
         return ::testing::AssertionFailure() << "left on:" << left << "; output ends " << Printable(output);
     }
     return ::testing::AssertionSuccess();
+}
+
+bool EachWithinAStep(const std::vector<std::pair<int, int>>& now, const std::vector<std::pair<int, int>>& then) {
+    for (const auto& [row, column] : now) {
+        bool near = false;
+        for (const auto& [oldRow, oldColumn] : then) {
+            near = near || (std::abs(row - oldRow) <= 2 && std::abs(column - oldColumn) <= 2);
+        }
+        if (!near) return false;
+    }
+    return true;
 }
 
 TerminalModel ScreenAt(const std::string& output, std::size_t end) {

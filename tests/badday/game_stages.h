@@ -8,6 +8,8 @@
 #include <ostream>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "badday/pty_session.h"
 #include "badday/terminal_model.h"
@@ -39,6 +41,11 @@ std::string CtrlKeyPress(char letter);
 // The terminal as nuv left it: the modes the shell had, and every mode that
 // nuv switched on switched off again at the end of its output.
 ::testing::AssertionResult TerminalRestored(const PtySession& session);
+
+// Zombies move one cell a tick, the trail zombie two: in a held game each
+// stands within a step of where it stood; a game that ran on unseen for a
+// second has moved them dozens of cells.
+bool EachWithinAStep(const std::vector<std::pair<int, int>>& now, const std::vector<std::pair<int, int>>& then);
 
 // The screen as it stood at byte `end` of the output.
 TerminalModel ScreenAt(const std::string& output, std::size_t end);

@@ -10,14 +10,21 @@
 namespace nuv::badday {
 namespace {
 
+enum class SuspendWay {
+    Typed,     // Ctrl-Z at the terminal, which the line discipline turns into SIGTSTP
+    Signal,    // SIGTSTP from elsewhere
+    Key,       // the Ctrl-Z key under the keyboard protocol
+};
+
 struct SuspendCase {
     const char* name;
-    bool keyboardProtocol;
+    SuspendWay way;
 };
 
 const SuspendCase kSuspends[] = {
-    {"CtrlZTypedAtTheTerminal", false},
-    {"CtrlZKeyUnderKeyboardProtocol", true},
+    {"CtrlZTypedAtTheTerminal", SuspendWay::Typed},
+    {"SigtstpSent", SuspendWay::Signal},
+    {"CtrlZKeyUnderKeyboardProtocol", SuspendWay::Key},
 };
 
 void PrintTo(const SuspendCase& test, std::ostream* out) { *out << test.name; }
@@ -25,7 +32,8 @@ void PrintTo(const SuspendCase& test, std::ostream* out) { *out << test.name; }
 class Suspend : public ::testing::TestWithParam<SuspendCase> {};
 
 TEST_P(Suspend, StopsWithTheTerminalRestoredAndRedrawsOnResume) {
-    const bool protocol = GetParam().keyboardProtocol;
+    const SuspendWay way = GetParam().way;
+    const bool protocol = way == SuspendWay::Key;
     SessionOptions options;
     options.replies = protocol ? TerminalReplies::KeyboardProtocol : TerminalReplies::DeviceAttributes;
     PtySession session(options);
@@ -35,7 +43,11 @@ TEST_P(Suspend, StopsWithTheTerminalRestoredAndRedrawsOnResume) {
     ASSERT_TRUE(gameModes);
 
     const std::size_t suspended = session.OutputSize();
-    session.Type(protocol ? CtrlKeyPress('z') : "\x1a");
+    if (way == SuspendWay::Signal) {
+        session.Signal(SIGTSTP);
+    } else {
+        session.Type(protocol ? CtrlKeyPress('z') : "\x1a");
+    }
     ASSERT_TRUE(session.WaitForStop()) << Printable(session.Output());
     const std::optional<std::size_t> left = session.WaitFor(kLeaveAlternateScreen, suspended);
     ASSERT_TRUE(left) << Printable(session.Output());
@@ -56,7 +68,15 @@ TEST_P(Suspend, StopsWithTheTerminalRestoredAndRedrawsOnResume) {
     session.Signal(SIGCONT);
     const std::optional<TerminalModel> after = WaitForFullRedraw(session, resumed);
     ASSERT_TRUE(after) << Printable(session.Output());
-    for (int row = 1; row <= 25; ++row) EXPECT_EQ(after->Row(row), before.Row(row)) << "row " << row;
+    if (way == SuspendWay::Typed) {
+        // With the signal the line discipline drops the output still on its
+        // way, so what the terminal showed before is not known cell by cell.
+        EXPECT_EQ(after->Cell(1, 80), "┐");
+        EXPECT_EQ(after->Cell(24, 1), "└");
+        EXPECT_NE(after->Row(25).find("Lives"), std::string::npos) << after->Row(25);
+    } else {
+        for (int row = 1; row <= 25; ++row) EXPECT_EQ(after->Row(row), before.Row(row)) << "row " << row;
+    }
     EXPECT_TRUE(after->alternateScreen);
     EXPECT_EQ(after->keyboardDepth, protocol ? 1 : 0);
     const std::optional<termios> resumedModes = session.Modes();

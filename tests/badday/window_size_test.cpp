@@ -3,26 +3,10 @@
 // and every cell drawn again once the window is large enough.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-
 #include "badday/game_stages.h"
 
 namespace nuv::badday {
 namespace {
-
-// Zombies move one cell a tick, the trail zombie two: a held game leaves each
-// within a step of where it was; a game that ran on unseen for the second
-// that the window stays small moves them dozens of cells.
-bool EachNear(const std::vector<std::pair<int, int>>& now, const std::vector<std::pair<int, int>>& then) {
-    for (const auto& [row, column] : now) {
-        bool near = false;
-        for (const auto& [oldRow, oldColumn] : then) {
-            near = near || (std::abs(row - oldRow) <= 2 && std::abs(column - oldColumn) <= 2);
-        }
-        if (!near) return false;
-    }
-    return true;
-}
 
 TEST(WindowSize, TooSmallShowsTheNoticeHoldsTheGameAndRedrawsOnceLargeEnough) {
     PtySession session;
@@ -57,7 +41,7 @@ TEST(WindowSize, TooSmallShowsTheNoticeHoldsTheGameAndRedrawsOnceLargeEnough) {
     const auto zombiesAfter = after->Find("*");
     EXPECT_FALSE(zombiesBefore.empty());
     EXPECT_FALSE(zombiesAfter.empty());
-    EXPECT_TRUE(EachNear(zombiesAfter, zombiesBefore)) << ::testing::PrintToString(zombiesBefore) << " then "
+    EXPECT_TRUE(EachWithinAStep(zombiesAfter, zombiesBefore)) << ::testing::PrintToString(zombiesBefore) << " then "
                                                       << ::testing::PrintToString(zombiesAfter);
 
     // The game goes on, and ends as ever.
