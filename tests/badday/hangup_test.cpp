@@ -25,6 +25,7 @@ struct HangUpCase {
     const char* name;
     HangUpWay way;
     Stage stage;
+    bool windowTooSmall = false;  // the game held behind the size notice when the terminal goes
 };
 
 const HangUpCase kHangUps[] = {
@@ -35,6 +36,8 @@ const HangUpCase kHangUps[] = {
     {"ReadsAndWritesFailInPlay", HangUpWay::FarSideClosedWithoutSignal, Stage::MidGame},
     {"ReadsAndWritesFailAtThePrompt", HangUpWay::FarSideClosedWithoutSignal, Stage::DifficultyPrompt},
     {"ReadsAndWritesFailWaitingForTheFirstKey", HangUpWay::FarSideClosedWithoutSignal, Stage::LevelStart},
+    {"ReadsAndWritesFailBehindTheSizeNotice", HangUpWay::FarSideClosedWithoutSignal, Stage::MidGame, true},
+    {"SighupBehindTheSizeNotice", HangUpWay::Sighup, Stage::MidGame, true},
 };
 
 void PrintTo(const HangUpCase& test, std::ostream* out) { *out << test.name; }
@@ -48,6 +51,13 @@ TEST_P(HangUp, EndsAtOnceWithItsCodeAndNoSpin) {
     PtySession session(options);
     ASSERT_TRUE(session.Start()) << session.Failure();
     ASSERT_TRUE(Reach(session, test.stage));
+    if (test.windowTooSmall) {
+        // Without a controlling terminal no SIGWINCH comes by itself.
+        const std::size_t mark = session.OutputSize();
+        session.Resize(60, 20);
+        if (!options.controllingTerminal) session.Signal(SIGWINCH);
+        ASSERT_TRUE(session.WaitFor("The window is 60 x 20.", mark)) << Printable(session.Output());
+    }
 
     if (test.way == HangUpWay::Sighup) {
         session.Signal(SIGHUP);

@@ -29,6 +29,12 @@ const Interruption kInterruptions[] = {
 
 void PrintTo(const Interruption& way, std::ostream* out) { *out << way.name; }
 
+// Ctrl-\ and its SIGQUIT end the game like the others, with their own code.
+const Interruption kQuits[] = {
+    {"CtrlBackslashTypedAtTheTerminal", false, 0, "\x1c", 131},
+    {"SigquitUnderKeyboardProtocol", true, SIGQUIT, nullptr, 131},
+};
+
 class Interrupt : public ::testing::TestWithParam<std::tuple<Interruption, Stage>> {};
 
 TEST_P(Interrupt, EndsAtOnceWithTheTerminalRestored) {
@@ -61,6 +67,10 @@ INSTANTIATE_TEST_SUITE_P(EveryStage, Interrupt,
                              return std::string(std::get<0>(test.param).name) + "At" +
                                     StageName(std::get<1>(test.param));
                          });
+
+INSTANTIATE_TEST_SUITE_P(InPlay, Interrupt,
+                         ::testing::Combine(::testing::ValuesIn(kQuits), ::testing::Values(Stage::MidGame)),
+                         [](const auto& test) { return std::string(std::get<0>(test.param).name); });
 
 }  // namespace
 }  // namespace nuv::badday

@@ -53,5 +53,28 @@ TEST(WindowSize, TooSmallShowsTheNoticeHoldsTheGameAndRedrawsOnceLargeEnough) {
     EXPECT_TRUE(TerminalRestored(session));
 }
 
+TEST(WindowSize, StartedTooSmallShowsTheNoticeUntilLargeEnough) {
+    SessionOptions options;
+    options.columns = 79;
+    options.rows = 25;
+    PtySession session(options);
+    ASSERT_TRUE(session.Start()) << session.Failure();
+    const std::optional<std::size_t> notice = session.WaitFor("The window is 79 x 25.");
+    ASSERT_TRUE(notice) << Printable(session.Output());
+    ASSERT_TRUE(session.WaitFor("window larger.", *notice));
+    const std::size_t shown = session.OutputSize();
+    EXPECT_FALSE(session.WaitForMoreThan(shown, 500ms)) << Printable(session.Output().substr(shown));
+    EXPECT_EQ(session.Output().find(kDifficultyPrompt), std::string::npos);
+
+    session.Resize(80, 25);
+    const std::optional<TerminalModel> after = WaitForFullRedraw(session, shown);
+    ASSERT_TRUE(after) << Printable(session.Output());
+    ASSERT_TRUE(session.WaitFor(kDifficultyPrompt, shown));
+    session.Type("\x1b");
+    const ExitResult result = session.WaitForExit();
+    EXPECT_EQ(result.ShellStatus(), 0);
+    EXPECT_TRUE(TerminalRestored(session));
+}
+
 }  // namespace
 }  // namespace nuv::badday
