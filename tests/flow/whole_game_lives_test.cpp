@@ -205,8 +205,11 @@ TEST(WholeGameLives, EscapeAtTheReplayPromptQuits) {
     const WholeGameRun run = PlayWholeGame(5, OpeningKeys("5", "Right"), [&](std::int64_t) {
         return game.lives <= 0 ? replay.AtGameOver() : TrailZombieTrap();
     });
+    EXPECT_TRUE(run.violations.empty()) << run.violations.front();
     EXPECT_EQ(run.result.end, "quit");
     EXPECT_EQ(run.result.exitCode, 0);
+    EXPECT_TRUE(Contains(run.report, "\"screen\":[\"" + std::string(80, ' ') + "\""));
+    EXPECT_TRUE(Contains(run.report, "\"cursor\":{\"row\":1,\"column\":1,\"visible\":true"));
 }
 
 TEST(WholeGameLives, TheRecordedKeysReplayAsAScriptToTheSameReport) {
