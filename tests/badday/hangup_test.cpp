@@ -2,7 +2,6 @@
 // side closed so that every read and write fails. nuv ends at once with its
 // hang-up code and does not spin on the dead terminal.
 #include <gtest/gtest.h>
-
 #include <signal.h>
 
 #include "badday/game_stages.h"
@@ -16,9 +15,9 @@ constexpr int kExitTerminalHungUp = 129;
 constexpr double kCpuSecondsBound = 3.0;
 
 enum class HangUpWay {
-    Sighup,                       // the signal alone; the terminal stays
-    FarSideClosed,                // the terminal is gone, and the shell passes the SIGHUP on
-    FarSideClosedWithoutSignal,   // no controlling terminal: only failing reads and writes tell
+    Sighup,                      // the signal alone; the terminal stays
+    FarSideClosed,               // the terminal is gone, and the shell passes the SIGHUP on
+    FarSideClosedWithoutSignal,  // no controlling terminal: only failing reads and writes tell
 };
 
 struct HangUpCase {

@@ -4,7 +4,6 @@
 // shell had it, also when the keyboard protocol was pushed and Ctrl-C comes as
 // a key rather than a signal.
 #include <gtest/gtest.h>
-
 #include <signal.h>
 
 #include "badday/game_stages.h"
@@ -15,8 +14,8 @@ namespace {
 struct Interruption {
     const char* name;
     bool keyboardProtocol;
-    int signal;          // sent to nuv; 0: typed instead
-    const char* typed;   // the bytes of the key otherwise
+    int signal;         // sent to nuv; 0: typed instead
+    const char* typed;  // the bytes of the key otherwise
     int exitCode;
 };
 

@@ -197,7 +197,8 @@ bool PtySession::ReadReport(Report& report, std::chrono::milliseconds timeout) {
     pollfd fd{reports_, POLLIN, 0};
     const auto deadline = std::chrono::steady_clock::now() + timeout;
     for (;;) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
         if (left.count() <= 0) return false;
         const int ready = poll(&fd, 1, static_cast<int>(left.count()));
         if (ready < 0 && errno == EINTR) continue;
@@ -213,7 +214,8 @@ void PtySession::ReadLoop() {
     bool masterOpen = true;
     bool errorsOpen = true;
     for (;;) {
-        pollfd fds[3] = {{wake_[0], POLLIN, 0}, {masterOpen ? master_ : -1, POLLIN, 0}, {errorsOpen ? errors_ : -1, POLLIN, 0}};
+        pollfd fds[3] = {
+            {wake_[0], POLLIN, 0}, {masterOpen ? master_ : -1, POLLIN, 0}, {errorsOpen ? errors_ : -1, POLLIN, 0}};
         if (poll(fds, 3, -1) < 0) {
             if (errno == EINTR) continue;
             return;

@@ -30,9 +30,9 @@ inline constexpr std::chrono::milliseconds kHangGuard = 20s;
 
 // How the terminal answers the start-up queries for the keyboard protocol.
 enum class TerminalReplies {
-    Nothing,            // a terminal that answers no query at all
-    DeviceAttributes,   // a plain VT terminal: the device attributes only
-    KeyboardProtocol,   // a terminal with the keyboard protocol: its flags, then the attributes
+    Nothing,           // a terminal that answers no query at all
+    DeviceAttributes,  // a plain VT terminal: the device attributes only
+    KeyboardProtocol,  // a terminal with the keyboard protocol: its flags, then the attributes
 };
 
 struct SessionOptions {
@@ -51,10 +51,10 @@ struct SessionOptions {
 };
 
 struct ExitResult {
-    bool exited = false;      // ended by itself (false: killed by a signal)
-    int code = -1;            // the exit code when it exited
-    int signal = 0;           // the signal that ended it otherwise
-    rusage usage{};           // what nuv itself used, from wait4
+    bool exited = false;  // ended by itself (false: killed by a signal)
+    int code = -1;        // the exit code when it exited
+    int signal = 0;       // the signal that ended it otherwise
+    rusage usage{};       // what nuv itself used, from wait4
     // The status as a shell shows it: the exit code, or 128 + the signal.
     int ShellStatus() const { return exited ? code : 128 + signal; }
     double CpuSeconds() const;
@@ -116,8 +116,8 @@ private:
     SessionOptions options_;
     std::string failure_;
     int master_ = -1;
-    int slave_ = -1;         // kept open here to read the modes and to mark the end of the output
-    int reports_ = -1;       // from the session leader: nuv's pid, stops and its end
+    int slave_ = -1;    // kept open here to read the modes and to mark the end of the output
+    int reports_ = -1;  // from the session leader: nuv's pid, stops and its end
     int errors_ = -1;
     int piped_ = -1;
     int wake_[2] = {-1, -1};

@@ -2,7 +2,6 @@
 // shell's again (modes, main screen, cursor, keyboard protocol popped); on
 // resume the game's modes come back and every cell is drawn again as it was.
 #include <gtest/gtest.h>
-
 #include <signal.h>
 
 #include "badday/game_stages.h"
@@ -11,9 +10,9 @@ namespace nuv::badday {
 namespace {
 
 enum class SuspendWay {
-    Typed,     // Ctrl-Z at the terminal, which the line discipline turns into SIGTSTP
-    Signal,    // SIGTSTP from elsewhere
-    Key,       // the Ctrl-Z key under the keyboard protocol
+    Typed,   // Ctrl-Z at the terminal, which the line discipline turns into SIGTSTP
+    Signal,  // SIGTSTP from elsewhere
+    Key,     // the Ctrl-Z key under the keyboard protocol
 };
 
 struct SuspendCase {

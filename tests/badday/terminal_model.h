@@ -24,8 +24,8 @@ public:
     bool attributesDefault = true;
     bool cursorShapeDefault = true;
     bool lineDrawing = false;
-    int keyboardDepth = 0;    // keyboard-protocol pushes not yet popped
-    int keyboardPushes = 0;   // pushes seen in all
+    int keyboardDepth = 0;   // keyboard-protocol pushes not yet popped
+    int keyboardPushes = 0;  // pushes seen in all
 
     // Row and column are 1-based, as on the terminal.
     const std::string& Cell(int row, int column) const;

@@ -41,8 +41,8 @@ TEST(WindowSize, TooSmallShowsTheNoticeHoldsTheGameAndRedrawsOnceLargeEnough) {
     const auto zombiesAfter = after->Find("*");
     EXPECT_FALSE(zombiesBefore.empty());
     EXPECT_FALSE(zombiesAfter.empty());
-    EXPECT_TRUE(EachWithinAStep(zombiesAfter, zombiesBefore)) << ::testing::PrintToString(zombiesBefore) << " then "
-                                                      << ::testing::PrintToString(zombiesAfter);
+    EXPECT_TRUE(EachWithinAStep(zombiesAfter, zombiesBefore))
+        << ::testing::PrintToString(zombiesBefore) << " then " << ::testing::PrintToString(zombiesAfter);
 
     // The game goes on, and ends as ever.
     EXPECT_TRUE(session.WaitForMoreThan(session.OutputSize()));
