@@ -15,7 +15,7 @@ namespace nuv {
 // A Windows HANDLE, kept without <windows.h> so that includers stay portable.
 using Win32Handle = void*;
 
-class Win32Console final : public ConsolePlatform {
+class Win32Console : public ConsolePlatform {
 public:
     // `text` must be a stream onto the console behind `output`; it is switched
     // to binary mode so that every byte reaches the console unchanged.
