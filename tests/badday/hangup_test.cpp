@@ -25,6 +25,7 @@ struct HangUpCase {
     HangUpWay way;
     Stage stage;
     bool windowTooSmall = false;  // the game held behind the size notice when the terminal goes
+    bool duringStartUp = false;   // the terminal goes while start-up waits for its answer
 };
 
 const HangUpCase kHangUps[] = {
@@ -37,6 +38,8 @@ const HangUpCase kHangUps[] = {
     {"ReadsAndWritesFailWaitingForTheFirstKey", HangUpWay::FarSideClosedWithoutSignal, Stage::LevelStart},
     {"ReadsAndWritesFailBehindTheSizeNotice", HangUpWay::FarSideClosedWithoutSignal, Stage::MidGame, true},
     {"SighupBehindTheSizeNotice", HangUpWay::Sighup, Stage::MidGame, true},
+    {"ReadsAndWritesFailAwaitingTheKeyboardAnswer", HangUpWay::FarSideClosedWithoutSignal, Stage::DifficultyPrompt,
+     false, true},
 };
 
 void PrintTo(const HangUpCase& test, std::ostream* out) { *out << test.name; }
@@ -47,9 +50,14 @@ TEST_P(HangUp, EndsAtOnceWithItsCodeAndNoSpin) {
     const HangUpCase& test = GetParam();
     SessionOptions options;
     options.controllingTerminal = test.way != HangUpWay::FarSideClosedWithoutSignal;
+    if (test.duringStartUp) options.replies = TerminalReplies::Nothing;
     PtySession session(options);
     ASSERT_TRUE(session.Start()) << session.Failure();
-    ASSERT_TRUE(Reach(session, test.stage));
+    if (test.duringStartUp) {
+        ASSERT_TRUE(session.WaitFor("\x1b[c")) << Printable(session.Output());
+    } else {
+        ASSERT_TRUE(Reach(session, test.stage));
+    }
     if (test.windowTooSmall) {
         // Without a controlling terminal no SIGWINCH comes by itself.
         const std::size_t mark = session.OutputSize();

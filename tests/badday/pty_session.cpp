@@ -136,6 +136,9 @@ bool PtySession::Start() {
         const pid_t game = fork();
         if (game == 0) {
             setpgid(0, 0);
+            // A crash that a test provokes leaves no core file behind.
+            const rlimit noCore{0, 0};
+            setrlimit(RLIMIT_CORE, &noCore);
             if (options.controllingTerminal) {
                 signal(SIGTTOU, SIG_IGN);
                 tcsetpgrp(slave, getpid());

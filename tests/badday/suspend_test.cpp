@@ -94,5 +94,20 @@ TEST_P(Suspend, StopsWithTheTerminalRestoredAndRedrawsOnResume) {
 INSTANTIATE_TEST_SUITE_P(Cases, Suspend, ::testing::ValuesIn(kSuspends),
                          [](const auto& test) { return std::string(test.param.name); });
 
+// A shell's kill of a stopped job: SIGTERM, then SIGCONT so that it is taken.
+TEST(SuspendedGame, EndsBySigtermOnceContinued) {
+    PtySession session;
+    ASSERT_TRUE(session.Start()) << session.Failure();
+    ASSERT_TRUE(Reach(session, Stage::MidGame));
+    session.Type("\x1a");
+    ASSERT_TRUE(session.WaitForStop()) << Printable(session.Output());
+
+    session.Signal(SIGTERM);
+    session.Signal(SIGCONT);
+    const ExitResult result = session.WaitForExit();
+    EXPECT_EQ(result.ShellStatus(), 143);
+    EXPECT_TRUE(TerminalRestored(session));
+}
+
 }  // namespace
 }  // namespace nuv::badday
