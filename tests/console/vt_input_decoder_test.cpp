@@ -1,3 +1,5 @@
+#include "console/vt/vt_input_decoder.h"
+
 #include <gtest/gtest.h>
 
 #include <random>
@@ -5,7 +7,6 @@
 #include <vector>
 
 #include "console/key_translation.h"
-#include "console/vt/vt_input_decoder.h"
 
 namespace nuv {
 namespace {
@@ -51,7 +52,10 @@ const DecodeCase kLegacyCases[] = {
     {"Ctrl+Space", std::string("\0", 1), "C32"},
     {"space", " ", "C32"},
     {"Alt+x by ESC prefix", "\x1bx", "E45"},
-    {"Alt+2 by ESC prefix", "\x1b" "2", "E121"},
+    {"Alt+2 by ESC prefix",
+     "\x1b"
+     "2",
+     "E121"},
     {"Alt+N is not in the Alt table", "\x1bN", "C78"},
     {"lone ESC after the timeout", "\x1b", "C27"},
     {"ESC ESC is two ESC keys", "\x1b\x1b", "C27 C27"},

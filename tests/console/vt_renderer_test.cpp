@@ -1,10 +1,11 @@
+#include "console/vt/vt_renderer.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <string>
 
 #include "console/screen_buffer.h"
-#include "console/vt/vt_renderer.h"
 
 namespace nuv {
 namespace {
@@ -42,10 +43,10 @@ struct ColourCase {
 
 // Console colour bits are blue 1, green 2, red 4, intensity 8; ANSI counts red 1, green 2, blue 4.
 constexpr ColourCase kColours[] = {
-    {0x07, "\x1b[37;40m"},  {0x02, "\x1b[32;40m"},  {0x04, "\x1b[31;40m"},  {0x01, "\x1b[34;40m"},
-    {0x03, "\x1b[36;40m"},  {0x05, "\x1b[35;40m"},  {0x06, "\x1b[33;40m"},  {0x00, "\x1b[30;40m"},
-    {0x0F, "\x1b[97;40m"},  {0x08, "\x1b[90;40m"},  {0x0C, "\x1b[91;40m"},  {0x7C, "\x1b[91;47m"},
-    {0x1E, "\x1b[93;44m"},  {0x80, "\x1b[30;100m"}, {0xF0, "\x1b[30;107m"}, {0x107, "\x1b[37;40m"},
+    {0x07, "\x1b[37;40m"}, {0x02, "\x1b[32;40m"},  {0x04, "\x1b[31;40m"},  {0x01, "\x1b[34;40m"},
+    {0x03, "\x1b[36;40m"}, {0x05, "\x1b[35;40m"},  {0x06, "\x1b[33;40m"},  {0x00, "\x1b[30;40m"},
+    {0x0F, "\x1b[97;40m"}, {0x08, "\x1b[90;40m"},  {0x0C, "\x1b[91;40m"},  {0x7C, "\x1b[91;47m"},
+    {0x1E, "\x1b[93;44m"}, {0x80, "\x1b[30;100m"}, {0xF0, "\x1b[30;107m"}, {0x107, "\x1b[37;40m"},
 };
 
 TEST(VtSgr, ConsoleColoursMapToTheirAnsiCodesOnTheirOwnBackground) {
@@ -101,7 +102,11 @@ TEST_F(VtRendererTest, GlyphsGoOutAsUtf8ByTheWholeTable) {
 TEST_F(VtRendererLineDrawingTest, BoxPiecesUseTheLineDrawingSetAndTheRestAscii) {
     // Single and double box pieces alike, the shade as the checkerboard, ASCII
     // below 0x5F without leaving the set, letters after it, other glyphs as "?".
-    Write(0, 0, "\xda\xcd\xb0" "A" "a\x82", 7);
+    Write(0, 0,
+          "\xda\xcd\xb0"
+          "A"
+          "a\x82",
+          7);
     EXPECT_EQ(renderer.Render(screen), "\x1b(0lqaA\x1b(Ba?");
 }
 

@@ -29,7 +29,9 @@ protected:
         std::ofstream(home / ".asoundrc") << "pcm.!default {\n"
                                              "    type file\n"
                                              "    slave.pcm { type null }\n"
-                                             "    file \"" << capture.string() << "\"\n"
+                                             "    file \""
+                                          << capture.string()
+                                          << "\"\n"
                                              "    format \"raw\"\n"
                                              "}\n";
     }

@@ -52,8 +52,8 @@ private:
 
     int master_ = -1;
     int slave_ = -1;
-    int stops_ = -1;         // the shell writes a byte here each time the program stops
-    pid_t child_ = -1;       // the shell; its exit status is the program's
+    int stops_ = -1;    // the shell writes a byte here each time the program stops
+    pid_t child_ = -1;  // the shell; its exit status is the program's
     pid_t program_ = -1;
     bool ended_ = false;
     int status_ = 0;

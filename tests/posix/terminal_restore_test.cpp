@@ -71,8 +71,8 @@ struct WayOut {
 const WayOut kWaysOut[] = {
     {"ESC", kDeviceAttributes, "\x1b", 0, 0},
     {"ESC from a terminal that answers no query", "", "\x1b", 0, 0},
-    {"ESC pressed and released under the keyboard protocol", kKeyboardProtocolAndAttributes,
-     "\x1b[27u\x1b[27;1:3u", 0, 0},
+    {"ESC pressed and released under the keyboard protocol", kKeyboardProtocolAndAttributes, "\x1b[27u\x1b[27;1:3u", 0,
+     0},
     {"SIGTERM", kDeviceAttributes, "", SIGTERM, 128 + SIGTERM},
     {"SIGTERM under the keyboard protocol", kKeyboardProtocolAndAttributes, "", SIGTERM, 128 + SIGTERM},
     {"SIGHUP", kDeviceAttributes, "", SIGHUP, 128 + SIGHUP},
@@ -121,8 +121,7 @@ struct Suspension {
 
 const Suspension kSuspensions[] = {
     {"Ctrl-Z typed", kDeviceAttributes, "\x1a", "\x1b"},
-    {"Ctrl-Z as a keyboard-protocol key", kKeyboardProtocolAndAttributes, "\x1b[122;5u",
-     "\x1b[27u\x1b[27;1:3u"},
+    {"Ctrl-Z as a keyboard-protocol key", kKeyboardProtocolAndAttributes, "\x1b[122;5u", "\x1b[27u\x1b[27;1:3u"},
 };
 
 // Stopped, the terminal is the shell's as before; continued, the modes and the
@@ -173,15 +172,19 @@ void ToneBetweenMarks() {
 struct ToneSessionCase {
     const char* name;
     PtyChild::Environment environment;
-    std::string_view tone;      // sent between the marks
-    std::string_view atExit;    // sent at the end
+    std::string_view tone;    // sent between the marks
+    std::string_view atExit;  // sent at the end
 };
 
 const ToneSessionCase kToneSessions[] = {
-    {"terminal bell over ssh", {{"TERM", "xterm-256color"}, {"SSH_CONNECTION", "10.0.0.1 50000 10.0.0.2 22"}},
-     "\x07", ""},
-    {"the Linux console's own bell", {{"TERM", "linux"}, {"SSH_CONNECTION", "10.0.0.1 50000 10.0.0.2 22"}},
-     "\x1b[10;880]\x1b[11;150]\x07", "\x1b[10]\x1b[11]"},
+    {"terminal bell over ssh",
+     {{"TERM", "xterm-256color"}, {"SSH_CONNECTION", "10.0.0.1 50000 10.0.0.2 22"}},
+     "\x07",
+     ""},
+    {"the Linux console's own bell",
+     {{"TERM", "linux"}, {"SSH_CONNECTION", "10.0.0.1 50000 10.0.0.2 22"}},
+     "\x1b[10;880]\x1b[11;150]\x07",
+     "\x1b[10]\x1b[11]"},
 };
 
 TEST(TerminalTones, EachPathSoundsAndTakesTheToneLength) {

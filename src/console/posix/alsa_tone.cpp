@@ -87,9 +87,11 @@ bool AlsaTone::Play(int hertz, int milliseconds) {
         // A blocking open of a device that another program holds waits until it is
         // free, which would hold the game; opened without blocking, a busy device
         // fails at once, and the writes then block as the tone's length needs.
-        if (library_->open(&pcm_, "default", kStreamPlayback, kOpenNonBlocking) < 0 ||
-            library_->nonBlock(pcm_, 0) < 0 ||
-            library_->setParams(pcm_, kFormatS16Le, kAccessRwInterleaved, 1, kSampleRate, 1, kLatencyMicroseconds) < 0) {
+        const bool ready =
+            library_->open(&pcm_, "default", kStreamPlayback, kOpenNonBlocking) >= 0 &&
+            library_->nonBlock(pcm_, 0) >= 0 &&
+            library_->setParams(pcm_, kFormatS16Le, kAccessRwInterleaved, 1, kSampleRate, 1, kLatencyMicroseconds) >= 0;
+        if (!ready) {
             if (pcm_ != nullptr) library_->close(pcm_);
             pcm_ = nullptr;
             openFailed_ = true;

@@ -55,9 +55,7 @@ bool IsCtrlLetter(const ConsoleKeyEvent& key, char letter) {
     return key.bKeyDown && ctrl && !alt && key.wVirtualKeyCode == static_cast<std::uint16_t>(letter);
 }
 
-std::string CursorTo(int row, int column) {
-    return "\x1b[" + std::to_string(row) + ";" + std::to_string(column) + "H";
-}
+std::string CursorTo(int row, int column) { return "\x1b[" + std::to_string(row) + ";" + std::to_string(column) + "H"; }
 
 }  // namespace
 

@@ -11,8 +11,8 @@ namespace nuv {
 namespace {
 
 constexpr std::uint8_t kEsc = 0x1B;
-constexpr std::uint32_t kModifierBits = RIGHT_ALT_PRESSED | LEFT_ALT_PRESSED | RIGHT_CTRL_PRESSED | LEFT_CTRL_PRESSED |
-                                        SHIFT_PRESSED | ENHANCED_KEY;
+constexpr std::uint32_t kModifierBits =
+    RIGHT_ALT_PRESSED | LEFT_ALT_PRESSED | RIGHT_CTRL_PRESSED | LEFT_CTRL_PRESSED | SHIFT_PRESSED | ENHANCED_KEY;
 
 struct Modifiers {
     bool shift = false;
@@ -59,7 +59,9 @@ std::optional<ConsoleKeyEvent> CharacterKey(char32_t c, Modifiers mods) {
         // The keyboard protocol names a letter by its lower-case key; with Caps Lock
         // on, the console's character is the capital, as a terminal would have typed it.
         const std::uint8_t typed = event ? event->uChar.AsciiChar : 0;
-        if (mods.capsLock && typed >= 'a' && typed <= 'z') event->uChar.AsciiChar = static_cast<std::uint8_t>(typed - 32);
+        if (mods.capsLock && typed >= 'a' && typed <= 'z') {
+            event->uChar.AsciiChar = static_cast<std::uint8_t>(typed - 32);
+        }
         return event;
     }
     if (c < 0x80) return std::nullopt;
@@ -111,16 +113,14 @@ struct ProtocolKey {
     char character;
 };
 constexpr ProtocolKey kProtocolKeys[] = {
-    {8, "Backspace", 0},     {9, "Tab", 0},          {13, "Enter", 0},       {27, "Esc", 0},
-    {127, "Backspace", 0},   {57358, "CapsLock", 0}, {57441, "Shift", 0},    {57442, "Ctrl", 0},
-    {57443, "Alt", 0},       {57447, "Shift", 0},    {57448, "Ctrl", 0},     {57449, "Alt", 0},
-    {57409, "", '.'},        {57410, "", '/'},       {57411, "", '*'},       {57412, "", '-'},
-    {57413, "", '+'},        {57414, "Enter", 0},    {57415, "", '='},       {57417, "Left", 0},
-    {57418, "Right", 0},     {57419, "Up", 0},       {57420, "Down", 0},     {57421, "PgUp", 0},
-    {57422, "PgDn", 0},      {57423, "Home", 0},     {57424, "End", 0},      {57425, "Ins", 0},
-    {57426, "Del", 0},
+    {8, "Backspace", 0},    {9, "Tab", 0},       {13, "Enter", 0},    {27, "Esc", 0},     {127, "Backspace", 0},
+    {57358, "CapsLock", 0}, {57441, "Shift", 0}, {57442, "Ctrl", 0},  {57443, "Alt", 0},  {57447, "Shift", 0},
+    {57448, "Ctrl", 0},     {57449, "Alt", 0},   {57409, "", '.'},    {57410, "", '/'},   {57411, "", '*'},
+    {57412, "", '-'},       {57413, "", '+'},    {57414, "Enter", 0}, {57415, "", '='},   {57417, "Left", 0},
+    {57418, "Right", 0},    {57419, "Up", 0},    {57420, "Down", 0},  {57421, "PgUp", 0}, {57422, "PgDn", 0},
+    {57423, "Home", 0},     {57424, "End", 0},   {57425, "Ins", 0},   {57426, "Del", 0},
 };
-constexpr std::int32_t kProtocolF1 = 57364;      // F1..F10 follow in order
+constexpr std::int32_t kProtocolF1 = 57364;       // F1..F10 follow in order
 constexpr std::int32_t kProtocolKeypad0 = 57399;  // keypad 0..9 follow in order
 
 constexpr std::array<std::string_view, 10> kFunctionKeys = {"F1", "F2", "F3", "F4", "F5",
@@ -139,7 +139,9 @@ std::optional<ConsoleKeyEvent> ProtocolCodeKey(std::int32_t code, std::int32_t s
     if (code >= 0xE000 && code <= 0xF8FF) return std::nullopt;  // other keys without text
     if (code < 0 || code > 0x10FFFF) return std::nullopt;
     // With Shift held the terminal may name the shifted key too; it is the character typed.
-    if (mods.shift && shiftedCode > ' ' && shiftedCode < 0x7F) return CharacterKey(static_cast<char32_t>(shiftedCode), mods);
+    if (mods.shift && shiftedCode > ' ' && shiftedCode < 0x7F) {
+        return CharacterKey(static_cast<char32_t>(shiftedCode), mods);
+    }
     return CharacterKey(static_cast<char32_t>(code), mods);
 }
 
@@ -149,9 +151,8 @@ struct NumberedKey {
 };
 // CSI number ~ forms; 1/7 and 4/8 are Home and End on different terminals.
 constexpr NumberedKey kTildeKeys[] = {
-    {1, "Home"}, {2, "Ins"},  {3, "Del"},  {4, "End"},  {5, "PgUp"}, {6, "PgDn"}, {7, "Home"},
-    {8, "End"},  {11, "F1"},  {12, "F2"},  {13, "F3"},  {14, "F4"},  {15, "F5"},  {17, "F6"},
-    {18, "F7"},  {19, "F8"},  {20, "F9"},  {21, "F10"},
+    {1, "Home"}, {2, "Ins"}, {3, "Del"}, {4, "End"}, {5, "PgUp"}, {6, "PgDn"}, {7, "Home"}, {8, "End"}, {11, "F1"},
+    {12, "F2"},  {13, "F3"}, {14, "F4"}, {15, "F5"}, {17, "F6"},  {18, "F7"},  {19, "F8"},  {20, "F9"}, {21, "F10"},
 };
 
 struct LetterKey {
@@ -160,8 +161,8 @@ struct LetterKey {
 };
 // CSI letter and SS3 letter forms.
 constexpr LetterKey kLetterKeys[] = {
-    {'A', "Up"}, {'B', "Down"}, {'C', "Right"}, {'D', "Left"}, {'H', "Home"},
-    {'F', "End"}, {'P', "F1"},  {'Q', "F2"},    {'R', "F3"},   {'S', "F4"},
+    {'A', "Up"},  {'B', "Down"}, {'C', "Right"}, {'D', "Left"}, {'H', "Home"},
+    {'F', "End"}, {'P', "F1"},   {'Q', "F2"},    {'R', "F3"},   {'S', "F4"},
 };
 
 // The numeric parameters of a sequence: up to four fields of up to three

@@ -30,8 +30,8 @@ inline constexpr int kKeyboardProtocolFlags = 15;
 
 enum class VtEventKind : std::uint8_t {
     Key,
-    KeyboardProtocolReply,   // CSI ? flags u: the terminal speaks the keyboard protocol
-    DeviceAttributesReply,   // CSI ? ... c: the answer that every VT terminal gives
+    KeyboardProtocolReply,  // CSI ? flags u: the terminal speaks the keyboard protocol
+    DeviceAttributesReply,  // CSI ? ... c: the answer that every VT terminal gives
 };
 
 struct VtEvent {

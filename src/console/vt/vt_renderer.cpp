@@ -23,10 +23,10 @@ struct SpecialGlyph {
     VtFallbackGlyph fallback;
 };
 constexpr SpecialGlyph kSpecialGlyphs[] = {
-    {176, {'a', true}}, {177, {'a', true}}, {178, {'a', true}},  // shades: the checkerboard
-    {248, {'f', true}}, {241, {'g', true}}, {243, {'y', true}}, {242, {'z', true}},
-    {227, {'{', true}}, {156, {'}', true}}, {250, {'~', true}},
-    {219, {'#', false}}, {220, {'#', false}}, {221, {'#', false}}, {222, {'#', false}}, {223, {'#', false}},
+    {176, {'a', true}},  {177, {'a', true}},  {178, {'a', true}},  // shades: the checkerboard
+    {248, {'f', true}},  {241, {'g', true}},  {243, {'y', true}},  {242, {'z', true}},
+    {227, {'{', true}},  {156, {'}', true}},  {250, {'~', true}},  {219, {'#', false}},
+    {220, {'#', false}}, {221, {'#', false}}, {222, {'#', false}}, {223, {'#', false}},
     {254, {'#', false}}, {249, {'.', false}}, {0, {' ', false}},   {255, {' ', false}},
 };
 
