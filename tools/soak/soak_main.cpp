@@ -30,6 +30,7 @@
 #include "headless/headless_run.h"
 #include "headless/key_script.h"
 #include "playfield/game_state.h"
+#include "soak/soak_player.h"
 #include "soak/soak_script.h"
 #include "support/invariants.h"
 #include "support/json_value.h"
@@ -71,6 +72,7 @@ struct Options {
 constexpr std::int64_t kRunTailMs = 120'000;
 // One fault tends to break many runs alike; a few reports are enough.
 constexpr std::uint64_t kMaxFailedRuns = 5;
+constexpr std::uint32_t kSteadyEvery = 4;
 
 // Thrown from the tick hook to end a run whose invariants broke.
 struct InvariantFailure {
@@ -81,6 +83,7 @@ struct InvariantFailure {
 
 struct Totals {
     std::uint64_t runs = 0;
+    std::uint64_t steadyRuns = 0;
     std::uint64_t ticks = 0;
     std::uint64_t livesLost = 0;
     std::uint64_t levelsCompleted = 0;
@@ -208,6 +211,10 @@ std::string CheckReport(const std::string& output, const nuv::headless::RunResul
     return {};
 }
 
+std::string ScriptLine(const nuv::soak::TimedKey& key) {
+    return std::to_string(key.timeMs) + " " + std::string(key.name) + "\n";
+}
+
 std::vector<nuv::headless::ScriptedKey> ParseScript(const std::string& text) {
     std::istringstream in(text);
     auto parsed = nuv::headless::ReadKeyScript(in);
@@ -220,7 +227,16 @@ std::vector<nuv::headless::ScriptedKey> ParseScript(const std::string& text) {
 
 // Plays one seed. Returns false on a failure, after reporting it.
 bool SoakOne(std::uint32_t seed, const Options& options, Totals& totals) {
-    const std::string script = nuv::soak::MakeSoakScript(seed, options.runMs);
+    // Every fourth seed is played by the steady player, which reaches later levels;
+    // the others by a random script written in advance.
+    const bool steady = seed % kSteadyEvery == 0;
+    nuv::soak::SteadyPlayer player(seed);
+    std::string script;
+    if (steady) {
+        for (const nuv::soak::TimedKey& key : player.Opening()) script += ScriptLine(key);
+    } else {
+        script = nuv::soak::MakeSoakScript(seed, options.runMs);
+    }
     nuv::headless::RunOptions run;
     run.seed = seed;
     run.maxMs = options.runMs + kRunTailMs;
@@ -229,12 +245,11 @@ bool SoakOne(std::uint32_t seed, const Options& options, Totals& totals) {
     const std::filesystem::path scriptPath = std::filesystem::absolute(options.out) / ("soak-seed-" + std::to_string(seed) + ".keys");
     const std::string replay = "nuv-headless --seed " + std::to_string(seed) + " --max-ms " +
                                std::to_string(run.maxMs) + " --trace " + scriptPath.string();
-    {
-        // Written before the run, so that a crash or a hang still leaves it behind.
-        std::ofstream file(scriptPath);
-        file << "# nuv-soak seed " << seed << "; replay: " << replay << "\n" << script;
-        if (!file) throw std::runtime_error("cannot write " + scriptPath.string());
-    }
+    // Written before the run, and the steady player's keys as they come, so
+    // that a crash or a hang still leaves the whole script behind.
+    std::ofstream file(scriptPath);
+    file << "# nuv-soak seed " << seed << "; replay: " << replay << "\n" << script << std::flush;
+    if (!file) throw std::runtime_error("cannot write " + scriptPath.string());
     std::snprintf(gReplayLine, sizeof gReplayLine, "  seed %u, script %s\n  replay: %s\n", seed,
                   scriptPath.string().c_str(), replay.c_str());
     ++gProgress;
@@ -246,7 +261,7 @@ bool SoakOne(std::uint32_t seed, const Options& options, Totals& totals) {
     auto afterTick = [&] {
         ++runTicks;
         ++gProgress;
-        const auto& console = dynamic_cast<const nuv::MemoryConsole&>(nuv::ActiveConsolePlatform());
+        auto& console = dynamic_cast<nuv::MemoryConsole&>(nuv::ActiveConsolePlatform());
         std::vector<std::string> violations = nuv::testing::CheckInvariants(console.Screen());
         if (!violations.empty()) throw InvariantFailure{runTicks, console.Clock(), std::move(violations)};
         const nuv::GameState& g = nuv::game;
@@ -258,6 +273,17 @@ bool SoakOne(std::uint32_t seed, const Options& options, Totals& totals) {
         lastLevel = g.level;
         lastLives = g.lives;
         lastCovered = g.covered;
+        if (!steady) return;
+        for (const nuv::soak::TimedKey& key : player.AfterTick(g, console.Clock())) {
+            nuv::ConsoleKeyEvent event;
+            if (!nuv::headless::ParseScriptKey(key.name, event)) {
+                throw std::runtime_error("the steady player gave an unknown key " + std::string(key.name));
+            }
+            console.QueueKey(key.timeMs, event);
+            const std::string line = ScriptLine(key);
+            script += line;
+            file << line << std::flush;
+        }
     };
 
     std::ostringstream output;
@@ -267,6 +293,13 @@ bool SoakOne(std::uint32_t seed, const Options& options, Totals& totals) {
         for (std::size_t i = 0; i < 4; ++i) totals.ends[i] += result.end == kEndNames[i];
         failure = CheckReport(output.str(), result);
         if (result.ticks != runTicks) failure = "the run counted " + std::to_string(result.ticks) + " ticks, the hook saw " + std::to_string(runTicks);
+        if (failure.empty() && steady) {
+            // The keys were given while the game ran; the written script must
+            // give the same game when all of it is queued at the start.
+            std::ostringstream replayed;
+            nuv::headless::RunHeadless(run, ParseScript(script), replayed);
+            if (replayed.str() != output.str()) failure = "the written script does not replay the same game";
+        }
     } catch (const InvariantFailure& broken) {
         failure = "invariants broken after tick " + std::to_string(broken.tick) + " (clock " +
                   std::to_string(broken.clock) + "):";
@@ -274,7 +307,9 @@ bool SoakOne(std::uint32_t seed, const Options& options, Totals& totals) {
     } catch (const std::exception& error) {
         failure = std::string("exception: ") + error.what();
     }
+    file.close();
     ++totals.runs;
+    totals.steadyRuns += steady;
     totals.ticks += static_cast<std::uint64_t>(runTicks);
     if (!failure.empty()) {
         std::cerr << "nuv-soak: FAILED: " << failure << "\n" << gReplayLine;
@@ -318,10 +353,11 @@ int main(int argc, char** argv) {
         return 1;
     }
 
-    std::printf("nuv-soak: %llu runs (seeds %u..%llu), %llu ticks in %.1f s; %llu captures, %llu lives lost, %llu levels completed, "
+    std::printf("nuv-soak: %llu runs (seeds %u..%llu, %llu of them steady), %llu ticks in %.1f s; %llu captures, %llu lives lost, %llu levels completed, "
                 "highest level %d, most cells covered on a level %d; ends: ",
                 static_cast<unsigned long long>(totals.runs), options.firstSeed,
                 static_cast<unsigned long long>(options.firstSeed + totals.runs - 1),
+                static_cast<unsigned long long>(totals.steadyRuns),
                 static_cast<unsigned long long>(totals.ticks), elapsed(),
                 static_cast<unsigned long long>(totals.captures), static_cast<unsigned long long>(totals.livesLost),
                 static_cast<unsigned long long>(totals.levelsCompleted), totals.highestLevel, totals.mostCovered);
