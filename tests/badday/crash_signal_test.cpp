@@ -25,8 +25,22 @@ TEST_P(CrashSignal, RestoresTheTerminalAndStillEndsByTheCrash) {
     EXPECT_TRUE(TerminalRestored(session));
 }
 
+std::string SignalName(int signal) {
+    switch (signal) {
+        case SIGSEGV:
+            return "Sigsegv";
+        case SIGABRT:
+            return "Sigabrt";
+        case SIGBUS:
+            return "Sigbus";
+        case SIGFPE:
+            return "Sigfpe";
+    }
+    return "Signal" + std::to_string(signal);
+}
+
 INSTANTIATE_TEST_SUITE_P(InPlay, CrashSignal, ::testing::Values(SIGSEGV, SIGABRT, SIGBUS, SIGFPE),
-                         [](const auto& test) { return std::string(sigabbrev_np(test.param)); });
+                         [](const auto& test) { return SignalName(test.param); });
 
 }  // namespace
 }  // namespace nuv::badday

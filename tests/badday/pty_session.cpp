@@ -2,7 +2,11 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#if __has_include(<pty.h>)
 #include <pty.h>
+#else
+#include <util.h>  // openpty on macOS and the BSDs
+#endif
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <sys/wait.h>
@@ -42,6 +46,13 @@ volatile pid_t forwardHangUpTo = 0;
 void ForwardHangUp(int) { kill(forwardHangUpTo, SIGHUP); }
 
 void SetFlag(int fd, int flag) { fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | flag); }
+
+// A pipe whose ends do not pass to nuv by themselves.
+bool MakePipe(int (&ends)[2]) {
+    if (pipe(ends) != 0) return false;
+    for (int fd : ends) fcntl(fd, F_SETFD, FD_CLOEXEC);
+    return true;
+}
 
 void WriteAll(int fd, const void* data, std::size_t size) {
     const char* bytes = static_cast<const char*>(data);
@@ -101,8 +112,7 @@ bool PtySession::Start() {
     int reports[2];
     int errors[2];
     int piped[2];
-    if (pipe2(reports, O_CLOEXEC) != 0 || pipe2(errors, O_CLOEXEC) != 0 || pipe2(piped, O_CLOEXEC) != 0 ||
-        pipe2(wake_, O_CLOEXEC) != 0) {
+    if (!MakePipe(reports) || !MakePipe(errors) || !MakePipe(piped) || !MakePipe(wake_)) {
         failure_ = std::string("pipe: ") + std::strerror(errno);
         return false;
     }

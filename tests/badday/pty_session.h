@@ -58,7 +58,11 @@ struct ExitResult {
     // The status as a shell shows it: the exit code, or 128 + the signal.
     int ShellStatus() const { return exited ? code : 128 + signal; }
     double CpuSeconds() const;
+#if defined(__APPLE__)
+    long PeakRssKilobytes() const { return usage.ru_maxrss / 1024; }  // bytes there
+#else
     long PeakRssKilobytes() const { return usage.ru_maxrss; }
+#endif
 };
 
 class PtySession {
