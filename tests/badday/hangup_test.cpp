@@ -77,6 +77,7 @@ TEST_P(HangUp, EndsAtOnceWithItsCodeAndNoSpin) {
     // either way the shell sees the hang-up's status.
     EXPECT_EQ(result.ShellStatus(), kExitTerminalHungUp) << "stderr: " << session.Errors();
     EXPECT_LT(result.CpuSeconds(), kCpuSecondsBound);
+    RecordProperty("CpuMilliseconds", static_cast<int>(result.CpuSeconds() * 1000));
     if (test.way == HangUpWay::Sighup) {
         EXPECT_TRUE(TerminalRestored(session));
     }
