@@ -19,6 +19,7 @@
 #include "console/console_platform.h"
 #include "console/posix/tone_path.h"
 #include "console/screen_buffer.h"
+#include "console/vt/held_key_filter.h"
 #include "console/vt/vt_input_decoder.h"
 #include "console/vt/vt_renderer.h"
 
@@ -119,6 +120,7 @@ private:
     VtRenderer renderer_;
     VtInputDecoder decoder_;
     std::deque<ConsoleInputEvent> queue_;
+    HeldKeyFilter heldKeys_;
     termios saved_{};
     bool started_ = false;
     bool keyboardProtocol_ = false;

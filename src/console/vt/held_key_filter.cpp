@@ -1,0 +1,27 @@
+#include "console/vt/held_key_filter.h"
+
+namespace nuv {
+
+namespace {
+
+bool SameKey(const ConsoleKeyEvent& a, const ConsoleKeyEvent& b) {
+    return a.wVirtualKeyCode == b.wVirtualKeyCode && a.wVirtualScanCode == b.wVirtualScanCode &&
+           a.uChar.AsciiChar == b.uChar.AsciiChar && a.dwControlKeyState == b.dwControlKeyState;
+}
+
+}  // namespace
+
+bool HeldKeyFilter::Admit(const std::deque<ConsoleInputEvent>& queue, const ConsoleKeyEvent& key) {
+    if (!key.bKeyDown) {
+        const bool drop = dropRelease_;
+        dropRelease_ = false;
+        return !drop;
+    }
+    // The key waiting unread: its release is the last event queued.
+    const bool repeats = !queue.empty() && queue.back().type == ConsoleEventType::Key &&
+                         !queue.back().key.bKeyDown && SameKey(queue.back().key, key);
+    dropRelease_ = repeats;
+    return !repeats;
+}
+
+}  // namespace nuv
