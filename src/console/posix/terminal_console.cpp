@@ -191,6 +191,7 @@ void TerminalConsole::Enqueue(const std::vector<VtEvent>& events) {
                     SuspendAndResume();
                     break;
                 }
+                if (!keyboardProtocol_ && !heldKeys_.Admit(queue_, event.key)) break;
                 if (queue_.size() < kMaxQueuedEvents) queue_.push_back({ConsoleEventType::Key, event.key});
                 break;
         }
@@ -239,10 +240,15 @@ bool TerminalConsole::WindowLargeEnough() const {
 }
 
 void TerminalConsole::HoldWhileWindowTooSmall() {
+    // Keys typed while the notice hides the game were typed blind: dropped.
+    const std::size_t typedBefore = queue_.size();
+    bool held = false;
     while (started_ && !WindowLargeEnough()) {
+        held = true;
         if (!noticeShown_) ShowSizeNotice();
         PumpInput(-1);
     }
+    if (held && queue_.size() > typedBefore) queue_.resize(typedBefore);
 }
 
 void TerminalConsole::ShowSizeNotice() {
@@ -252,6 +258,7 @@ void TerminalConsole::ShowSizeNotice() {
         "NUV needs " + std::to_string(needed.columns) + " x " + std::to_string(needed.rows) + ":",
         "please make the",
         "window larger.",
+        "(Ctrl-C quits.)",
     };
     std::string bytes = "\x1b[0m\x1b[?25l\x1b[H\x1b[2J";
     int row = 1;
