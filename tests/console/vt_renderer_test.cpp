@@ -148,6 +148,16 @@ TEST_F(VtRendererTest, TitleIsSentWhenItChanges) {
     EXPECT_EQ(renderer.Render(screen), "");
 }
 
+TEST(VtRendererTitle, TheTerminalsOwnTitleStaysUntilOneIsSetAndAWholeRedrawSendsItAgain) {
+    ScreenBuffer screen;
+    VtRenderer renderer(VtGlyphSet::Utf8, VtCursorShapes::Decscusr);
+    EXPECT_EQ(renderer.Render(screen).find("\x1b]"), std::string::npos);
+    screen.SetTitle("NUV");
+    EXPECT_EQ(renderer.Render(screen), "\x1b]2;NUV\x07");
+    renderer.Invalidate();
+    EXPECT_NE(renderer.Render(screen).find("\x1b]2;NUV\x07"), std::string::npos);
+}
+
 TEST_F(VtRendererTest, TextEndingInTheLastColumnMovesTheCursorBackExplicitly) {
     Write(79, 0, "x", 7);
     // After the last column the terminal's cursor is not trusted.

@@ -130,7 +130,8 @@ std::string VtRenderer::Render(const ScreenBuffer& buffer) {
         }
     }
 
-    if (title_ != buffer.Title()) {
+    // Before the program has set a title, the terminal's own stays.
+    if (title_ != buffer.Title() && (title_ || !buffer.Title().empty())) {
         AppendTitle(out, buffer.Title());
         title_ = buffer.Title();
     }
