@@ -38,7 +38,10 @@ private:
     std::int64_t lastClock_ = -1;
     Position lastPlayer_{};
     int level_ = 0;
+    int ticksSinceLook_ = 0;
     std::vector<std::string_view> plan_;  // keys for the coming ticks, one a tick
+    Position turnAt_{};                   // where the open cut turns, with its key
+    std::string_view turnKey_;
 };
 
 }  // namespace nuv::soak
