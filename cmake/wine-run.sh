@@ -17,7 +17,11 @@ work=$(mktemp -d)
 socket="nuv-wine-$$-$RANDOM"
 trap 'tmux -L "$socket" kill-server 2>/dev/null; rm -rf "$work"' EXIT
 trap 'exit 124' HUP INT TERM
-command="$(printf '%q ' wine "$@") >$work/output 2>&1; echo \$? >$work/status; tmux -L $socket wait-for -S done"
+# A test that hangs is ended by CTest, at times without a chance to clean up
+# here; the time limit inside the pane then still ends the program and with it
+# its tmux server. The program stays in the terminal's foreground, where
+# wine's console reads its input.
+command="timeout --foreground 900 $(printf '%q ' wine "$@") >$work/output 2>&1; echo \$? >$work/status; tmux -L $socket wait-for -S done"
 tmux -L "$socket" -f /dev/null new-session -d -x 80 -y 25 "$command"
 # Waiting in the background lets a signal from CTest's timeout end this at once.
 tmux -L "$socket" wait-for done &
