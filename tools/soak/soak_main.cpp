@@ -297,7 +297,7 @@ bool SoakOne(std::uint32_t seed, const Options& options, Totals& totals) {
             // The keys were given while the game ran; the written script must
             // give the same game when all of it is queued at the start.
             std::ostringstream replayed;
-            nuv::headless::RunHeadless(run, ParseScript(script), replayed);
+            nuv::headless::RunHeadless(run, ParseScript(script), replayed, [] { ++gProgress; });
             if (replayed.str() != output.str()) failure = "the written script does not replay the same game";
         }
     } catch (const InvariantFailure& broken) {
