@@ -290,14 +290,9 @@ TEST_F(Win32ConsoleTest, KeysFromTheConsoleQueueGiveTheirCodesAtRelease) {
         // As wine's console reports Escape: no character.
         {"Escape without its character", Keystroke(VK_ESCAPE, 1, 0), {27}},
         {"a key without its scan code", Keystroke(VK_LEFT, 0, 0), {0, 75}},
-        // As wine's console reports a sequence it does not know: no key at all.
-        {"an event that names no key, then b",
-         [] {
-             std::vector<INPUT_RECORD> events = Keystroke(0, 0, 0);
-             for (const INPUT_RECORD& record : Keystroke('B', 48, 'b')) events.push_back(record);
-             return events;
-         }(),
-         {'b'}},
+        // As wine's console reports Home or End from a terminal: no key at all.
+        // Its release gives 0, so that PollKey goes on at once.
+        {"an event that names no key", Keystroke(0, 0, 0), {0, 0}},
         {"Shift alone, then c",
          [] {
              std::vector<INPUT_RECORD> events = Keystroke(VK_SHIFT, 42, 0, SHIFT_PRESSED);

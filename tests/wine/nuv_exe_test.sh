@@ -98,6 +98,17 @@ session_tmux send-keys -t game Right
 wait_for_row 1 "┌─" || fail "the player did not move right"
 [[ "$(row 1)" == *"#"* ]] || fail "the player is no longer on the top border"
 
+# Home comes from wine's console as an event that names no key; the game
+# ignores it and goes on, and the player with it.
+session_tmux send-keys -t game Home
+before=$(row 1)
+moved=no
+for ((tries = 0; tries < 50; ++tries)); do
+  sleep 0.1
+  [ "$(row 1)" != "$before" ] && { moved=yes; break; }
+done
+[ "$moved" == yes ] || fail "the game stood still after Home"
+
 # ESC alone, with nothing after it, so that it is not taken for the start of
 # an Alt combination: the game ends with exit code 0.
 session_tmux send-keys -t game Escape

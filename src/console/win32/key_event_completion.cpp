@@ -6,17 +6,14 @@
 
 namespace nuv {
 
-ConsoleInputEvent CompleteKeyEvent(const ConsoleKeyEvent& reported) {
-    if (reported.wVirtualKeyCode == 0 && reported.wVirtualScanCode == 0 && reported.uChar.AsciiChar == 0) {
-        return ConsoleInputEvent{ConsoleEventType::Other, {}};
-    }
+ConsoleKeyEvent CompleteKeyEvent(const ConsoleKeyEvent& reported) {
     ConsoleKeyEvent key = reported;
     if (const std::optional<ConsoleKeyEvent> known = UsNamedKeyEvent(key.wVirtualKeyCode)) {
         if (key.wVirtualScanCode == 0) key.wVirtualScanCode = known->wVirtualScanCode;
         const bool ctrl = (key.dwControlKeyState & (LEFT_CTRL_PRESSED | RIGHT_CTRL_PRESSED)) != 0;
         if (key.uChar.AsciiChar == 0 && !ctrl) key.uChar.AsciiChar = known->uChar.AsciiChar;
     }
-    return ConsoleInputEvent{ConsoleEventType::Key, key};
+    return key;
 }
 
 }  // namespace nuv

@@ -149,7 +149,7 @@ ConsoleInputEvent Win32Console::ReadEvent() {
     event.wVirtualScanCode = key.wVirtualScanCode;
     event.uChar.AsciiChar = static_cast<std::uint8_t>(key.uChar.AsciiChar);
     event.dwControlKeyState = key.dwControlKeyState;
-    return CompleteKeyEvent(event);
+    return ConsoleInputEvent{ConsoleEventType::Key, CompleteKeyEvent(event)};
 }
 
 void Win32Console::Sleep(int milliseconds) { ::Sleep(static_cast<DWORD>(std::max(milliseconds, 0))); }
