@@ -215,6 +215,24 @@ TEST_F(Win32ConsoleTest, WriteAtPlacesTheTextInItsColourAndLeavesTheCursorAfterI
     EXPECT_EQ(CursorColumn(), 9);
 }
 
+TEST_F(Win32ConsoleTest, AFailedWriteEndsTheProgramWithTheWriteFailureCode) {
+    // A stream that takes no output stands for standard output gone away.
+    std::FILE* refusing = std::fopen("NUL", "rb");
+    ASSERT_NE(refusing, nullptr);
+    Win32Console console(input_, output_, refusing);
+    UseConsolePlatform(console);
+
+    int exitCode = 0;
+    try {
+        WriteAt(1, 1, "abc", 7);
+    } catch (const ProgramExit& exit) {
+        exitCode = exit.exitCode;
+    }
+    std::fclose(refusing);
+    UseConsolePlatform(*console_);
+    EXPECT_EQ(exitCode, 74);
+}
+
 TEST_F(Win32ConsoleTest, GlyphsAreShownAsCodePage437) {
     SetOutputCodePage(437);
     EXPECT_EQ(GetConsoleOutputCP(), 437u);

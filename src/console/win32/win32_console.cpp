@@ -19,6 +19,9 @@ namespace {
 // polling never notices it, long enough to leave the processor alone.
 constexpr DWORD kIdleWaitMs = 4;
 
+// The exit code of a failed write, the same as on POSIX systems (EX_IOERR).
+constexpr int kExitWriteFailed = 74;
+
 // Beep's own frequency range; other tones are kept as silence of their length.
 constexpr int kLowestBeepHertz = 37;
 constexpr int kHighestBeepHertz = 32767;
@@ -90,7 +93,7 @@ void Win32Console::WriteText(std::string_view glyphs) {
     const bool written = std::fwrite(glyphs.data(), 1, glyphs.size(), text_) == glyphs.size();
     if (std::fflush(text_) != 0 || !written) {
         std::fputs("nuv: the console no longer takes output\n", stderr);
-        EndProgram(1);
+        EndProgram(kExitWriteFailed);
     }
 }
 
