@@ -1,12 +1,11 @@
 // The Win32 backend and the console layer above it, on a real console: each
 // test drives the layer or the backend and reads the result back through the
 // console's own functions.
-#include "console/win32/windows_api.h"
+#include "console/win32/win32_console.h"
 
 #include <fcntl.h>
-#include <io.h>
-
 #include <gtest/gtest.h>
+#include <io.h>
 
 #include <atomic>
 #include <cstdio>
@@ -18,7 +17,7 @@
 
 #include "console/console.h"
 #include "console/native_console.h"
-#include "console/win32/win32_console.h"
+#include "console/win32/windows_api.h"
 
 namespace nuv {
 namespace {

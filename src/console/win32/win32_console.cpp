@@ -1,7 +1,5 @@
 #include "console/win32/win32_console.h"
 
-#include "console/win32/windows_api.h"
-
 #include <fcntl.h>
 #include <io.h>
 
@@ -10,6 +8,7 @@
 
 #include "console/console.h"
 #include "console/win32/key_event_completion.h"
+#include "console/win32/windows_api.h"
 
 namespace nuv {
 

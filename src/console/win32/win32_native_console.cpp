@@ -3,8 +3,6 @@
 // shape, output code page, title) is saved first and put back on every way
 // out: a normal end, EndProgram, an error escaping the game, and Ctrl+C,
 // Ctrl+Break or a closed window, which the system reports on a thread of its own.
-#include "console/win32/windows_api.h"
-
 #include <atomic>
 #include <cstdio>
 #include <exception>
@@ -12,6 +10,7 @@
 #include "console/console.h"
 #include "console/native_console.h"
 #include "console/win32/win32_console.h"
+#include "console/win32/windows_api.h"
 
 namespace nuv {
 
