@@ -1,7 +1,11 @@
 // nuv-soak: plays many long random games through the headless runner, seed
-// after seed, and checks the game's invariants after every tick. A failure
-// (a broken invariant, a hang, a crash, an unexpected exception) leaves the
-// run's script in a file and prints the one nuv-headless call that replays it.
+// after seed, and checks the game's invariants after every tick and the final
+// report of every run. Most seeds play a random script written in advance;
+// every fourth is played by the steady player, whose keys are written as it
+// gives them and then replayed to the same report. A failure (a broken
+// invariant, a hang, a crash, an unexpected exception, a replay that differs)
+// leaves the run's script in a file and prints the one nuv-headless call that
+// replays it.
 //
 //   nuv-soak [--first-seed N] [--seeds N] [--ticks N] [--seconds S]
 //            [--run-ms MS] [--hang-seconds S] [--out DIR]
