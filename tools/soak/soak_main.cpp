@@ -247,7 +247,7 @@ bool SoakOne(std::uint32_t seed, const Options& options, Totals& totals) {
 
     // Absolute, so that the printed replay works from any folder.
     const std::filesystem::path scriptPath = std::filesystem::absolute(options.out) / ("soak-seed-" + std::to_string(seed) + ".keys");
-    const std::string replay = "nuv-headless --seed " + std::to_string(seed) + " --max-ms " +
+    const std::string replay = std::string(NUV_HEADLESS_PATH) + " --seed " + std::to_string(seed) + " --max-ms " +
                                std::to_string(run.maxMs) + " --trace " + scriptPath.string();
     // Written before the run, and the steady player's keys as they come, so
     // that a crash or a hang still leaves the whole script behind.
