@@ -8,44 +8,22 @@
 // The keys are sent when the screen shows the player where they apply, never
 // after a fixed sleep; a late key only makes the rectangle larger, so the
 // expected picture is derived from the rectangle that tmux shows.
-#include <gtest/gtest.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <chrono>
-#include <cstdio>
-#include <cstdlib>
-#include <fstream>
 #include <optional>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "e2e/tmux_game.h"
+
+namespace nuv::e2e {
 namespace {
 
-using namespace std::chrono_literals;
-
-constexpr auto kHangGuard = 20s;
+constexpr std::chrono::seconds kHangGuard = 20s;
 constexpr int kGreen = 32;
 constexpr int kLightGrey = 37;
-
-std::string Slurp(const std::string& path) {
-    std::ifstream in(path);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-std::string Capture(const std::string& command) {
-    std::string output;
-    if (FILE* pipe = ::popen(command.c_str(), "r")) {
-        char buffer[4096];
-        for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) output.append(buffer, n);
-        ::pclose(pipe);
-    }
-    return output;
-}
 
 // One cell as tmux shows it: the character (UTF-8) and its SGR foreground.
 struct Cell {
@@ -125,34 +103,9 @@ std::optional<std::pair<int, int>> Player(const Pane& pane) {
     return std::nullopt;
 }
 
-class TmuxTrailCapture : public ::testing::Test {
+class TmuxTrailCapture : public TmuxGame {
 protected:
-    void SetUp() override {
-        if (std::system("command -v tmux >/dev/null 2>&1") != 0) GTEST_SKIP() << "tmux is not installed";
-        dir_ = ::testing::TempDir() + "nuv_tmux_capture_" + std::to_string(::getpid());
-        std::system(("rm -rf " + dir_ + " && mkdir -p " + dir_).c_str());
-        socket_ = "nuv-capture-" + std::to_string(::getpid());
-    }
-
-    void TearDown() override {
-        if (!socket_.empty()) Tmux("kill-server >/dev/null 2>&1");
-    }
-
-    int Tmux(const std::string& arguments) {
-        return std::system(("tmux -L " + socket_ + " -f /dev/null " + arguments).c_str());
-    }
-
-    void Start() {
-        const std::string script = dir_ + "/run.sh";
-        std::ofstream(script) << "LANG=C.UTF-8 LC_ALL=C.UTF-8 TERM=tmux-256color '" << NUV_BINARY_DIR << "/nuv'\n"
-                              << "echo $? > " << dir_ << "/code\n"
-                              << "sleep 60\n";
-        ASSERT_EQ(Tmux("new-session -d -x 80 -y 25 -s game 'sh " + script + "'"), 0);
-        Tmux("set-option -g status off");
-        Tmux("resize-window -t game -x 80 -y 25 >/dev/null 2>&1");
-    }
-
-    Pane Screen() { return ParsePane(Capture("tmux -L " + socket_ + " -f /dev/null capture-pane -e -p -t game")); }
+    Pane Screen() { return ParsePane(CapturePane(true)); }
 
     // Polls the pane, up to a generous hang guard, until `seen` holds for it.
     template <typename Predicate>
@@ -178,20 +131,6 @@ protected:
                })
             .has_value();
     }
-
-    bool WaitForExitCode() {
-        for (auto deadline = std::chrono::steady_clock::now() + kHangGuard;
-             std::chrono::steady_clock::now() < deadline;) {
-            if (!Slurp(dir_ + "/code").empty()) return true;
-            std::this_thread::sleep_for(20ms);
-        }
-        return false;
-    }
-
-    void SendKeys(const std::string& keys) { Tmux("send-keys -t game " + keys); }
-
-    std::string dir_;
-    std::string socket_;
 };
 
 // A glyph of a line cell, or a zombie walking over it.
@@ -272,8 +211,9 @@ TEST_F(TmuxTrailCapture, ATrailClosedOnTheLeftBorderFillsItsRectangleInGreenAndC
     EXPECT_EQ(RowText(pane, 25), std::string(" Covered ") + share + "  Score     0  Lives # # #  Speed 1");
 
     SendKeys("Escape");
-    ASSERT_TRUE(WaitForExitCode());
-    EXPECT_EQ(Slurp(dir_ + "/code"), "0\n");
+    ASSERT_TRUE(WaitForRecorded("code", kHangGuard));
+    EXPECT_EQ(Recorded("code"), "0\n");
 }
 
 }  // namespace
+}  // namespace nuv::e2e

@@ -1,0 +1,92 @@
+#include "e2e/tmux_game.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+namespace nuv::e2e {
+
+std::string CommandOutput(const std::string& command) {
+    std::string output;
+    if (FILE* pipe = ::popen(command.c_str(), "r")) {
+        char buffer[4096];
+        for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) output.append(buffer, n);
+        ::pclose(pipe);
+    }
+    return output;
+}
+
+void TmuxGame::SetUp() {
+    if (std::system("command -v tmux >/dev/null 2>&1") != 0) GTEST_SKIP() << "tmux is not installed";
+    // CTest runs each test in a process of its own: the pid keeps runs apart.
+    dir_ = ::testing::TempDir() + "nuv_tmux_" + std::to_string(::getpid());
+    std::system(("rm -rf " + dir_ + " && mkdir -p " + dir_).c_str());
+    socket_ = "nuv-test-" + std::to_string(::getpid());
+}
+
+void TmuxGame::TearDown() {
+    if (!socket_.empty()) Tmux("kill-server >/dev/null 2>&1");
+}
+
+int TmuxGame::Tmux(const std::string& arguments) {
+    return std::system(("tmux -L " + socket_ + " -f /dev/null " + arguments).c_str());
+}
+
+std::string TmuxGame::Display(const std::string& format) {
+    return CommandOutput("tmux -L " + socket_ + " display -p -t game '" + format + "'");
+}
+
+std::string TmuxGame::CapturePane(bool colours) {
+    return CommandOutput("tmux -L " + socket_ + " capture-pane -p " + (colours ? "-e " : "") + "-t game");
+}
+
+std::vector<std::string> TmuxGame::Rows() {
+    std::vector<std::string> rows;
+    std::istringstream lines(CapturePane(false));
+    for (std::string line; std::getline(lines, line);) rows.push_back(line);
+    return rows;
+}
+
+void TmuxGame::SendKeys(const std::string& keys) { Tmux("send-keys -t game " + keys); }
+
+void TmuxGame::Start() {
+    const std::string script = dir_ + "/run.sh";
+    std::ofstream(script) << "stty -g > " << dir_ << "/before\n"
+                          << "LANG=C.UTF-8 LC_ALL=C.UTF-8 TERM=tmux-256color '" << NUV_BINARY_DIR << "/nuv'\n"
+                          << "echo $? > " << dir_ << "/code\n"
+                          << "stty -g > " << dir_ << "/after\n"
+                          << "sleep 60\n";
+    ASSERT_EQ(Tmux("new-session -d -x 80 -y 25 -s game 'sh " + script + "'"), 0);
+    Tmux("set-option -g status off");
+    Tmux("resize-window -t game -x 80 -y 25 >/dev/null 2>&1");
+}
+
+bool TmuxGame::WaitForText(int row, const std::string& text, std::chrono::seconds guard) {
+    for (auto deadline = std::chrono::steady_clock::now() + guard; std::chrono::steady_clock::now() < deadline;) {
+        const auto rows = Rows();
+        if (static_cast<int>(rows.size()) >= row && rows[row - 1].find(text) != std::string::npos) return true;
+        std::this_thread::sleep_for(20ms);
+    }
+    return false;
+}
+
+std::string TmuxGame::Recorded(const std::string& name) const {
+    std::ifstream in(dir_ + "/" + name);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+bool TmuxGame::WaitForRecorded(const std::string& name, std::chrono::seconds guard) const {
+    for (auto deadline = std::chrono::steady_clock::now() + guard; std::chrono::steady_clock::now() < deadline;) {
+        if (!Recorded(name).empty()) return true;
+        std::this_thread::sleep_for(20ms);
+    }
+    return false;
+}
+
+}  // namespace nuv::e2e

@@ -1,0 +1,46 @@
+// The built nuv in an 80x25 tmux pane of a private tmux server. The shell
+// around nuv records the terminal modes before and after and nuv's exit code
+// into files of the test's own folder, so that a test can check the terminal
+// was given back as it was.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+namespace nuv::e2e {
+
+using namespace std::chrono_literals;
+
+// The whole output of a shell command.
+std::string CommandOutput(const std::string& command);
+
+class TmuxGame : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    int Tmux(const std::string& arguments);
+    // A tmux format (`#{cursor_flag}` ...) as the pane shows it, with its newline.
+    std::string Display(const std::string& format);
+    // The pane as text; with colours, `capture-pane -e` with its SGR sequences.
+    std::string CapturePane(bool colours);
+    std::vector<std::string> Rows();
+    void SendKeys(const std::string& keys);
+
+    void Start();
+    // Polls the pane, up to a guard that only a hung program ever reaches,
+    // until the row contains the text.
+    bool WaitForText(int row, const std::string& text, std::chrono::seconds guard = 10s);
+    // What the shell around nuv wrote: "before", "code", "after".
+    std::string Recorded(const std::string& name) const;
+    bool WaitForRecorded(const std::string& name, std::chrono::seconds guard = 10s) const;
+
+private:
+    std::string dir_;
+    std::string socket_;
+};
+
+}  // namespace nuv::e2e
