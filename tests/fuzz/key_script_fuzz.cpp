@@ -56,6 +56,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Require(error.lineNumber >= 1 && static_cast<std::size_t>(error.lineNumber) <= lines.size());
     Require(error.message.rfind("line " + std::to_string(error.lineNumber) + ": ", 0) == 0);
     Require(error.message.find('\n') == std::string::npos);
+    // Nothing of the script reaches the terminal that shows the message as a control byte.
+    for (const char c : error.message) Require(c >= 0x20 && c < 0x7f);
     // The named line is bad on its own, and the lines before it are not.
     Require(std::holds_alternative<nuv::headless::ScriptError>(Read(lines[error.lineNumber - 1])));
     std::string before;

@@ -91,7 +91,10 @@ TEST(KeyScript, ABadLineIsNamedByItsNumber) {
         {"10 Meta+a\n", 1, "line 1: unknown key"},
         {"10 a -1\n", 1, "line 1: bad hold time"},
         {"10 a 5 6\n", 1, "line 1: unexpected text"},
-        {"10 \xc3\xa9\n", 1, "line 1: unknown key"},
+        {"10 \xc3\xa9\n", 1, "line 1: unknown key \"\\xc3\\xa9\""},
+        // Control bytes of a bad token never reach the terminal as they are.
+        {"10 \x1b]2;x\x07\n", 1, "line 1: unknown key \"\\x1b]2;x\\x07\""},
+        {"\x1b[2J a\n", 1, "line 1: bad time \"\\x1b[2J\""},
     };
     for (const BadLineCase& c : kCases) {
         SCOPED_TRACE(c.script);

@@ -24,6 +24,25 @@ bool StripPrefix(std::string_view& text, std::string_view prefix) {
     return true;
 }
 
+// A token of the script as the error message shows it: in quotes, with every
+// byte that is not printable ASCII written as \xNN, so that a bad script can
+// never send control sequences to the terminal that shows the message.
+std::string Quoted(std::string_view token) {
+    static constexpr char kHex[] = "0123456789abcdef";
+    std::string out = "\"";
+    for (const char c : token) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte >= 0x20 && byte < 0x7f) {
+            out += c;
+        } else {
+            out += "\\x";
+            out += kHex[byte >> 4];
+            out += kHex[byte & 0xf];
+        }
+    }
+    return out + "\"";
+}
+
 }  // namespace
 
 bool ParseScriptKey(std::string_view text, ConsoleKeyEvent& key) {
@@ -56,13 +75,13 @@ std::variant<std::vector<ScriptedKey>, ScriptError> ReadKeyScript(std::istream& 
             return ScriptError{lineNumber, "line " + std::to_string(lineNumber) + ": " + why};
         };
         ScriptedKey scripted;
-        if (!ParseWholeNumber(time, scripted.timeMs)) return fail("bad time \"" + time + "\" (a whole number >= 0)");
+        if (!ParseWholeNumber(time, scripted.timeMs)) return fail("bad time " + Quoted(time) + " (a whole number >= 0)");
         if (!(fields >> name)) return fail("missing key after the time");
-        if (!ParseScriptKey(name, scripted.key)) return fail("unknown key \"" + name + "\"");
+        if (!ParseScriptKey(name, scripted.key)) return fail("unknown key " + Quoted(name));
         if (fields >> hold && !ParseWholeNumber(hold, scripted.holdMs)) {
-            return fail("bad hold time \"" + hold + "\" (a whole number >= 0)");
+            return fail("bad hold time " + Quoted(hold) + " (a whole number >= 0)");
         }
-        if (fields >> extra) return fail("unexpected text \"" + extra + "\" after the event");
+        if (fields >> extra) return fail("unexpected text " + Quoted(extra) + " after the event");
         keys.push_back(scripted);
     }
     if (in.bad()) return ScriptError{0, "the script could not be read"};
