@@ -18,11 +18,6 @@ struct KeyBinding {
     Position direction;  // for Steer only
 };
 
-constexpr Position kUp{-1, 0};
-constexpr Position kDown{1, 0};
-constexpr Position kLeft{0, -1};
-constexpr Position kRight{0, 1};
-
 constexpr KeyBinding kKeyBindings[] = {
     {72, KeyEffect::Steer, kUp},     // cursor up
     {56, KeyEffect::Steer, kUp},     // "8"

@@ -44,10 +44,6 @@ constexpr Zombie kZombies[] = {
 // back on its mark; a check that has counted more than this is given up.
 constexpr std::int32_t kLoopStepLimit = 80;
 
-constexpr Position kUp{-1, 0};
-constexpr Position kDown{1, 0};
-constexpr Position kRight{0, 1};
-
 // Which way a relocated zombie sets off from the line cell found above the snake.
 struct StartHeading {
     std::uint8_t glyph;

@@ -11,10 +11,6 @@ namespace {
 enum Travel { MovingRight, MovingDown, MovingUp, MovingLeft, NoTravel };
 
 constexpr Position kStay{0, 0};
-constexpr Position kUp{-1, 0};
-constexpr Position kDown{1, 0};
-constexpr Position kLeft{0, -1};
-constexpr Position kRight{0, 1};
 
 struct WalkRow {
     std::uint8_t glyph;

@@ -21,10 +21,6 @@
 namespace nuv::testing {
 namespace {
 
-constexpr Position kDown{1, 0};
-constexpr Position kLeft{0, -1};
-constexpr Position kRight{0, 1};
-
 // A straight trail from the top border at column 40 that has reached row 23;
 // the next step down lands on the bottom border. With the snake's head at
 // (12, 20) the right side is claimed: 858 cells and the trail's own 22.

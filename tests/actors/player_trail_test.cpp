@@ -16,11 +16,6 @@
 namespace nuv::testing {
 namespace {
 
-constexpr Position kUp{-1, 0};
-constexpr Position kDown{1, 0};
-constexpr Position kLeft{0, -1};
-constexpr Position kRight{0, 1};
-
 class PlayerDrawing : public GameFixture {
 protected:
     PlayerDrawing() { StartGame(); }
