@@ -89,4 +89,12 @@ bool TmuxGame::WaitForRecorded(const std::string& name, std::chrono::seconds gua
     return false;
 }
 
+void TmuxGame::ExpectEndedWithTheTerminalRestored() {
+    ASSERT_TRUE(WaitForRecorded("after"));
+    EXPECT_EQ(Recorded("code"), "0\n");
+    EXPECT_EQ(Recorded("after"), Recorded("before"));
+    EXPECT_EQ(Display("#{alternate_on}"), "0\n");
+    EXPECT_EQ(Display("#{cursor_flag}"), "1\n");
+}
+
 }  // namespace nuv::e2e

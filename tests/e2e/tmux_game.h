@@ -37,6 +37,9 @@ protected:
     // What the shell around nuv wrote: "before", "code", "after".
     std::string Recorded(const std::string& name) const;
     bool WaitForRecorded(const std::string& name, std::chrono::seconds guard = 10s) const;
+    // After the key that ends nuv: exit code 0, the terminal modes as they were
+    // before, the main screen back and the cursor shown.
+    void ExpectEndedWithTheTerminalRestored();
 
 private:
     std::string dir_;

@@ -37,11 +37,7 @@ TEST_F(TmuxSession, PromptFieldAndEscEndWithTheTerminalRestored) {
     EXPECT_EQ(rows[24], " Covered  0.00  Score     0  Lives # # #  Speed 3");
 
     SendKeys("Escape");
-    ASSERT_TRUE(WaitForRecorded("after"));
-    EXPECT_EQ(Recorded("code"), "0\n");
-    EXPECT_EQ(Recorded("after"), Recorded("before"));
-    EXPECT_EQ(Display("#{alternate_on}"), "0\n");
-    EXPECT_EQ(Display("#{cursor_flag}"), "1\n");
+    ExpectEndedWithTheTerminalRestored();
 }
 
 }  // namespace

@@ -33,11 +33,7 @@ TEST_F(WholeGameInTmux, ThreeLivesLostInTheCornerThenTheFinalScoreAndNEndTheProg
     EXPECT_EQ(Display("#{cursor_flag}"), "1\n");
 
     SendKeys("n");
-    ASSERT_TRUE(WaitForRecorded("after"));
-    EXPECT_EQ(Recorded("code"), "0\n");
-    EXPECT_EQ(Recorded("after"), Recorded("before"));
-    EXPECT_EQ(Display("#{alternate_on}"), "0\n");
-    EXPECT_EQ(Display("#{cursor_flag}"), "1\n");
+    ExpectEndedWithTheTerminalRestored();
 }
 
 }  // namespace
