@@ -135,6 +135,8 @@ TEST(TerminalRestore, SuspendGivesTheTerminalBackAndResumeRedraws) {
 
         child.Type(suspension.suspendKey);
         ASSERT_TRUE(child.WaitUntilStopped());
+        // The bytes written just before the stop may still be on their way through the terminal.
+        EXPECT_TRUE(child.ReadUntil(kLeaveScreen, drawn));
         EXPECT_TRUE(SameModes(child.Modes(), child.ModesAtStart()));
         ExpectScreenRestoredAfter(child.Output(), drawn, keyboardProtocol);
 
