@@ -31,6 +31,7 @@ void MoveSnake() {
     Playfield& field = game.playfield;
     const bool masked = game.snakeLength > kMaskedAboveLength;
     step.tailGlyph = field[game.snakeTail].glyph;
+    step.tailGlyphRead = true;
     if (masked) field[game.snakeTail].glyph = TailMaskGlyph;
     Cell& left = field[game.snakeHead];
     left.state = SnakeBody;

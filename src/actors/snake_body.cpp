@@ -8,6 +8,7 @@
 #include "console/console.h"
 #include "playfield/actor_style.h"
 #include "playfield/game_state.h"
+#include "playfield/mend_counts.h"
 
 namespace nuv {
 
@@ -52,43 +53,74 @@ const TailRule* TailRuleFor(std::uint8_t glyph) {
     return nullptr;
 }
 
+bool PointsBack(std::uint8_t glyph, int arm) { return TailRuleFor(glyph) != nullptr && HasArm(glyph, arm); }
+
 // A body cell that joins back through `arm`: a followed glyph showing that arm,
 // on a cell that is still part of the body.
 bool BodyPointsBack(const Position& cell, int arm) {
     const Cell& there = game.playfield[cell];
-    return there.state == SnakeBody && TailRuleFor(there.glyph) != nullptr && HasArm(there.glyph, arm);
+    return there.state == SnakeBody && PointsBack(there.glyph, arm);
 }
 
-// Where the tail goes from the cell it has just left, which carried `glyph`.
-// It never leaves the body: a neighbour that is not a body cell (nor the head's
-// own cell) is not taken, whatever its glyph says.
+// Lines, the open trail, claimed area and the margin: cells the snake never
+// owns. Free cells and body cells are the snake's to take and to blank.
+bool FieldOwns(CellState state) { return state != Free && state != SnakeBody; }
+
+// A tail led onto a cell the field owns would have that cell blanked by the
+// next trim, so the tail is never moved there; any other cell it is led to it
+// takes, as the arms say, even a free cell off the body.
+bool TailMayTake(const Position& cell) {
+    return !FieldOwns(game.playfield[cell].state) || SamePosition(cell, game.snakeHead);
+}
+
+Position TakenByTail(const Position& cell) {
+    const CellState state = game.playfield[cell].state;
+    if (state != SnakeBody && !SamePosition(cell, game.snakeHead)) mendCounts.tailOntoFreeAsWritten.Add(state);
+    return cell;
+}
+
+// Where the tail goes from the cell it has just left, which carried `glyph`:
+// onto the probed neighbour if that one's glyph points back, else one cell
+// along the glyph's other arm. Only the neighbour's glyph is read. A probed
+// neighbour that the field owns is passed over for the other arm, where the
+// body goes on; a move along the other arm onto such a cell is refused and
+// the tail stays where it is, as it does on a junction glyph.
 Position NextTailCell(const Position& tail, std::uint8_t glyph) {
     const TailRule* rule = TailRuleFor(glyph);
     if (rule == nullptr) return tail;
     const ArmStep& probe = StepOfArm(rule->probedArm);
-    if (BodyPointsBack(tail + probe.step, probe.opposite)) return tail + probe.step;
+    const Position probed = tail + probe.step;
+    if (PointsBack(game.playfield[probed].glyph, probe.opposite)) {
+        if (TailMayTake(probed)) return TakenByTail(probed);
+        mendCounts.tailProbeNotTaken.Add(game.playfield[probed].state);
+    }
     const Position other = tail + StepOfArm(ArmsOf(glyph) & ~rule->probedArm).step;
-    if (game.playfield[other].state == SnakeBody || SamePosition(other, game.snakeHead)) return other;
+    if (TailMayTake(other)) return TakenByTail(other);
+    mendCounts.tailMoveRefused.Add(game.playfield[other].state);
     return tail;
 }
 
 void TrimTail(SnakeStep& step) {
     if (!SamePosition(game.snakeTail, game.snakeHead)) {
         Cell& cell = game.playfield[game.snakeTail];
-        if (cell.state == SnakeBody) {
+        if (!FieldOwns(cell.state)) {
             WriteGlyphAt(game.snakeTail, BlankGlyph, CellColour);
             step.tailGlyph = cell.glyph;
+            step.tailGlyphRead = true;
             cell = Cell{BlankGlyph, Free};
         } else {
-            // A tail left resting on a cell that is no longer body: the cell
-            // is someone else's now and stays as it is.
+            // A tail left resting on a cell that the player has drawn over or
+            // claimed since: the cell is the field's now and stays as it is.
+            mendCounts.tailTrimSpared.Add(cell.state);
             step.tailGlyph = BlankGlyph;
+            step.tailGlyphRead = true;
         }
     }
     if (game.snakeLength <= 1) {
         game.snakeLength = 1;
         game.snakeTail = game.snakeHead;
     } else {
+        if (!step.tailGlyphRead) mendCounts.tailGlyphUnread.Add(game.playfield[game.snakeTail].state);
         game.snakeTail = NextTailCell(game.snakeTail, step.tailGlyph);
     }
     --game.snakeLength;
@@ -109,6 +141,9 @@ void ReverseSnake(SnakeStep& step) {
     game.snakeRunLength = 0;
     game.snakeStalled = false;
     const Position newHead = game.snakeTail;
+    if (!SamePosition(newHead, game.snakeHead) && game.playfield[newHead].state != SnakeBody) {
+        mendCounts.reversalFromOffBody.Add(game.playfield[newHead].state);
+    }
     game.playfield[game.snakeHead] = Cell{BlankGlyph, Free};
     WriteGlyphAt(game.snakeHead, BlankGlyph, CellColour);
     for (const SnakeNeighbour& neighbour : kSnakeNeighbours) {

@@ -18,6 +18,7 @@ struct SnakeStep {
     // The tail cell's glyph as last read: at the start of the move, or when a
     // trim erases the tail cell.
     std::uint8_t tailGlyph = kUnreadTailGlyph;
+    bool tailGlyphRead = false;
     bool reversedThisStep = false;
 };
 

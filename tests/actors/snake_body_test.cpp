@@ -106,48 +106,116 @@ TEST_F(SnakeTail, TrimmingTheLastCellBringsTheTailOntoTheHead) {
     EXPECT_EQ(ScreenGlyph(10, 11), 'o');
 }
 
-// The tail never steps off the body onto a line or a trail, whatever glyph
-// such a cell shows, and a trim never erases a cell that is not body.
-TEST_F(SnakeTail, NeverLeavesTheBodyForALineOrATrail) {
+// The tail goes where the arms lead as long as that is a free cell, a body
+// cell or the head's own cell; the probe reads the neighbour's glyph only. A
+// cell the field owns (line, trail, claimed area) is never taken: a probed one
+// is passed over for the other arm, and a move along the other arm onto one
+// leaves the tail where it is. Either way the field's cells stay as they were.
+TEST_F(SnakeTail, TakesFreeAndBodyCellsAsTheArmsSayButNoCellOfTheField) {
+    constexpr Position kProbed{10, 9};
+    constexpr Position kOther{10, 11};
     struct Case {
         const char* name;
-        CellState probedState;
-        CellState otherState;
+        Cell probed;
+        Cell other;
         Position expected;
     };
-    constexpr Case kCases[] = {
-        {"probed cell is line: the body on the other arm", Line, SnakeBody, {10, 11}},
-        {"probed cell is trail: the body on the other arm", Trail, SnakeBody, {10, 11}},
-        {"other arm leads to a trail: the tail rests", Free, Trail, kTail},
-        {"other arm leads to claimed area: the tail rests", Free, Claimed, kTail},
+    const Case kCases[] = {
+        {"other arm onto a free cell", {BlankGlyph, Free}, {BlankGlyph, Free}, kOther},
+        {"other arm onto the body", {BlankGlyph, Free}, {BoxH, SnakeBody}, kOther},
+        {"probed glyph points back, state not read", {BoxH, Free}, {BoxH, SnakeBody}, kProbed},
+        {"probed line passed over for the body", {BoxH, Line}, {BoxH, SnakeBody}, kOther},
+        {"probed trail passed over for a free cell", {BoxDR, Trail}, {BlankGlyph, Free}, kOther},
+        {"probed retired line passed over", {BoxUR, Claimed}, {BoxH, SnakeBody}, kOther},
+        {"other arm onto a trail: stays", {BlankGlyph, Free}, {BoxH, Trail}, kTail},
+        {"other arm onto a line: stays", {BlankGlyph, Free}, {BoxV, Line}, kTail},
+        {"other arm onto claimed area: stays", {BlankGlyph, Free}, {BlankGlyph, Claimed}, kTail},
+        {"both arms onto lines: stays", {BoxH, Line}, {BoxH, Line}, kTail},
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.name);
         PlaceSnakeHead(MakePosition(20, 60));
         game.playfield[kTail] = Cell{BoxH, SnakeBody};
-        game.playfield.At(10, 9) = Cell{BoxH, c.probedState};
-        game.playfield.At(10, 11) = Cell{BoxH, c.otherState};
+        game.playfield[kProbed] = c.probed;
+        game.playfield[kOther] = c.other;
         game.snakeTail = kTail;
         game.snakeLength = 40;
         SnakeStep step;
         AdvanceSnakeTail(step);
         EXPECT_EQ(game.snakeTail, c.expected);
-        EXPECT_EQ(game.playfield.At(10, 9).state, c.probedState);
-        EXPECT_EQ(game.playfield.At(10, 9).glyph, BoxH);
-        EXPECT_EQ(game.playfield.At(10, 11).state, c.otherState);
+        EXPECT_EQ(game.snakeLength, 39);
+        EXPECT_EQ(game.playfield[kTail].state, Free);
+        EXPECT_EQ(game.playfield[kProbed].state, c.probed.state);
+        EXPECT_EQ(game.playfield[kProbed].glyph, c.probed.glyph);
+        EXPECT_EQ(game.playfield[kOther].state, c.other.state);
+        EXPECT_EQ(game.playfield[kOther].glyph, c.other.glyph);
     }
 
-    // A tail resting on a cell that the player has since drawn over.
-    PlaceSnakeHead(MakePosition(20, 60));
-    game.playfield[kTail] = Cell{BoxV, Trail};
+    // The other arm onto the head's own cell, even while the head stands on the trail.
+    PlaceSnakeHead(kOther);
+    game.playfield[kOther] = Cell{BoxH, Trail};
+    game.playfield[kProbed] = Cell{BlankGlyph, Free};
+    game.playfield[kTail] = Cell{BoxH, SnakeBody};
     game.snakeTail = kTail;
     game.snakeLength = 40;
     SnakeStep step;
     AdvanceSnakeTail(step);
-    EXPECT_EQ(game.playfield[kTail].state, Trail);
-    EXPECT_EQ(game.playfield[kTail].glyph, BoxV);
-    EXPECT_EQ(game.snakeTail, kTail);
+    EXPECT_EQ(game.snakeTail, kOther);
+    EXPECT_EQ(game.playfield[kOther].state, Trail);
+}
+
+// The body goes on to the left through a junction, which the tail does not
+// follow, so the other arm leads the tail back onto the free cell trimmed
+// before. From there the trims go on as on any tail cell, and a reversal
+// takes that free cell as the new head.
+TEST_F(SnakeTail, ATailLedOntoAFreeCellIsTrimmedAndReversedFromThere) {
+    constexpr Position kTrimmedBefore{10, 11};
+    LaySnake(TrailPath({{10, 10}, {10, 3}}));
+    game.playfield.At(10, 9).glyph = BoxDH;
+    game.snakeLength = 40;
+    SnakeStep step;
+    AdvanceSnakeTail(step);
+    EXPECT_EQ(game.snakeTail, kTrimmedBefore);
     EXPECT_EQ(game.snakeLength, 39);
+    EXPECT_EQ(GridStateText({10, 8, 10, 12}), "SS...");
+
+    WriteAt(kTrimmedBefore, "x", 4);
+    game.snakeStalled = true;
+    AdvanceSnakeTail(step);
+    EXPECT_EQ(game.snakeTail, kTrimmedBefore);
+    EXPECT_EQ(game.snakeLength, 38);
+    EXPECT_EQ(ScreenGlyph(10, 11), ' ');
+    EXPECT_EQ(GridStateText({10, 8, 10, 12}), "SS...");
+
+    game.snakeStalled = false;
+    ReverseSnake(step);
+    EXPECT_EQ(game.snakeHead, kTrimmedBefore);
+    EXPECT_EQ(game.playfield[kTrimmedBefore].state, SnakeBody);
+    EXPECT_EQ(game.playfield[kTrimmedBefore].glyph, BlankGlyph);
+    EXPECT_EQ(ScreenGlyph(10, 11), 'o');
+    EXPECT_EQ(game.snakeLength, 37);
+}
+
+// A trim erases the tail's cell when it is a body or a free cell; a tail left
+// resting on a cell that the player has drawn over or claimed since leaves
+// that cell as it is and stays.
+TEST_F(SnakeTail, ATrimNeverBlanksACellOfTheField) {
+    const Cell kRestingOn[] = {{BoxV, Trail}, {BoxH, Line}, {BlankGlyph, Claimed}, {BoxUR, Claimed}};
+    for (const Cell& resting : kRestingOn) {
+        SCOPED_TRACE(static_cast<int>(resting.state));
+        PlaceSnakeHead(MakePosition(20, 60));
+        game.playfield[kTail] = resting;
+        game.playfield.At(10, 9) = Cell{BoxH, SnakeBody};
+        game.playfield.At(10, 11) = Cell{BoxH, SnakeBody};
+        game.snakeTail = kTail;
+        game.snakeLength = 40;
+        SnakeStep step;
+        AdvanceSnakeTail(step);
+        EXPECT_EQ(game.playfield[kTail].state, resting.state);
+        EXPECT_EQ(game.playfield[kTail].glyph, resting.glyph);
+        EXPECT_EQ(game.snakeTail, kTail);
+        EXPECT_EQ(game.snakeLength, 39);
+    }
 }
 
 constexpr Position kHead{10, 10};

@@ -1,0 +1,7 @@
+#include "playfield/mend_counts.h"
+
+namespace nuv {
+
+MendCounts mendCounts;
+
+}  // namespace nuv
