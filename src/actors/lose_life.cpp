@@ -10,6 +10,7 @@
 #include "playfield/game_state.h"
 #include "playfield/join_glyph.h"
 #include "playfield/line_walking.h"
+#include "playfield/mend_counts.h"
 
 namespace nuv {
 
@@ -39,10 +40,13 @@ void EraseTrailAfterStart() {
         EraseTrailCell(cell);
         FollowRight(ahead, cell);
     }
+    if (!SamePosition(cell, game.trailStart)) mendCounts.eraseWalkLeftTrail.Add(game.playfield[cell].state);
     for (int row = 1; row <= 24; ++row) {
         for (int column = 1; column <= 80; ++column) {
             const Position at = MakePosition(row, column);
-            if (game.playfield[at].state == Trail && !SamePosition(at, game.trailStart)) EraseTrailCell(at);
+            if (game.playfield[at].state != Trail || SamePosition(at, game.trailStart)) continue;
+            mendCounts.eraseSweptCells.Add(Trail);
+            EraseTrailCell(at);
         }
     }
 }

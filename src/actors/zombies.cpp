@@ -11,6 +11,7 @@
 #include "playfield/actor_style.h"
 #include "playfield/game_state.h"
 #include "playfield/line_walking.h"
+#include "playfield/mend_counts.h"
 
 namespace nuv {
 
@@ -56,9 +57,11 @@ constexpr StartHeading kStartHeadings[] = {
     {BoxUL, kUp},
 };
 
-// An open trail is a simple path, so a walk along it is shorter than this; the
-// bound only keeps a damaged trail (a ring of trail cells) from holding the game.
-constexpr int kLongestTrailWalk = kGridRows * kGridColumns;
+// A walker is its cell and the cell it came from: at most five states per
+// cell. A walk over a grid that does not change under it and that has taken
+// more steps than that has repeated a state, so it goes round for ever (a ring
+// of trail cells); an open trail, a simple path, is left long before.
+constexpr int kLongestTrailWalk = 5 * kGridRows * kGridColumns;
 
 bool IsLineOrTrail(const Position& at) {
     const CellState state = game.playfield[at].state;
@@ -71,9 +74,15 @@ bool InField(const Position& at) { return at.row >= 1 && at.row <= 24 && at.colu
 // column holds none up to row 1, so the scan never runs into the margin.
 bool FindCellAboveSnake(Position& found) {
     found = game.snakeHead;
-    if (!InField(found)) return false;
+    if (!InField(found)) {
+        mendCounts.relocationNoCellAboveHead.Add(game.playfield[found].state);
+        return false;
+    }
     while (!IsLineOrTrail(found)) {
-        if (found.row == 1) return false;
+        if (found.row == 1) {
+            mendCounts.relocationNoCellAboveHead.Add(game.playfield[found].state);
+            return false;
+        }
         found.row = found.row - 1;
     }
     return true;
@@ -98,7 +107,14 @@ bool WalkOffTrail(Position& walker, Position& walkerPrev) {
     for (int steps = 0; game.playfield[walker].state == Trail; ++steps) {
         const Position before = walker;
         FollowRight(walker, walkerPrev);
-        if (SamePosition(walker, before) || steps == kLongestTrailWalk) return false;
+        if (SamePosition(walker, before)) {
+            mendCounts.relocationTrailWalkStuck.Add(game.playfield[walker].state);
+            return false;
+        }
+        if (steps == kLongestTrailWalk) {
+            mendCounts.relocationTrailWalkEndless.Add(game.playfield[walker].state);
+            return false;
+        }
     }
     return true;
 }

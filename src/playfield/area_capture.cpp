@@ -21,6 +21,7 @@
 #include "playfield/game_state.h"
 #include "playfield/glyphs.h"
 #include "playfield/line_walking.h"
+#include "playfield/mend_counts.h"
 #include "playfield/region_scan.h"
 #include "playfield/scan_box.h"
 
@@ -46,32 +47,60 @@ bool IsTrailEnd(const Position& at) { return SamePosition(at, game.trailStart) |
 template <typename Condition>
 bool FollowRightWhile(Position& pos, Position& prev, Condition goOn) {
     for (int steps = 0; goOn(StateAt(pos)); ++steps) {
-        if (steps == kWalkStepLimit) return false;
+        if (steps == kWalkStepLimit) {
+            mendCounts.captureWalkStepLimit.Add(StateAt(pos));
+            return false;
+        }
         FollowRight(pos, prev);
     }
     return true;
 }
+
+// The glyphs that a line or trail cell entered from below carries: each says
+// which way the walker heads from the cell above the head.
+struct StartHeading {
+    std::uint8_t glyph;
+    Position step;
+};
+constexpr StartHeading kStartHeadings[] = {
+    {BoxUR, kRight},
+    {BoxUH, kRight},
+    {BoxH, kRight},
+    {BoxUL, kUp},
+};
 
 // The first line or trail cell straight above the snake's head, with the
 // walker pointed along it so that the snake's side lies on its right.
 bool FindSnakeSide(Position& pos, Position& prev) {
     pos = game.snakeHead;
     while (StateAt(pos) != Line && StateAt(pos) != Trail) {
-        if (pos.row == 0) return false;
+        if (pos.row == 0) {
+            mendCounts.captureNoCellAboveHead.Add(StateAt(pos));
+            return false;
+        }
         pos.row = pos.row - 1;
     }
     prev = pos;
-    // The cell below is on the snake's side and is neither line nor trail, so
-    // an arm down there can only come from a join with the snake's body; the
-    // other arms decide. BoxUR, BoxUH and BoxH lead right, BoxUL up.
-    const int arms = ArmsOf(game.playfield[pos].glyph);
+    const std::uint8_t glyph = game.playfield[pos].glyph;
+    for (const StartHeading& heading : kStartHeadings) {
+        if (heading.glyph != glyph) continue;
+        pos = pos + heading.step;
+        return true;
+    }
+    // Any other glyph has an arm down, and the cell below is on the snake's
+    // side, neither line nor trail: that arm can only come from a join with
+    // the snake's body. The other arms decide, as they do for the glyphs
+    // above: an arm right leads right, else an arm up leads up.
+    const int arms = ArmsOf(glyph);
     if (arms & ArmRight) {
-        pos.column = pos.column + 1;
+        pos = pos + kRight;
     } else if (arms & ArmUp) {
-        pos.row = pos.row - 1;
+        pos = pos + kUp;
     } else {
+        mendCounts.captureNoStartDirection.Add(StateAt(pos));
         return false;
     }
+    mendCounts.captureStartByOtherArms.Add(StateAt(prev));
     return true;
 }
 
@@ -83,13 +112,24 @@ bool WalkToNearEnd(Position& pos, Position& prev, bool startedOnTrail) {
         // end: there the walk goes from one end straight to the other, and the
         // line between them is that one step.
         for (int steps = 0; StateAt(pos) == Trail; ++steps) {
-            if (steps == kWalkStepLimit) return false;
+            if (steps == kWalkStepLimit) {
+                mendCounts.captureWalkStepLimit.Add(StateAt(pos));
+                return false;
+            }
             const Position from = pos;
             FollowRight(pos, prev);
-            if (!SamePosition(from, pos) && IsTrailEnd(from) && IsTrailEnd(pos)) return true;
+            if (!SamePosition(from, pos) && IsTrailEnd(from) && IsTrailEnd(pos)) {
+                mendCounts.captureEndsSideBySide.Add(StateAt(pos));
+                return true;
+            }
         }
     }
     return FollowRightWhile(pos, prev, [](CellState state) { return state != Trail; });
+}
+
+bool RimWalkRefused(const Position& at) {
+    mendCounts.captureRimWalkRefused.Add(StateAt(at));
+    return false;
 }
 
 // Marking changes the grid as the walks go, so the two walks around the
@@ -102,13 +142,13 @@ bool RimWalksCloseUp(const Position& rimStart, const Position& rimStartPrev, con
     Position pos = rimStart;
     Position prev = rimStartPrev;
     if (!FollowRightWhile(pos, prev, [](CellState state) { return state != Trail; })) return false;
-    if (!IsTrailEnd(pos) || SamePosition(pos, nearEnd)) return false;
+    if (!IsTrailEnd(pos) || SamePosition(pos, nearEnd)) return RimWalkRefused(pos);
     for (int steps = 0; steps < kWalkStepLimit && StateAt(pos) == Trail; ++steps) {
         const Position from = pos;
         FollowRight(pos, prev);
-        if (SamePosition(from, nearEnd)) return SamePosition(pos, rimStart);
+        if (SamePosition(from, nearEnd)) return SamePosition(pos, rimStart) || RimWalkRefused(pos);
     }
-    return false;
+    return RimWalkRefused(pos);
 }
 
 // A rim piece that closes its row only on one side: BoxDL or BoxVL entered from
@@ -158,6 +198,7 @@ void TurnTrailIntoLine(Position& pos, Position& prev) {
 // When the walks find no end, no side can be told from the other: the trail
 // becomes line and nothing is claimed. No mark has been set by then.
 void CloseTrailWithoutClaim() {
+    mendCounts.captureClosedWithoutClaim.Add(StateAt(game.trailStart));
     game.covered = game.covered - 2;
     for (int row = 1; row <= kFieldRows; ++row) {
         for (int column = 1; column <= kFieldColumns; ++column) {

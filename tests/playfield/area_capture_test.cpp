@@ -135,21 +135,37 @@ TEST_F(Capture, AOneCellTrailAroundTheCornerRetiresTheCorner) {
     ExpectCaptureFinished();
 }
 
+// Seen from below the loop, the walk around the snake's side runs along the
+// trail, turns onto the line at the loop's right end and goes round the border
+// to trailStart, as on any trail: only a snake inside the loop sees the walk
+// step from one end to the other.
 TEST_F(Capture, ALoopWithNeighbouringEndsClaimsItsInsideAndLeavesTheLineAlone) {
-    EXPECT_EQ(CaptureWith(kHangingLoop, {12, 40}), 18 + 26);
+    struct Case {
+        const char* name;
+        Position head;
+    };
+    constexpr Case kCases[] = {
+        {"the border above the snake", {12, 40}},
+        {"the loop above the snake", {12, 15}},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        StartGame();
+        EXPECT_EQ(CaptureWith(kHangingLoop, c.head), 18 + 26);
 
-    EXPECT_EQ(CountCells({3, 11, 4, 19}, Claimed), 18);
-    EXPECT_EQ(CountCells(kInterior, Claimed), 18);
-    EXPECT_EQ(CountCells(kField, Claimed), 18);
-    EXPECT_EQ(game.playerHand, 0);
-    EXPECT_EQ(GridStateText({1, 9, 6, 21}),
-              "LLLLLLLLLLLLL\n"
-              ".LLLLLLLLLLL.\n"
-              ".LCCCCCCCCCL.\n"
-              ".LCCCCCCCCCL.\n"
-              ".LLLLLLLLLLL.\n"
-              ".............");
-    ExpectCaptureFinished();
+        EXPECT_EQ(CountCells({3, 11, 4, 19}, Claimed), 18);
+        EXPECT_EQ(CountCells(kInterior, Claimed), 18);
+        EXPECT_EQ(CountCells(kField, Claimed), 18);
+        EXPECT_EQ(game.playerHand, 0);
+        EXPECT_EQ(GridStateText({1, 9, 6, 21}),
+                  "LLLLLLLLLLLLL\n"
+                  ".LLLLLLLLLLL.\n"
+                  ".LCCCCCCCCCL.\n"
+                  ".LCCCCCCCCCL.\n"
+                  ".LLLLLLLLLLL.\n"
+                  ".............");
+        ExpectCaptureFinished();
+    }
 }
 
 TEST_F(Capture, APocketBehindAGapGoesWithTheLeftSide) {
