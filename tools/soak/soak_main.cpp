@@ -4,14 +4,24 @@
 // every fourth is played by the steady player, whose keys are written as it
 // gives them and then replayed to the same report. A failure (a broken
 // invariant, a hang, a crash, an unexpected exception, a replay that differs)
-// leaves the run's script in a file and prints the one nuv-headless call that
-// replays it.
+// leaves the run's script in a file and prints the one call that replays it.
+//
+// Runs start on the levels 1 to --start-levels in turn, so that the enemies'
+// extra steps of the later levels are played as much as the early levels: a
+// run that starts later plays its first tick on level 1 and is then moved on
+// by the game's own level set-up, as a completed level would move it. Such a
+// run is replayed by nuv-soak itself; a run from level 1 by nuv-headless.
+//
+// The summary gives the ticks, captures, lives lost and completed levels of
+// every level played, and how often each of the game's mended rules fired,
+// by the state of the cell it fired on.
 //
 //   nuv-soak [--first-seed N] [--seeds N] [--ticks N] [--seconds S]
-//            [--run-ms MS] [--hang-seconds S] [--out DIR]
+//            [--run-ms MS] [--hang-seconds S] [--start-levels N] [--out DIR]
+#include <algorithm>
 #include <atomic>
-#include <chrono>
 #include <charconv>
+#include <chrono>
 #include <condition_variable>
 #include <csignal>
 #include <cstdint>
@@ -34,6 +44,8 @@
 #include "headless/headless_run.h"
 #include "headless/key_script.h"
 #include "playfield/game_state.h"
+#include "playfield/level_setup.h"
+#include "playfield/mend_counts.h"
 #include "soak/soak_player.h"
 #include "soak/soak_script.h"
 #include "support/invariants.h"
@@ -59,16 +71,18 @@ namespace {
 
 constexpr std::string_view kUsage =
     "usage: nuv-soak [--first-seed N] [--seeds N] [--ticks N] [--seconds S] [--run-ms MS]\n"
-    "                [--hang-seconds S] [--out DIR]";
+    "                [--hang-seconds S] [--start-levels N] [--out DIR]";
 
 struct Options {
     std::uint32_t firstSeed = 1;
     std::uint64_t seeds = 0;  // 0: as many as the tick and time budgets allow
     std::uint64_t ticks = 300'000;
-    double seconds = 0;       // 0: no time budget
+    double seconds = 0;  // 0: no time budget
     std::int64_t runMs = 300'000;
     double hangSeconds = 30;
+    int startLevels = 12;  // runs start on levels 1..startLevels in turn
     std::filesystem::path out = ".";
+    std::filesystem::path self;  // this program, for the replay line of a run started later
 };
 
 // Virtual time a run may go on after its last key: long enough for a game
@@ -85,6 +99,16 @@ struct InvariantFailure {
     std::vector<std::string> violations;
 };
 
+// Levels from this one on are summed in one line.
+constexpr int kLevelsShown = 16;
+
+struct LevelTotals {
+    std::uint64_t ticks = 0;
+    std::uint64_t captures = 0;
+    std::uint64_t livesLost = 0;
+    std::uint64_t completed = 0;
+};
+
 struct Totals {
     std::uint64_t runs = 0;
     std::uint64_t steadyRuns = 0;
@@ -93,9 +117,30 @@ struct Totals {
     std::uint64_t levelsCompleted = 0;
     std::uint64_t captures = 0;
     int highestLevel = 0;
-    int mostCovered = 0;  // on any one level
-    std::uint64_t ends[4] = {};  // quit, exit, waiting, timeout
+    int mostCovered = 0;                        // on any one level
+    std::uint64_t ends[4] = {};                 // quit, exit, waiting, timeout
+    LevelTotals levels[kLevelsShown + 1] = {};  // by level; [0] unused
+
+    LevelTotals& Level(int level) { return levels[std::clamp(level, 1, kLevelsShown)]; }
 };
+
+// The level a seed's run starts on: seeds go in groups of kSteadyEvery (the
+// random scripts and one steady player), each group a level further on.
+int StartLevelOf(std::uint32_t seed, const Options& options) {
+    return 1 + static_cast<int>((seed / kSteadyEvery) % static_cast<std::uint32_t>(options.startLevels));
+}
+
+// Moves a game of a run that starts later on from level 1, after its first
+// tick, to the start level through the game's own level set-up, as a
+// completed level does: a cleared screen, three lives and a fresh field.
+// Every new game after a game over is moved on in the same way.
+void KeepToStartLevel(int startLevel) {
+    if (startLevel == 1 || nuv::game.level != 1) return;
+    nuv::ClearScreen();
+    nuv::game.level = startLevel - 1;
+    nuv::game.lives = 3;
+    nuv::SetupLevel();
+}
 
 constexpr std::string_view kEndNames[4] = {"quit", "exit", "waiting", "timeout"};
 
@@ -142,13 +187,22 @@ bool ParseOptions(int argc, char** argv, Options& options) {
         if (i + 1 >= argc) return false;
         const std::string_view value = argv[++i];
         bool ok = false;
-        if (arg == "--first-seed") ok = ParseNumber(value, options.firstSeed);
-        else if (arg == "--seeds") ok = ParseNumber(value, options.seeds);
-        else if (arg == "--ticks") ok = ParseNumber(value, options.ticks);
-        else if (arg == "--seconds") ok = ParseNumber(value, options.seconds) && options.seconds >= 0;
-        else if (arg == "--run-ms") ok = ParseNumber(value, options.runMs) && options.runMs > 0;
-        else if (arg == "--hang-seconds") ok = ParseNumber(value, options.hangSeconds) && options.hangSeconds > 0;
-        else if (arg == "--out") ok = (options.out = std::string(value), true);
+        if (arg == "--first-seed")
+            ok = ParseNumber(value, options.firstSeed);
+        else if (arg == "--seeds")
+            ok = ParseNumber(value, options.seeds);
+        else if (arg == "--ticks")
+            ok = ParseNumber(value, options.ticks);
+        else if (arg == "--seconds")
+            ok = ParseNumber(value, options.seconds) && options.seconds >= 0;
+        else if (arg == "--run-ms")
+            ok = ParseNumber(value, options.runMs) && options.runMs > 0;
+        else if (arg == "--hang-seconds")
+            ok = ParseNumber(value, options.hangSeconds) && options.hangSeconds > 0;
+        else if (arg == "--start-levels")
+            ok = ParseNumber(value, options.startLevels) && options.startLevels >= 1;
+        else if (arg == "--out")
+            ok = (options.out = std::string(value), true);
         if (!ok) {
             std::cerr << "nuv-soak: bad option \"" << arg << "\" with \"" << value << "\"\n";
             return false;
@@ -246,9 +300,15 @@ bool SoakOne(std::uint32_t seed, const Options& options, Totals& totals) {
     run.maxMs = options.runMs + kRunTailMs;
 
     // Absolute, so that the printed replay works from any folder.
-    const std::filesystem::path scriptPath = std::filesystem::absolute(options.out) / ("soak-seed-" + std::to_string(seed) + ".keys");
-    const std::string replay = std::string(NUV_HEADLESS_PATH) + " --seed " + std::to_string(seed) + " --max-ms " +
-                               std::to_string(run.maxMs) + " --trace " + scriptPath.string();
+    const std::filesystem::path scriptPath =
+        std::filesystem::absolute(options.out) / ("soak-seed-" + std::to_string(seed) + ".keys");
+    const int startLevel = StartLevelOf(seed, options);
+    const std::string replay =
+        startLevel == 1 ? std::string(NUV_HEADLESS_PATH) + " --seed " + std::to_string(seed) + " --max-ms " +
+                              std::to_string(run.maxMs) + " --trace " + scriptPath.string()
+                        : options.self.string() + " --first-seed " + std::to_string(seed) + " --seeds 1 --run-ms " +
+                              std::to_string(options.runMs) + " --start-levels " + std::to_string(options.startLevels) +
+                              " --out " + std::filesystem::absolute(options.out).string();
     // Written before the run, and the steady player's keys as they come, so
     // that a crash or a hang still leaves the whole script behind.
     std::ofstream file(scriptPath);
@@ -265,13 +325,25 @@ bool SoakOne(std::uint32_t seed, const Options& options, Totals& totals) {
     auto afterTick = [&] {
         ++runTicks;
         ++gProgress;
+        KeepToStartLevel(startLevel);
         auto& console = dynamic_cast<nuv::MemoryConsole&>(nuv::ActiveConsolePlatform());
         std::vector<std::string> violations = nuv::testing::CheckInvariants(console.Screen());
         if (!violations.empty()) throw InvariantFailure{runTicks, console.Clock(), std::move(violations)};
         const nuv::GameState& g = nuv::game;
-        if (g.level == lastLevel + 1 && lastLevel > 0) ++totals.levelsCompleted;
-        if (g.level == lastLevel && g.lives < lastLives) ++totals.livesLost;
-        if (g.level == lastLevel && g.covered > lastCovered) ++totals.captures;
+        LevelTotals& level = totals.Level(g.level);
+        ++level.ticks;
+        if (g.level == lastLevel + 1 && lastLevel > 0) {
+            ++totals.levelsCompleted;
+            ++totals.Level(lastLevel).completed;
+        }
+        if (g.level == lastLevel && g.lives < lastLives) {
+            ++totals.livesLost;
+            ++level.livesLost;
+        }
+        if (g.level == lastLevel && g.covered > lastCovered) {
+            ++totals.captures;
+            ++level.captures;
+        }
         if (g.level > totals.highestLevel) totals.highestLevel = g.level;
         if (g.covered > totals.mostCovered) totals.mostCovered = g.covered;
         lastLevel = g.level;
@@ -296,12 +368,17 @@ bool SoakOne(std::uint32_t seed, const Options& options, Totals& totals) {
         const nuv::headless::RunResult result = nuv::headless::RunHeadless(run, ParseScript(script), output, afterTick);
         for (std::size_t i = 0; i < 4; ++i) totals.ends[i] += result.end == kEndNames[i];
         failure = CheckReport(output.str(), result);
-        if (result.ticks != runTicks) failure = "the run counted " + std::to_string(result.ticks) + " ticks, the hook saw " + std::to_string(runTicks);
+        if (result.ticks != runTicks)
+            failure =
+                "the run counted " + std::to_string(result.ticks) + " ticks, the hook saw " + std::to_string(runTicks);
         if (failure.empty() && steady) {
             // The keys were given while the game ran; the written script must
             // give the same game when all of it is queued at the start.
             std::ostringstream replayed;
-            nuv::headless::RunHeadless(run, ParseScript(script), replayed, [] { ++gProgress; });
+            nuv::headless::RunHeadless(run, ParseScript(script), replayed, [startLevel] {
+                ++gProgress;
+                KeepToStartLevel(startLevel);
+            });
             if (replayed.str() != output.str()) failure = "the written script does not replay the same game";
         }
     } catch (const InvariantFailure& broken) {
@@ -323,6 +400,37 @@ bool SoakOne(std::uint32_t seed, const Options& options, Totals& totals) {
     return true;
 }
 
+unsigned long long Count(std::uint64_t count) { return static_cast<unsigned long long>(count); }
+
+void PrintLevels(const Totals& totals) {
+    for (int level = 1; level <= kLevelsShown; ++level) {
+        const LevelTotals& t = totals.levels[level];
+        if (t.ticks == 0) continue;
+        std::printf("  level %2d%s: %llu ticks, %llu captures, %llu lives lost, %llu completed\n", level,
+                    level == kLevelsShown ? "+" : " ", Count(t.ticks), Count(t.captures), Count(t.livesLost),
+                    Count(t.completed));
+    }
+}
+
+constexpr std::string_view kStateNames[nuv::kCellStateCount] = {
+    "Line", "Claimed", "Trail", "Free", "SnakeBody", "RimLine", "RimLineRight", "RimTrailRight", "RimTrail",
+};
+
+// Every mended rule of the game, fired or not, with the cell states it fired on.
+void PrintMendCounts() {
+    for (const nuv::MendCounter& counter : nuv::kMendCounters) {
+        const nuv::CountsByState& counts = nuv::mendCounts.*counter.counter;
+        std::printf("  mend %-52s %llu", std::string(counter.name).c_str(), Count(counts.Total()));
+        const char* separator = " (";
+        for (std::size_t state = 0; state < counts.counts.size(); ++state) {
+            if (counts.counts[state] == 0) continue;
+            std::printf("%s%s %llu", separator, std::string(kStateNames[state]).c_str(), Count(counts.counts[state]));
+            separator = ", ";
+        }
+        std::printf("%s\n", separator[0] == ',' ? ")" : "");
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -331,6 +439,7 @@ int main(int argc, char** argv) {
         std::cerr << kUsage << "\n";
         return 2;
     }
+    options.self = std::filesystem::absolute(argv[0]);
     for (int signal : {SIGSEGV, SIGABRT, SIGFPE, SIGILL}) std::signal(signal, OnFatalSignal);
 #if defined(NUV_SOAK_HAS_SANITIZER_INTERFACE)
     __sanitizer_set_death_callback(OnSanitizerDeath);
@@ -357,18 +466,21 @@ int main(int argc, char** argv) {
         return 1;
     }
 
-    std::printf("nuv-soak: %llu runs (seeds %u..%llu, %llu of them steady), %llu ticks in %.1f s; %llu captures, %llu lives lost, %llu levels completed, "
-                "highest level %d, most cells covered on a level %d; ends: ",
-                static_cast<unsigned long long>(totals.runs), options.firstSeed,
-                static_cast<unsigned long long>(options.firstSeed + totals.runs - 1),
-                static_cast<unsigned long long>(totals.steadyRuns),
-                static_cast<unsigned long long>(totals.ticks), elapsed(),
-                static_cast<unsigned long long>(totals.captures), static_cast<unsigned long long>(totals.livesLost),
-                static_cast<unsigned long long>(totals.levelsCompleted), totals.highestLevel, totals.mostCovered);
+    std::printf(
+        "nuv-soak: %llu runs (seeds %u..%llu, %llu of them steady), %llu ticks in %.1f s; %llu captures, %llu lives "
+        "lost, %llu levels completed, "
+        "highest level %d, most cells covered on a level %d; ends: ",
+        static_cast<unsigned long long>(totals.runs), options.firstSeed,
+        static_cast<unsigned long long>(options.firstSeed + totals.runs - 1),
+        static_cast<unsigned long long>(totals.steadyRuns), static_cast<unsigned long long>(totals.ticks), elapsed(),
+        static_cast<unsigned long long>(totals.captures), static_cast<unsigned long long>(totals.livesLost),
+        static_cast<unsigned long long>(totals.levelsCompleted), totals.highestLevel, totals.mostCovered);
     for (std::size_t i = 0; i < 4; ++i) {
         std::printf("%s%s %llu", i ? ", " : "", std::string(kEndNames[i]).c_str(),
                     static_cast<unsigned long long>(totals.ends[i]));
     }
     std::printf("; %llu failed runs, 0 hangs, 0 crashes\n", static_cast<unsigned long long>(failures));
+    PrintLevels(totals);
+    PrintMendCounts();
     return failures == 0 ? 0 : 1;
 }
