@@ -64,12 +64,12 @@ struct MendCounter {
 
 // Every counter with the name the soak prints for it.
 inline constexpr MendCounter kMendCounters[] = {
-    {"snake tail onto a free cell (as written, no mend)", &MendCounts::tailOntoFreeAsWritten},
+    {"snake tail onto a free cell (as written)", &MendCounts::tailOntoFreeAsWritten},
     {"snake tail: probed cell on the field not taken", &MendCounts::tailProbeNotTaken},
     {"snake tail: move onto the field refused", &MendCounts::tailMoveRefused},
     {"snake tail: trim spared a cell of the field", &MendCounts::tailTrimSpared},
     {"snake tail: trim with an unread tail glyph", &MendCounts::tailGlyphUnread},
-    {"snake reversal from a tail off the body (as written, no mend)", &MendCounts::reversalFromOffBody},
+    {"snake reversal from a tail off the body (as written)", &MendCounts::reversalFromOffBody},
     {"capture: no line or trail above the head", &MendCounts::captureNoCellAboveHead},
     {"capture: cell above the head led by its other arms", &MendCounts::captureStartByOtherArms},
     {"capture: cell above the head without a direction", &MendCounts::captureNoStartDirection},

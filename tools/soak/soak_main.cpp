@@ -416,11 +416,14 @@ constexpr std::string_view kStateNames[nuv::kCellStateCount] = {
     "Line", "Claimed", "Trail", "Free", "SnakeBody", "RimLine", "RimLineRight", "RimTrailRight", "RimTrail",
 };
 
-// Every mended rule of the game, fired or not, with the cell states it fired on.
+// Every mended rule of the game, fired or not, with the cell states it fired
+// on; two counters of rules followed as written show how often the cases next
+// to a mend came up.
 void PrintMendCounts() {
+    std::printf("  mended rules fired, by the state of the cell:\n");
     for (const nuv::MendCounter& counter : nuv::kMendCounters) {
         const nuv::CountsByState& counts = nuv::mendCounts.*counter.counter;
-        std::printf("  mend %-52s %llu", std::string(counter.name).c_str(), Count(counts.Total()));
+        std::printf("    %-55s %llu", std::string(counter.name).c_str(), Count(counts.Total()));
         const char* separator = " (";
         for (std::size_t state = 0; state < counts.counts.size(); ++state) {
             if (counts.counts[state] == 0) continue;
