@@ -1,11 +1,11 @@
 #!/usr/bin/env bash
 # A short soak in the sanitizer build: random games over many seeds with the
-# invariants checked after every tick, runs starting on every level from 1
-# to 12 so that the enemies' extra steps of the later levels are played too,
-# and a summary of the ticks per level and of the game's mended rules that
-# fired. Six soaks over disjoint seed ranges
-# run side by side, so that a few hundred thousand ticks take well under two
-# minutes even with the sanitizers' slowdown.
+# invariants checked after every tick, runs starting on every level from 1 to
+# 12 so that the enemies' extra steps of the later levels are played too, and
+# a summary of the ticks per level and of the game's mended rules that fired.
+# Six soaks over disjoint seed ranges run side by side, so that a few hundred
+# thousand ticks take well under two minutes even with the sanitizers'
+# slowdown.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 
