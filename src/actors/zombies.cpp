@@ -4,6 +4,7 @@
 // zombie over the cell it reaches.
 #include "actors/zombies.h"
 
+#include <optional>
 #include <utility>
 
 #include "actors/contact.h"
@@ -12,6 +13,7 @@
 #include "playfield/game_state.h"
 #include "playfield/line_walking.h"
 #include "playfield/mend_counts.h"
+#include "playfield/start_heading.h"
 
 namespace nuv {
 
@@ -44,18 +46,6 @@ constexpr Zombie kZombies[] = {
 // On a closed circuit the count reaches the circuit's length when the zombie is
 // back on its mark; a check that has counted more than this is given up.
 constexpr std::int32_t kLoopStepLimit = 80;
-
-// Which way a relocated zombie sets off from the line cell found above the snake.
-struct StartHeading {
-    std::uint8_t glyph;
-    Position step;
-};
-constexpr StartHeading kStartHeadings[] = {
-    {BoxUR, kRight},
-    {BoxUH, kRight},
-    {BoxH, kRight},
-    {BoxUL, kUp},
-};
 
 // A walker is its cell and the cell it came from: at most five states per
 // cell. A walk over a grid that does not change under it and that has taken
@@ -93,12 +83,11 @@ bool FindCellAboveSnake(Position& found) {
 void SetOffFrom(const Position& found, Position& walker, Position& walkerPrev) {
     walker = found;
     walkerPrev = found;
-    for (const StartHeading& heading : kStartHeadings) {
-        if (heading.glyph != game.playfield[found].glyph) continue;
-        walker = found + heading.step;
-        return;
+    if (const std::optional<Position> step = StartHeadingOf(game.playfield[found].glyph)) {
+        walker = found + *step;
+    } else {
+        walkerPrev = found + kDown;
     }
-    walkerPrev = found + kDown;
 }
 
 // Runs the walker along the open trail until it is off it; false where a step

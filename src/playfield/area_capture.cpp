@@ -18,12 +18,15 @@
 // trail without claiming anything.
 #include "playfield/area_capture.h"
 
+#include <optional>
+
 #include "playfield/game_state.h"
 #include "playfield/glyphs.h"
 #include "playfield/line_walking.h"
 #include "playfield/mend_counts.h"
 #include "playfield/region_scan.h"
 #include "playfield/scan_box.h"
+#include "playfield/start_heading.h"
 
 namespace nuv {
 
@@ -56,19 +59,6 @@ bool FollowRightWhile(Position& pos, Position& prev, Condition goOn) {
     return true;
 }
 
-// The glyphs that a line or trail cell entered from below carries: each says
-// which way the walker heads from the cell above the head.
-struct StartHeading {
-    std::uint8_t glyph;
-    Position step;
-};
-constexpr StartHeading kStartHeadings[] = {
-    {BoxUR, kRight},
-    {BoxUH, kRight},
-    {BoxH, kRight},
-    {BoxUL, kUp},
-};
-
 // The first line or trail cell straight above the snake's head, with the
 // walker pointed along it so that the snake's side lies on its right.
 bool FindSnakeSide(Position& pos, Position& prev) {
@@ -82,15 +72,13 @@ bool FindSnakeSide(Position& pos, Position& prev) {
     }
     prev = pos;
     const std::uint8_t glyph = game.playfield[pos].glyph;
-    for (const StartHeading& heading : kStartHeadings) {
-        if (heading.glyph != glyph) continue;
-        pos = pos + heading.step;
+    if (const std::optional<Position> step = StartHeadingOf(glyph)) {
+        pos = pos + *step;
         return true;
     }
-    // Any other glyph has an arm down, and the cell below is on the snake's
-    // side, neither line nor trail: that arm can only come from a join with
-    // the snake's body. The other arms decide, as they do for the glyphs
-    // above: an arm right leads right, else an arm up leads up.
+    // Any other glyph has an arm down, which can only come from a join with
+    // the snake's body. The other arms decide, as they do for the glyphs of
+    // the table: an arm right leads right, else an arm up leads up.
     const int arms = ArmsOf(glyph);
     if (arms & ArmRight) {
         pos = pos + kRight;
