@@ -59,8 +59,10 @@ std::optional<CommandLineError> ApplyOption(CommandLineOptions& options, std::st
 
 // Usage and one line per option, for standard output.
 std::string HelpText();
-// "nuv 1.1" and a line of build details.
-std::string VersionText();
+// "nuv 1.1" (or another of the project's programs) and a line of build details.
+std::string VersionText(std::string_view programName = "nuv");
+// The build details alone: "built by <compiler> for <system>, <config> configuration".
+std::string BuildDetails();
 // The fault and the hint, two lines for standard error.
 std::string CommandLineErrorText(const CommandLineError& error);
 

@@ -40,11 +40,14 @@ std::string CompilerName() {
 
 }  // namespace
 
-std::string VersionText() {
+std::string BuildDetails() {
     std::string config = NUV_BUILD_CONFIG;
     if (config.empty()) config = "default";
-    return "nuv " NUV_VERSION "\n" + ("built by " + CompilerName()) + " for " NUV_TARGET_SYSTEM ", " + config +
-           " configuration\n";
+    return "built by " + CompilerName() + " for " NUV_TARGET_SYSTEM ", " + config + " configuration";
+}
+
+std::string VersionText(std::string_view programName) {
+    return std::string(programName) + " " NUV_VERSION "\n" + BuildDetails() + "\n";
 }
 
 }  // namespace nuv
