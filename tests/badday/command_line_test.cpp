@@ -2,8 +2,10 @@
 // version need no terminal, a bad option leaves the terminal untouched, and the
 // game's own options reach the game.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 
 #include <algorithm>
+#include <cstdlib>
 
 #include "badday/game_stages.h"
 
@@ -64,6 +66,26 @@ TEST(CommandLineProgram, HelpAndVersionPrintAndEndWithoutTouchingTheTerminal) {
             EXPECT_TRUE(SameModes(*modes, session.InitialModes()));
         }
     }
+}
+
+// Help that cannot be written is a failed write, as in the game: code 74 and a line on standard error.
+TEST(CommandLineProgram, HelpIntoAFullDeviceIsAFailedWrite) {
+    const std::string errors = ::testing::TempDir() + "nuv_full_" + std::to_string(::getpid());
+    for (const char* option : {"--help", "--version"}) {
+        SCOPED_TRACE(option);
+        const std::string command =
+            std::string(NUV_BINARY_DIR) + "/nuv " + option + " >/dev/full 2>" + errors + " </dev/null";
+        const int status = std::system(command.c_str());
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 74);
+        std::FILE* file = std::fopen(errors.c_str(), "r");
+        ASSERT_NE(file, nullptr);
+        char line[200] = {};
+        EXPECT_NE(std::fgets(line, sizeof line, file), nullptr);
+        std::fclose(file);
+        EXPECT_STREQ(line, "nuv: cannot write to standard output\n");
+    }
+    std::remove(errors.c_str());
 }
 
 struct BadCase {
