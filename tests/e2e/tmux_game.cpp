@@ -24,7 +24,7 @@ void TmuxGame::SetUp() {
     if (std::system("command -v tmux >/dev/null 2>&1") != 0) GTEST_SKIP() << "tmux is not installed";
     // CTest runs each test in a process of its own: the pid keeps runs apart.
     dir_ = ::testing::TempDir() + "nuv_tmux_" + std::to_string(::getpid());
-    std::system(("rm -rf " + dir_ + " && mkdir -p " + dir_).c_str());
+    ASSERT_EQ(std::system(("rm -rf " + dir_ + " && mkdir -p " + dir_).c_str()), 0) << "cannot make " << dir_;
     socket_ = "nuv-test-" + std::to_string(::getpid());
 }
 
