@@ -25,11 +25,19 @@
 #include "headless/key_script.h"
 #include "ncurses_renderer.h"
 #include "playfield/game_state.h"
-#include "pty_pair.h"
 #include "recording_platform.h"
+#include "support/pty_session.h"
 
 namespace nuv::bench {
 namespace {
+
+using testing::QueryResponder;
+using testing::TerminalReplies;
+
+struct PtyPair {
+    int master = -1;
+    int slave = -1;
+};
 
 // What the game must have gone through for the figures to mean something.
 constexpr std::int64_t kLeastTicks = 300;
@@ -81,7 +89,11 @@ private:
 // The slave ends pass bytes through unchanged, so that what is counted at the
 // write is what arrives.
 PtyPair RawPty() {
-    const PtyPair pty = OpenPty();
+    PtyPair pty;
+    if (!testing::OpenPseudoTerminal(pty.master, pty.slave)) {
+        std::perror("openpty");
+        std::exit(1);
+    }
     termios modes{};
     tcgetattr(pty.slave, &modes);
     cfmakeraw(&modes);
@@ -159,8 +171,8 @@ int main(int argc, char** argv) {
     const std::string copies[] = {copyPath("nuv.out"), copyPath("rows.out"), copyPath("ncurses.out")};
     const auto copyTo = [&](int which) { return copyDir != nullptr ? copies[which].c_str() : nullptr; };
     PtyDrain gameTerminal(gamePty.master, TerminalReplies::KeyboardProtocol, copyTo(0));
-    PtyDrain rowTerminal(rowPty.master, TerminalReplies::Silent, copyTo(1));
-    PtyDrain cursesTerminal(cursesPty.master, TerminalReplies::Silent, copyTo(2));
+    PtyDrain rowTerminal(rowPty.master, TerminalReplies::Nothing, copyTo(1));
+    PtyDrain cursesTerminal(cursesPty.master, TerminalReplies::Nothing, copyTo(2));
 
     posix::TerminalTraits traits;
     traits.glyphs = VtGlyphSet::Utf8;
