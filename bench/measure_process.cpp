@@ -189,9 +189,10 @@ public:
             if (name.find_first_not_of("0123456789") != std::string::npos) continue;
             const std::string environment = ReadWhole(entry.path() / "environ");
             bool ours = false;
-            for (std::size_t at = 0; at < environment.size(); at = environment.find('\0', at) + 1) {
-                if (environment.compare(at, std::string::npos, wanted.c_str()) == 0) ours = true;
-                if (environment.find('\0', at) == std::string::npos) break;
+            for (std::size_t at = 0; at < environment.size() && !ours;) {
+                const std::size_t end = std::min(environment.find('\0', at), environment.size());
+                ours = environment.compare(at, end - at, wanted) == 0;
+                at = end + 1;
             }
             if (!ours) continue;
             const ProcessUse use = UseOf(std::atoi(name.c_str()));
