@@ -85,12 +85,17 @@ TEST_P(WaitingGame, HandlesWhatHappensAtOnce) {
                 EXPECT_TRUE(result.exited);
                 EXPECT_EQ(result.code, 0);
                 EXPECT_TRUE(TerminalRestored(session));
+            } else if (test.stage == Stage::DifficultyPrompt) {
+                // The difficulty starts the level: the fresh field, the player drawn last.
+                session.Type("5");
+                const std::optional<std::size_t> status = session.WaitFor("Speed 5", mark);
+                ASSERT_TRUE(status) << Printable(session.Output());
+                EXPECT_TRUE(session.WaitFor("#", *status)) << Printable(session.Output());
             } else {
-                // The difficulty starts the level; any key starts the play, which then moves the field.
-                session.Type(test.stage == Stage::DifficultyPrompt ? "5" : "x");
-                EXPECT_TRUE(session.WaitFor(test.stage == Stage::DifficultyPrompt ? "Speed 5" : "#", mark))
-                    << Printable(session.Output());
-                EXPECT_TRUE(session.WaitForMoreThan(session.OutputSize()));
+                // Any key starts the play, and the field moves by itself.
+                session.Type("x");
+                EXPECT_TRUE(session.WaitForMoreThan(mark)) << Printable(session.Output());
+                EXPECT_TRUE(session.WaitForMoreThan(session.OutputSize())) << Printable(session.Output());
             }
             break;
         case Happening::Resize: {
