@@ -1,6 +1,8 @@
 // The game asleep at a prompt or waiting for the first key of a level: it
 // sleeps until something happens, and then handles it at once, whatever it
-// is: a key, a window that changes size, Ctrl-Z, a terminal that hangs up.
+// is: a key, a lone ESC (which only the input decoder's deadline tells from
+// the start of a sequence), a window that changes size, Ctrl-Z, a terminal
+// that hangs up.
 // A missed wake-up would leave the game asleep, and the test would wait in vain.
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -15,7 +17,7 @@ namespace {
 
 constexpr int kExitTerminalHungUp = 129;
 
-enum class Happening { Key, Resize, CtrlZ, HangUp };
+enum class Happening { Key, LoneEscape, Resize, CtrlZ, HangUp };
 
 struct WaitingCase {
     const char* name;
@@ -27,6 +29,8 @@ const WaitingCase kCases[] = {
     {"KeyAtTheDifficultyPrompt", Stage::DifficultyPrompt, Happening::Key},
     {"KeyBeforeTheFirstMove", Stage::LevelStart, Happening::Key},
     {"KeyAtTheReplayPrompt", Stage::ReplayPrompt, Happening::Key},
+    {"LoneEscapeAtTheDifficultyPrompt", Stage::DifficultyPrompt, Happening::LoneEscape},
+    {"LoneEscapeAtTheReplayPrompt", Stage::ReplayPrompt, Happening::LoneEscape},
     {"ResizeAtTheDifficultyPrompt", Stage::DifficultyPrompt, Happening::Resize},
     {"ResizeBeforeTheFirstMove", Stage::LevelStart, Happening::Resize},
     {"ResizeAtTheReplayPrompt", Stage::ReplayPrompt, Happening::Resize},
@@ -98,6 +102,15 @@ TEST_P(WaitingGame, HandlesWhatHappensAtOnce) {
                 EXPECT_TRUE(session.WaitForMoreThan(session.OutputSize())) << Printable(session.Output());
             }
             break;
+        case Happening::LoneEscape: {
+            // ESC quits at either prompt.
+            session.Type("\x1b");
+            const ExitResult result = session.WaitForExit();
+            EXPECT_TRUE(result.exited);
+            EXPECT_EQ(result.code, 0);
+            EXPECT_TRUE(TerminalRestored(session));
+            break;
+        }
         case Happening::Resize: {
             session.Resize(60, 20);
             const std::optional<std::size_t> notice = session.WaitFor("The window is 60 x 20.", mark);
