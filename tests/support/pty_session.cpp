@@ -39,8 +39,8 @@ bool Overridden(std::string_view entry, const std::vector<std::string>& own) {
     for (const std::string& mine : own) {
         if (NameOf(entry) == NameOf(mine)) return true;
     }
-    // A session over ssh makes a tone the terminal bell; so does SSH_CONNECTION, which the defaults set.
-    return entry.substr(0, 8) == "SSH_TTY=";
+    // The session's own TERM or none; and no tone path chosen by the caller's ssh session.
+    return entry.substr(0, 5) == "TERM=" || entry.substr(0, 8) == "SSH_TTY=";
 }
 
 std::size_t Count(std::string_view text, std::string_view what) {
@@ -122,7 +122,7 @@ double ExitResult::CpuSeconds() const {
 }
 
 std::vector<std::string> DefaultEnvironment() {
-    return {"TERM=xterm-256color", "LANG=C.UTF-8", "LC_ALL=C.UTF-8", "SSH_CONNECTION=pty-session 1 localhost 22"};
+    return {"LANG=C.UTF-8", "LC_ALL=C.UTF-8", "SSH_CONNECTION=pty-session 1 localhost 22"};
 }
 
 std::string QueryResponder::Feed(std::string_view output) {
@@ -194,6 +194,9 @@ bool PtySession::Start() {
     for (std::string& arg : args) argv.push_back(arg.data());
     argv.push_back(nullptr);
     std::vector<std::string> environment = options_.environment;
+    const bool termNamed = std::any_of(environment.begin(), environment.end(),
+                                       [](const std::string& entry) { return entry.rfind("TERM=", 0) == 0; });
+    if (options_.term && !termNamed) environment.push_back("TERM=" + *options_.term);
     for (char** entry = environ; *entry != nullptr; ++entry) {
         if (!Overridden(*entry, options_.environment)) environment.emplace_back(*entry);
     }

@@ -54,8 +54,8 @@ private:
     std::string tail_;
 };
 
-// nuv's own settings for a run: a UTF-8 terminal of the common kind, and no
-// sound card (a tone is the terminal bell).
+// nuv's own settings for a run besides TERM: a UTF-8 locale, and no sound
+// card (a tone is the terminal bell).
 std::vector<std::string> DefaultEnvironment();
 
 struct SessionOptions {
@@ -68,6 +68,9 @@ struct SessionOptions {
     std::function<int()> function;
     // NAME=value entries set over the inherited environment.
     std::vector<std::string> environment = DefaultEnvironment();
+    // The TERM that the program finds, unless `environment` names one; nothing:
+    // none at all. An inherited TERM never passes.
+    std::optional<std::string> term = "xterm-256color";
     // Without it the program has the terminal only as its open files: no
     // signal comes from the terminal, a hang-up shows only as failing reads
     // and writes.

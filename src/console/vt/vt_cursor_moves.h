@@ -13,6 +13,9 @@
 
 namespace nuv {
 
+// Rows and columns here are the terminal's own, 0-based: a carriage return
+// goes to its first column, whatever part of the screen the buffer is shown in.
+//
 // Where the terminal's cursor stands as far as the renderer knows: after a
 // write into the last column the row is still known (no autowrap), the
 // column is the terminal's own affair.
