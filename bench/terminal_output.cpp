@@ -2,7 +2,9 @@
 // bench/terminal_game.keys) played through the terminal backend into a
 // pseudo-terminal, with the bytes and write calls counted by the kernel. The
 // same screen-buffer states, one after every layer operation, are drawn by two
-// baselines into pseudo-terminals of their own: whole changed rows, and ncurses.
+// baselines into pseudo-terminals of their own: whole changed rows, and ncurses;
+// and the floor, the fewest bytes that could carry the same changes, is
+// worked out from them too.
 //
 //   nuv_terminal_output [SCRIPT [SEED]]     (NUV_BENCH_COPY=DIR keeps the bytes sent)
 #include <termios.h>
@@ -24,17 +26,28 @@
 #include "full_row_renderer.h"
 #include "headless/key_script.h"
 #include "ncurses_renderer.h"
+#include "output_floor.h"
 #include "playfield/game_state.h"
-#include "pty_pair.h"
 #include "recording_platform.h"
+#include "support/pty_session.h"
 
 namespace nuv::bench {
 namespace {
+
+using testing::QueryResponder;
+using testing::TerminalReplies;
+
+struct PtyPair {
+    int master = -1;
+    int slave = -1;
+};
 
 // What the game must have gone through for the figures to mean something.
 constexpr std::int64_t kLeastTicks = 300;
 constexpr int kLeastCaptures = 3;
 constexpr int kLeastLevel = 2;
+// The terminal backend's bytes during play at most this many times the floor.
+constexpr double kMostOverFloor = 1.25;
 
 // Reads everything a program sends to the terminal, as a terminal would, and
 // gives the replies to the start-up queries.
@@ -55,6 +68,8 @@ public:
         thread_.join();
         return received_;
     }
+    // Everything received, once Finish has returned.
+    const std::string& Received() const { return all_; }
 
 private:
     void Run() {
@@ -64,6 +79,7 @@ private:
             if (count < 0 && errno == EINTR) continue;
             if (count <= 0) return;  // EIO: every slave end is closed
             received_ += static_cast<std::uint64_t>(count);
+            all_.append(bytes, static_cast<std::size_t>(count));
             if (copy_ != nullptr) std::fwrite(bytes, 1, static_cast<std::size_t>(count), copy_);
             const std::string reply = responder_.Feed(std::string_view(bytes, static_cast<std::size_t>(count)));
             if (!reply.empty()) [[maybe_unused]]
@@ -74,6 +90,7 @@ private:
     int master_;
     QueryResponder responder_;
     std::uint64_t received_ = 0;
+    std::string all_;
     std::FILE* copy_;
     std::thread thread_;
 };
@@ -81,7 +98,11 @@ private:
 // The slave ends pass bytes through unchanged, so that what is counted at the
 // write is what arrives.
 PtyPair RawPty() {
-    const PtyPair pty = OpenPty();
+    PtyPair pty;
+    if (!testing::OpenPseudoTerminal(pty.master, pty.slave)) {
+        std::perror("openpty");
+        std::exit(1);
+    }
     termios modes{};
     tcgetattr(pty.slave, &modes);
     cfmakeraw(&modes);
@@ -123,6 +144,12 @@ struct GamePlayed {
     std::string end;
 };
 
+void PrintKinds(const char* name, const ByteKinds& kinds) {
+    std::printf("%-28s %10llu %10llu %10llu %10llu %10llu\n", name, static_cast<unsigned long long>(kinds.glyphs),
+                static_cast<unsigned long long>(kinds.moves), static_cast<unsigned long long>(kinds.colours),
+                static_cast<unsigned long long>(kinds.other), static_cast<unsigned long long>(kinds.Total()));
+}
+
 void PrintRow(const char* name, const Tally& play, const Tally& whole, std::uint64_t received) {
     std::printf("%-28s %10llu %8llu %12llu %10llu\n", name, static_cast<unsigned long long>(play.bytes),
                 static_cast<unsigned long long>(play.calls), static_cast<unsigned long long>(whole.bytes),
@@ -159,8 +186,8 @@ int main(int argc, char** argv) {
     const std::string copies[] = {copyPath("nuv.out"), copyPath("rows.out"), copyPath("ncurses.out")};
     const auto copyTo = [&](int which) { return copyDir != nullptr ? copies[which].c_str() : nullptr; };
     PtyDrain gameTerminal(gamePty.master, TerminalReplies::KeyboardProtocol, copyTo(0));
-    PtyDrain rowTerminal(rowPty.master, TerminalReplies::Silent, copyTo(1));
-    PtyDrain cursesTerminal(cursesPty.master, TerminalReplies::Silent, copyTo(2));
+    PtyDrain rowTerminal(rowPty.master, TerminalReplies::Nothing, copyTo(1));
+    PtyDrain cursesTerminal(cursesPty.master, TerminalReplies::Nothing, copyTo(2));
 
     posix::TerminalTraits traits;
     traits.glyphs = VtGlyphSet::Utf8;
@@ -170,6 +197,7 @@ int main(int argc, char** argv) {
     Tally gameWhole, rowPlay, rowWhole, cursesPlay, cursesWhole;
     Count(gameWhole, [&] { terminal.Start(); });
     FullRowRenderer rows;
+    OutputFloor floor;
     auto* curses = static_cast<NcursesRenderer*>(nullptr);
     Count(cursesWhole, [&] { curses = new NcursesRenderer(cursesPty.slave, "xterm-256color"); });
 
@@ -182,6 +210,7 @@ int main(int argc, char** argv) {
             if (!bytes.empty()) WriteAll(rowPty.slave, bytes);
         });
         Count(cursesPlay, [&] { curses->Draw(screen); });
+        floor.Show(screen);
     });
     recording.Attach(terminal);
     UseConsolePlatform(recording);
@@ -234,9 +263,19 @@ int main(int argc, char** argv) {
     PrintRow("nuv terminal backend", gamePlay, gameWhole, gameReceived);
     PrintRow("changed rows in full", rowPlay, rowWhole, rowReceived);
     PrintRow("ncurses (xterm-256color)", cursesPlay, cursesWhole, cursesReceived);
+    std::printf("%-28s %10llu\n", "floor (fewest bytes)", static_cast<unsigned long long>(floor.Bytes().Total()));
     const double toCurses = static_cast<double>(gamePlay.bytes) / static_cast<double>(cursesPlay.bytes);
     const double toRows = static_cast<double>(gamePlay.bytes) / static_cast<double>(rowPlay.bytes);
+    const double toFloor = static_cast<double>(gamePlay.bytes) / static_cast<double>(floor.Bytes().Total());
+    const double cursesToFloor = static_cast<double>(cursesPlay.bytes) / static_cast<double>(floor.Bytes().Total());
     std::printf("\nbytes nuv / ncurses: %.3f   nuv / changed rows: %.3f\n", toCurses, toRows);
+    std::printf("bytes nuv / floor: %.3f   ncurses / floor: %.3f\n", toFloor, cursesToFloor);
+    std::printf("\nwhere the bytes go (renderers: all they sent, set-up included; floor: play)\n");
+    std::printf("%-28s %10s %10s %10s %10s %10s\n", "", "glyphs", "moves", "colours", "other", "total");
+    PrintKinds("nuv terminal backend", ClassifyVtBytes(gameTerminal.Received()));
+    PrintKinds("ncurses (xterm-256color)", ClassifyVtBytes(cursesTerminal.Received()));
+    PrintKinds("floor", floor.Bytes());
+    std::printf("\n");
 
     const bool gameAsScripted = played.ticks >= kLeastTicks && played.captures >= kLeastCaptures &&
                                 played.highestLevel >= kLeastLevel && played.end == "quit";
@@ -244,10 +283,12 @@ int main(int argc, char** argv) {
     const bool oneWriteEach = output.mostWritesInOneOperation <= 1;
     std::printf("goal fewer bytes than ncurses: %s\n", fewerBytes ? "met" : "MISSED");
     std::printf("goal at most one write per layer operation: %s\n", oneWriteEach ? "met" : "MISSED");
+    const bool nearFloor = toFloor <= kMostOverFloor;
+    std::printf("goal within %.2f times the floor: %s\n", kMostOverFloor, nearFloor ? "met" : "MISSED");
     if (!gameAsScripted) {
         std::printf("the scripted game did not play as it should (at least %lld ticks, %d captures, level %d, ESC)\n",
                     static_cast<long long>(kLeastTicks), kLeastCaptures, kLeastLevel);
         return 2;
     }
-    return fewerBytes && oneWriteEach ? 0 : 1;
+    return fewerBytes && oneWriteEach && nearFloor ? 0 : 1;
 }

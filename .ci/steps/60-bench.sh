@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # A quick run of every benchmark, so that they keep building and the scripted
 # game keeps playing through; the terminal-output goals (fewer bytes than
-# ncurses, one write per layer operation) are exact counts and fail the step.
+# ncurses, within 1.25 times the floor, one write per layer operation) are
+# exact counts and fail the step.
 # The timings of a quick run on a shared machine are only shown.
 set -euo pipefail
 cd "$(dirname "$0")/../.."

@@ -11,10 +11,19 @@
 #include <utility>
 #include <vector>
 
-#include "badday/pty_session.h"
 #include "badday/terminal_model.h"
+#include "support/pty_session.h"
 
 namespace nuv::badday {
+
+using nuv::testing::ExitResult;
+using nuv::testing::kHangGuard;
+using nuv::testing::Printable;
+using nuv::testing::PtySession;
+using nuv::testing::SameModes;
+using nuv::testing::SessionOptions;
+using nuv::testing::TerminalReplies;
+using namespace std::chrono_literals;
 
 inline constexpr std::string_view kDifficultyPrompt = "Difficulty level (1..5, 1=Slow, 5=Fast)?";
 inline constexpr std::string_view kReplayPrompt = "Play again? (Y/N)";

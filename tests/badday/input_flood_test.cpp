@@ -37,8 +37,15 @@ TEST(InputFlood, RandomBytesInPlayNeitherCrashNorHang) {
 
     session.Type(RandomBytes(kFloodBytes));
     // ESC ends the game wherever the flood has left it ('~' first closes a
-    // sequence the flood left open); the flood may have ended it already.
-    session.Type("~\x1b");
+    // sequence the flood left open); the flood may have ended it already. The
+    // flood may also have started a new level, whose start drops the keys
+    // typed before it, ESC among them: ESC is typed again until the game ends.
+    const std::size_t flooded = session.OutputSize();
+    for (const auto deadline = std::chrono::steady_clock::now() + kHangGuard;
+         std::chrono::steady_clock::now() < deadline;) {
+        session.Type("~\x1b");
+        if (session.WaitFor(kLeaveAlternateScreen, flooded, 500ms)) break;
+    }
     const ExitResult result = session.WaitForExit();
     EXPECT_TRUE(result.exited) << "killed by signal " << result.signal << "\nstderr: " << session.Errors();
     EXPECT_EQ(result.code, 0) << session.Errors();

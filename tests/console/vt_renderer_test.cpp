@@ -66,13 +66,13 @@ TEST(VtRendererFirstShow, ClearsAndSendsEveryCellAndTheSettings) {
     EXPECT_EQ(std::count(bytes.begin(), bytes.end(), ' '), 80 * 25 + 8 + 1);
     EXPECT_NE(bytes.find("\x1b]2;   NUV  1.1   \x07"), std::string::npos);
     EXPECT_NE(bytes.find("\x1b[3 q"), std::string::npos);  // size 25: underline
-    EXPECT_NE(bytes.find("\x1b[1;1H\x1b[?25h"), std::string::npos);
+    EXPECT_NE(bytes.find("\x1b[H\x1b[?25h"), std::string::npos);
     EXPECT_EQ(renderer.Render(screen), "");
 }
 
 TEST_F(VtRendererTest, OneChangedCellIsOneMoveOneColourOneGlyph) {
     Write(4, 2, "#", 2);
-    EXPECT_EQ(renderer.Render(screen), "\x1b[3;5H\x1b[32;40m#");
+    EXPECT_EQ(renderer.Render(screen), "\x1b[3;5H\x1b[32m#");
 }
 
 TEST_F(VtRendererTest, AdjacentCellsNeedNoMoveAndTheSameColourNoChange) {
@@ -91,7 +91,7 @@ TEST_F(VtRendererTest, ColourChangesOnlyWhenItChanges) {
     Write(0, 1, "x", 4);
     Write(5, 1, "y", 4);
     Write(6, 1, "z", 2);
-    EXPECT_EQ(renderer.Render(screen), "\x1b[2;1H\x1b[31;40mx\x1b[2;6Hy\x1b[32;40mz");
+    EXPECT_EQ(renderer.Render(screen), "\x1b[B\x1b[31mx\x1b[4Cy\x1b[32mz");
 }
 
 TEST_F(VtRendererTest, GlyphsGoOutAsUtf8ByTheWholeTable) {
@@ -112,7 +112,7 @@ TEST_F(VtRendererLineDrawingTest, BoxPiecesUseTheLineDrawingSetAndTheRestAscii) 
 
 TEST_F(VtRendererTest, CursorGoesWhereTheBufferCursorIs) {
     screen.SetCursor({0, 24});
-    EXPECT_EQ(renderer.Render(screen), "\x1b[25;1H");
+    EXPECT_EQ(renderer.Render(screen), "\x1b[25H");
     EXPECT_EQ(renderer.Render(screen), "");
 }
 
@@ -139,7 +139,7 @@ TEST(VtRendererCursorShapes, LinuxConsoleHasItsOwnShapesAndNoneSendsNothing) {
 TEST_F(VtRendererTest, HiddenCursorIsHiddenBeforeCellsAreDrawn) {
     screen.SetCursorInfo({25, false});
     Write(1, 1, "o", 4);
-    EXPECT_EQ(renderer.Render(screen), "\x1b[?25l\x1b[2;2H\x1b[31;40mo");
+    EXPECT_EQ(renderer.Render(screen), "\x1b[?25l\x1b[2;2H\x1b[31mo");
 }
 
 TEST_F(VtRendererTest, TitleIsSentWhenItChanges) {
@@ -160,8 +160,8 @@ TEST(VtRendererTitle, TheTerminalsOwnTitleStaysUntilOneIsSetAndAWholeRedrawSends
 
 TEST_F(VtRendererTest, TextEndingInTheLastColumnMovesTheCursorBackExplicitly) {
     Write(79, 0, "x", 7);
-    // After the last column the terminal's cursor is not trusted.
-    EXPECT_EQ(renderer.Render(screen), "\x1b[1;80Hx\x1b[2;1H");
+    // After the last column the terminal's cursor column is not trusted: no move relative to it.
+    EXPECT_EQ(renderer.Render(screen), "\x1b[79Cx\x1b[2H");
 }
 
 TEST_F(VtRendererTest, InvalidateSendsTheWholeScreenAgain) {
@@ -170,11 +170,12 @@ TEST_F(VtRendererTest, InvalidateSendsTheWholeScreenAgain) {
     renderer.Invalidate();
     const std::string bytes = renderer.Render(screen);
     EXPECT_EQ(bytes.rfind("\x1b[0m\x1b[H\x1b[2J", 0), 0u);
-    EXPECT_NE(bytes.find("\x1b[32;40m#\x1b[37;40m"), std::string::npos);
+    EXPECT_NE(bytes.find("\x1b[32m#\x1b[37m"), std::string::npos);
 }
 
-// What a terminal would show from the bytes: escape sequences taken out, the
-// rest decoded as UTF-8 into one code point per cell.
+// What a terminal would show from the bytes: escape sequences and carriage
+// returns (cursor moves) taken out, the rest decoded as UTF-8 into one code
+// point per cell.
 std::u32string ShownCharacters(const std::string& bytes) {
     std::u32string shown;
     for (std::size_t i = 0; i < bytes.size();) {
@@ -187,6 +188,8 @@ std::u32string ShownCharacters(const std::string& bytes) {
             i = bytes.find('\x07', i) + 1;
         } else if (byte == 0x1b && i + 1 < bytes.size() && bytes[i + 1] == '(') {
             i += 3;
+        } else if (byte == '\r') {
+            ++i;
         } else {
             const int length = byte < 0x80 ? 1 : byte < 0xE0 ? 2 : byte < 0xF0 ? 3 : 4;
             char32_t c = length == 1 ? byte : byte & (0x3F >> (length - 1));
@@ -232,7 +235,8 @@ TEST(VtRendererWholeTable, EveryGlyphIsOnePrintableCharacter) {
     for (std::size_t i = 0; i < bytes.size(); ++i) {
         const auto byte = static_cast<unsigned char>(bytes[i]);
         const bool escapeOrTitleEnd = byte == 0x1b || (byte == 0x07 && bytes.rfind("\x1b]", i) != std::string::npos);
-        ASSERT_TRUE(escapeOrTitleEnd || (byte >= 0x20 && byte < 0x7F)) << "byte " << int(byte) << " at " << i;
+        ASSERT_TRUE(escapeOrTitleEnd || byte == '\r' || (byte >= 0x20 && byte < 0x7F))
+            << "byte " << int(byte) << " at " << i;
     }
     EXPECT_EQ(ShownCharacters(bytes).size(), 80u * 25u);
 }

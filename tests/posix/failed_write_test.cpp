@@ -8,10 +8,12 @@
 #include "console/console.h"
 #include "console/posix/terminal_console.h"
 #include "console/posix/terminal_signals.h"
-#include "pty_child.h"
+#include "support/pty_session.h"
 
 namespace nuv::posix {
 namespace {
+
+using nuv::testing::SameModes;
 
 // The terminal's output goes away in the middle of the game: the next layer
 // operation ends the program with its own non-zero code, the game goes no

@@ -7,10 +7,12 @@
 #include <string>
 
 #include "console/native_console.h"
-#include "pty_child.h"
+#include "support/pty_session.h"
 
 namespace nuv::posix {
 namespace {
+
+using nuv::testing::SameModes;
 
 std::string ReadAll(int fd) {
     std::string text;

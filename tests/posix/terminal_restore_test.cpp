@@ -6,11 +6,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "console/console.h"
 #include "console/native_console.h"
-#include "pty_child.h"
+#include "support/pty_session.h"
 
 namespace nuv::posix {
 namespace {
@@ -23,7 +25,12 @@ constexpr std::string_view kPopKeyboard = "\x1b[<u";
 constexpr std::string_view kEnterScreen = "\x1b[?1049h";
 constexpr std::string_view kLeaveScreen = "\x1b[?1049l";
 
-const PtyChild::Environment kXterm = {{"TERM", "xterm-256color"}};
+using nuv::testing::ExitResult;
+using nuv::testing::PtySession;
+using nuv::testing::SameModes;
+using nuv::testing::SessionOptions;
+
+const std::vector<std::string> kXterm = {"TERM=xterm-256color"};
 
 // Draws, shows a block cursor, then reads keys until ESC.
 void DrawAndWaitForEscape() {
@@ -35,7 +42,23 @@ void DrawAndWaitForEscape() {
     }
 }
 
-bool InRawMode(const termios& modes) { return (modes.c_lflag & (ECHO | ICANON)) == 0; }
+bool InRawMode(const std::optional<termios>& modes) { return modes && (modes->c_lflag & (ECHO | ICANON)) == 0; }
+
+// The program through the terminal backend, on a terminal whose start-up
+// queries the test answers itself.
+SessionOptions OnTerminal(void (*program)(), const std::vector<std::string>& environment) {
+    SessionOptions options;
+    options.replies = nuv::testing::TerminalReplies::Nothing;
+    options.function = [program] { return RunOnNativeConsole(program); };
+    options.environment = environment;
+    options.stderrToTerminal = true;
+    return options;
+}
+
+bool ModesAsAtStart(const PtySession& child) {
+    const std::optional<termios> modes = child.Modes();
+    return modes && SameModes(*modes, child.InitialModes());
+}
 
 // What the terminal must have been sent after `from` for it to be as before:
 // colours, the cursor's own shape, a visible cursor, the main screen last.
@@ -52,10 +75,11 @@ void ExpectScreenRestoredAfter(const std::string& output, std::size_t from, bool
 }
 
 // Starts the program, answers the start-up queries with `reply` and waits for the drawn screen.
-std::size_t StartAndWaitForScreen(PtyChild& child, std::string_view reply) {
-    EXPECT_TRUE(child.ReadUntil(kQueries));
+std::size_t StartAndWaitForScreen(PtySession& child, std::string_view reply) {
+    EXPECT_TRUE(child.Start()) << child.Failure();
+    EXPECT_TRUE(child.WaitFor(kQueries));
     child.Type(reply);
-    EXPECT_TRUE(child.ReadUntil("READY"));
+    EXPECT_TRUE(child.WaitFor("READY"));
     EXPECT_TRUE(InRawMode(child.Modes()));
     return child.Output().find("READY");
 }
@@ -85,7 +109,7 @@ const WayOut kWaysOut[] = {
 TEST(TerminalRestore, ModesAndScreenComeBackOnEveryWayOut) {
     for (const WayOut& way : kWaysOut) {
         SCOPED_TRACE(way.name);
-        PtyChild child(DrawAndWaitForEscape, kXterm);
+        PtySession child(OnTerminal(DrawAndWaitForEscape, kXterm));
         const std::size_t drawn = StartAndWaitForScreen(child, way.reply);
         const bool keyboardProtocol = way.reply == kKeyboardProtocolAndAttributes;
         const std::size_t pushed = child.Output().find(kPushKeyboard);
@@ -99,15 +123,15 @@ TEST(TerminalRestore, ModesAndScreenComeBackOnEveryWayOut) {
         } else {
             child.Type(way.keys);
         }
-        const int status = child.Finish();
+        const ExitResult result = child.WaitForExit();
         if (way.exitCode < 0) {
-            ASSERT_TRUE(WIFSIGNALED(status));
-            EXPECT_EQ(WTERMSIG(status), way.signal);
+            ASSERT_FALSE(result.exited);
+            EXPECT_EQ(result.signal, way.signal);
         } else {
-            ASSERT_TRUE(WIFEXITED(status));
-            EXPECT_EQ(WEXITSTATUS(status), way.exitCode);
+            ASSERT_TRUE(result.exited);
+            EXPECT_EQ(result.code, way.exitCode);
         }
-        EXPECT_TRUE(SameModes(child.Modes(), child.ModesAtStart()));
+        EXPECT_TRUE(ModesAsAtStart(child));
         ExpectScreenRestoredAfter(child.Output(), drawn, keyboardProtocol);
     }
 }
@@ -129,20 +153,20 @@ const Suspension kSuspensions[] = {
 TEST(TerminalRestore, SuspendGivesTheTerminalBackAndResumeRedraws) {
     for (const Suspension& suspension : kSuspensions) {
         SCOPED_TRACE(suspension.name);
-        PtyChild child(DrawAndWaitForEscape, kXterm);
+        PtySession child(OnTerminal(DrawAndWaitForEscape, kXterm));
         const std::size_t drawn = StartAndWaitForScreen(child, suspension.reply);
         const bool keyboardProtocol = suspension.reply == kKeyboardProtocolAndAttributes;
 
         child.Type(suspension.suspendKey);
-        ASSERT_TRUE(child.WaitUntilStopped());
+        ASSERT_TRUE(child.WaitForStop());
         // The bytes written just before the stop may still be on their way through the terminal.
-        EXPECT_TRUE(child.ReadUntil(kLeaveScreen, drawn));
-        EXPECT_TRUE(SameModes(child.Modes(), child.ModesAtStart()));
+        EXPECT_TRUE(child.WaitFor(kLeaveScreen, drawn));
+        EXPECT_TRUE(ModesAsAtStart(child));
         ExpectScreenRestoredAfter(child.Output(), drawn, keyboardProtocol);
 
-        const std::size_t stopped = child.Output().size();
+        const std::size_t stopped = child.OutputSize();
         child.Signal(SIGCONT);
-        EXPECT_TRUE(child.ReadUntil("READY", stopped));
+        EXPECT_TRUE(child.WaitFor("READY", stopped));
         EXPECT_TRUE(InRawMode(child.Modes()));
         const std::string resumed = child.Output().substr(stopped);
         EXPECT_NE(resumed.find(kEnterScreen), std::string::npos);
@@ -150,10 +174,10 @@ TEST(TerminalRestore, SuspendGivesTheTerminalBackAndResumeRedraws) {
         EXPECT_EQ(resumed.find(kPushKeyboard) != std::string::npos, keyboardProtocol);
 
         child.Type(suspension.escape);
-        const int status = child.Finish();
-        ASSERT_TRUE(WIFEXITED(status));
-        EXPECT_EQ(WEXITSTATUS(status), 0);
-        EXPECT_TRUE(SameModes(child.Modes(), child.ModesAtStart()));
+        const ExitResult result = child.WaitForExit();
+        ASSERT_TRUE(result.exited);
+        EXPECT_EQ(result.code, 0);
+        EXPECT_TRUE(ModesAsAtStart(child));
         ExpectScreenRestoredAfter(child.Output(), stopped, keyboardProtocol);
     }
 }
@@ -173,18 +197,15 @@ void ToneBetweenMarks() {
 
 struct ToneSessionCase {
     const char* name;
-    PtyChild::Environment environment;
+    std::vector<std::string> environment;
     std::string_view tone;    // sent between the marks
     std::string_view atExit;  // sent at the end
 };
 
 const ToneSessionCase kToneSessions[] = {
-    {"terminal bell over ssh",
-     {{"TERM", "xterm-256color"}, {"SSH_CONNECTION", "10.0.0.1 50000 10.0.0.2 22"}},
-     "\x07",
-     ""},
+    {"terminal bell over ssh", {"TERM=xterm-256color", "SSH_CONNECTION=10.0.0.1 50000 10.0.0.2 22"}, "\x07", ""},
     {"the Linux console's own bell",
-     {{"TERM", "linux"}, {"SSH_CONNECTION", "10.0.0.1 50000 10.0.0.2 22"}},
+     {"TERM=linux", "SSH_CONNECTION=10.0.0.1 50000 10.0.0.2 22"},
      "\x1b[10;880]\x1b[11;150]\x07",
      "\x1b[10]\x1b[11]"},
 };
@@ -192,25 +213,25 @@ const ToneSessionCase kToneSessions[] = {
 TEST(TerminalTones, EachPathSoundsAndTakesTheToneLength) {
     for (const ToneSessionCase& session : kToneSessions) {
         SCOPED_TRACE(session.name);
-        PtyChild child(ToneBetweenMarks, session.environment);
-        ASSERT_TRUE(child.ReadUntil(kQueries));
+        PtySession child(OnTerminal(ToneBetweenMarks, session.environment));
+        ASSERT_TRUE(child.Start()) << child.Failure();
+        ASSERT_TRUE(child.WaitFor(kQueries));
         child.Type(kDeviceAttributes);
-        ASSERT_TRUE(child.ReadUntil("TOOK"));
-        ASSERT_TRUE(child.ReadUntil("MS", child.Output().find("TOOK")));
-        const std::string& output = child.Output();
+        const std::optional<std::size_t> took = child.WaitFor("TOOK");
+        ASSERT_TRUE(took);
+        ASSERT_TRUE(child.WaitFor("MS", *took));
+        const std::string output = child.Output();
         const std::size_t before = output.find("BEFORE");
-        const std::size_t took = output.find("TOOK");
         ASSERT_NE(before, std::string::npos);
-        ASSERT_NE(took, std::string::npos);
-        EXPECT_NE(output.substr(before, took - before).find(session.tone), std::string::npos);
-        EXPECT_GE(std::stoi(output.substr(took + 4)), 150);
+        EXPECT_NE(output.substr(before, *took - before).find(session.tone), std::string::npos);
+        EXPECT_GE(std::stoi(output.substr(*took + 4)), 150);
 
         child.Type("\x1b");
-        const int status = child.Finish();
-        ASSERT_TRUE(WIFEXITED(status));
-        EXPECT_EQ(WEXITSTATUS(status), 0);
+        const ExitResult result = child.WaitForExit();
+        ASSERT_TRUE(result.exited);
+        EXPECT_EQ(result.code, 0);
         if (!session.atExit.empty()) {
-            EXPECT_NE(child.Output().find(session.atExit, took), std::string::npos);
+            EXPECT_NE(child.Output().find(session.atExit, *took), std::string::npos);
         }
     }
 }

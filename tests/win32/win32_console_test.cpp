@@ -353,15 +353,15 @@ TEST_F(Win32ConsoleTest, WaitKeyWaitsForTheReleaseOfAHeldKeyDropsItAndLeavesTheN
     Queue({KeyRecord(true, 'B', 48, 'b')});
 
     // Plays the keyboard from a second thread. b is released once the game has
-    // taken the press and waits for the release; c is pressed once the game,
-    // having found the queue empty twice (the end of the dropping, then the
-    // first check of the wait), waits for new input.
+    // taken the press and waits for the release; c is pressed once the game has
+    // found the queue empty at the end of the dropping: the next check of the
+    // wait sleeps on the input handle until c comes, and returns only then.
     std::thread keyboard([this] {
         DWORD count = 1;
         while (GetNumberOfConsoleInputEvents(input_, &count) && count != 0) ::Sleep(1);
         const int emptyBefore = console_->emptyChecks;
         Queue({KeyRecord(false, 'B', 48, 'b')});
-        while (console_->emptyChecks < emptyBefore + 2) ::Sleep(1);
+        while (console_->emptyChecks < emptyBefore + 1) ::Sleep(1);
         Queue({KeyRecord(true, 'C', 46, 'c')});
     });
     WaitKey();

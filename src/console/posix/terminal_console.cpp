@@ -1,7 +1,6 @@
 #include "console/posix/terminal_console.h"
 
 #include <langinfo.h>
-#include <poll.h>
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <time.h>
@@ -14,6 +13,7 @@
 
 #include "console/console.h"
 #include "console/posix/alsa_tone.h"
+#include "console/posix/descriptor_wait.h"
 #include "console/posix/terminal_signals.h"
 
 namespace nuv::posix {
@@ -157,10 +157,9 @@ void TerminalConsole::PumpInput(int timeoutMs) {
         const int left = static_cast<int>(std::max<std::int64_t>(0, *deadline - NowMs()));
         timeout = timeout < 0 ? left : std::min(timeout, left);
     }
-    pollfd fds[2] = {{input_, POLLIN, 0}, {SignalWakeFd(), POLLIN, 0}};
-    const int ready = poll(fds, 2, timeout);
-    if (ready < 0 || (fds[1].revents & POLLIN) != 0) HandleNotedSignals();
-    if (ready > 0 && (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) != 0) ReadInput();
+    const ReadyDescriptors ready = WaitReadable(input_, SignalWakeFd(), timeout);
+    if (ready.interrupted || ready.second) HandleNotedSignals();
+    if (ready.first) ReadInput();
     Enqueue(decoder_.Flush(NowMs()));
 }
 
@@ -297,9 +296,10 @@ void TerminalConsole::FlushInput() {
 std::uint32_t TerminalConsole::PendingEventCount() {
     HoldWhileWindowTooSmall();
     PumpInput(0);
-    // A caller that polls in a loop gets a short wait on the second empty check
-    // in a row; the first check after a sleep or tone answers at once.
-    if (queue_.empty() && lastCheckFoundNothing_) PumpInput(kIdleWaitMs);
+    // A caller that asks again after an empty answer, with no sleep or tone
+    // between, is waiting for a key: it sleeps until input, a signal or the
+    // decoder's deadline. The first check after a sleep or tone answers at once.
+    if (queue_.empty() && lastCheckFoundNothing_) PumpInput(-1);
     lastCheckFoundNothing_ = queue_.empty();
     return static_cast<std::uint32_t>(queue_.size());
 }
@@ -375,8 +375,7 @@ void TerminalConsole::WriteOrEnd(std::string_view bytes) {
         }
         if (written < 0 && errno == EINTR) continue;
         if (written < 0 && errno == EAGAIN) {
-            pollfd fd{output_, POLLOUT, 0};
-            poll(&fd, 1, 100);
+            WaitWritable(output_, 100);
             continue;
         }
         // EIO is what a terminal that hung up gives; anything else is a plain failed write.

@@ -30,8 +30,6 @@ class AlsaTone;
 // How long start-up waits for the terminal to answer the keyboard-protocol and
 // device-attributes queries; a terminal that answers neither is taken as legacy.
 inline constexpr int kKeyboardQueryTimeoutMs = 150;
-// The longest wait of an input check that found nothing right after another one.
-inline constexpr int kIdleWaitMs = 5;
 // Key events kept for the game at most; a flood beyond it is dropped.
 inline constexpr std::size_t kMaxQueuedEvents = 1024;
 

@@ -79,7 +79,7 @@ void Install(int signal, void (*handler)(int)) {
     std::memset(&action, 0, sizeof action);
     action.sa_handler = handler;
     sigfillset(&action.sa_mask);
-    // No SA_RESTART: a blocking poll or write returns, so the backend sees the note at once.
+    // No SA_RESTART: a blocking select or write returns, so the backend sees the note at once.
     action.sa_flags = 0;
     sigaction(signal, &action, &previousActions[signal]);
 }

@@ -3,7 +3,7 @@
 // from inside the handler with async-signal-safe calls only, so that they work
 // wherever the program stands; the first kind then exits with 128 + the signal,
 // the second re-raises. Suspend, continue and window-size changes are only
-// noted and wake the backend's poll through a pipe; the backend acts on them.
+// noted and wake the backend's wait through a pipe; the backend acts on them.
 #pragma once
 
 #include <termios.h>

@@ -18,8 +18,8 @@ bool HeldKeyFilter::Admit(const std::deque<ConsoleInputEvent>& queue, const Cons
         return !drop;
     }
     // The key waiting unread: its release is the last event queued.
-    const bool repeats = !queue.empty() && queue.back().type == ConsoleEventType::Key &&
-                         !queue.back().key.bKeyDown && SameKey(queue.back().key, key);
+    const bool repeats = !queue.empty() && queue.back().type == ConsoleEventType::Key && !queue.back().key.bKeyDown &&
+                         SameKey(queue.back().key, key);
     dropRelease_ = repeats;
     return !repeats;
 }

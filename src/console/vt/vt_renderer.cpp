@@ -93,7 +93,7 @@ std::string VtRenderer::Render(const ScreenBuffer& buffer) {
         out += "\x1b[0m\x1b[H\x1b[2J";
         if (glyphs_ == VtGlyphSet::LineDrawing) out += "\x1b(B";
         lineDrawingOn_ = false;
-        cursor_ = TerminalCursor{0, 0};
+        cursor_ = VtCursorPlace{0, 0};
         attribute_.reset();
         cursorVisible_.reset();
         cursorShape_.reset();
@@ -113,20 +113,15 @@ std::string VtRenderer::Render(const ScreenBuffer& buffer) {
             const ScreenCell& cell = buffer.CellAt(column, row);
             ScreenCell& shown = shown_[static_cast<std::size_t>(row * size.columns + column)];
             if (!everything && shown == cell) continue;
-            MoveTo(out, {column, row});
+            const std::optional<std::string> rewrite = Rewrite(column, row, size.columns);
+            MoveTo(out, column, row, rewrite);
             const auto colour = static_cast<std::uint16_t>(cell.attribute & 0xFF);
-            if (attribute_ != colour) {
-                out += SgrForAttribute(colour);
-                attribute_ = colour;
-            }
+            out += ColourChange(attribute_, colour);
+            attribute_ = colour;
             AppendGlyph(out, cell.glyph);
             shown = cell;
-            // After the last column the terminal's cursor position is its own affair.
-            if (column + 1 < size.columns) {
-                cursor_ = TerminalCursor{column + 1, row};
-            } else {
-                cursor_.reset();
-            }
+            // Autowrap is off: after the last column the row stays, the column is the terminal's affair.
+            cursor_ = VtCursorPlace{row, column + 1 < size.columns ? std::optional<int>(column + 1) : std::nullopt};
         }
     }
 
@@ -143,7 +138,7 @@ std::string VtRenderer::Render(const ScreenBuffer& buffer) {
         }
     }
     const ConsoleCursor at = buffer.Cursor();
-    MoveTo(out, {at.column, at.row});
+    MoveTo(out, at.column, at.row);
     if (info.visible && cursorVisible_ != true) {
         out += "\x1b[?25h";
         cursorVisible_ = true;
@@ -151,14 +146,26 @@ std::string VtRenderer::Render(const ScreenBuffer& buffer) {
     return out;
 }
 
-void VtRenderer::MoveTo(std::string& out, TerminalCursor to) {
-    if (cursor_ == to) return;
-    out += "\x1b[";
-    AppendNumber(out, to.row + 1);
-    out += ';';
-    AppendNumber(out, to.column + 1);
-    out += 'H';
-    cursor_ = to;
+void VtRenderer::MoveTo(std::string& out, int column, int row, std::optional<std::string_view> rewrite) {
+    out += CheapestCursorMove(cursor_, row, column, rewrite);
+    cursor_ = VtCursorPlace{row, column};
+}
+
+std::optional<std::string> VtRenderer::Rewrite(int column, int row, int columns) const {
+    // Longer gaps are always cheaper to jump; the line-drawing set would need its shifts.
+    constexpr int kLongestRewrite = 4;
+    if (glyphs_ != VtGlyphSet::Utf8 || !cursor_ || cursor_->row != row || !cursor_->column || !attribute_) {
+        return std::nullopt;
+    }
+    const int from = *cursor_->column;
+    if (column <= from || column - from > kLongestRewrite) return std::nullopt;
+    std::string bytes;
+    for (int at = from; at < column; ++at) {
+        const ScreenCell& cell = shown_[static_cast<std::size_t>(row * columns + at)];
+        if ((cell.attribute & 0xFF) != *attribute_) return std::nullopt;
+        AppendUtf8(bytes, kCp437ToUnicode[cell.glyph]);
+    }
+    return bytes;
 }
 
 void VtRenderer::AppendGlyph(std::string& out, std::uint8_t glyph) {

@@ -1,8 +1,9 @@
 // Shows an emulated console screen buffer on a VT terminal. The renderer keeps
 // what the terminal shows and turns the difference to the buffer into bytes:
 // only changed cells, a cursor move only where the next cell is not where the
-// terminal's cursor already stands, a colour change only when the colour
-// changes. Pure: the caller writes the bytes.
+// terminal's cursor already stands and then the cheapest one, a colour change
+// only when the colour changes and then only of the half that changes. Pure:
+// the caller writes the bytes.
 #pragma once
 
 #include <cstdint>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "console/screen_buffer.h"
+#include "console/vt/vt_cursor_moves.h"
 
 namespace nuv {
 
@@ -54,13 +56,10 @@ public:
     void Invalidate() { valid_ = false; }
 
 private:
-    struct TerminalCursor {
-        int column;
-        int row;
-        friend bool operator==(const TerminalCursor&, const TerminalCursor&) = default;
-    };
-
-    void MoveTo(std::string& out, TerminalCursor to);
+    void MoveTo(std::string& out, int column, int row, std::optional<std::string_view> rewrite = std::nullopt);
+    // The bytes that write the shown cells from the cursor up to `column` again,
+    // when they all have the current colour; nothing otherwise.
+    std::optional<std::string> Rewrite(int column, int row, int columns) const;
     void AppendGlyph(std::string& out, std::uint8_t glyph);
     void AppendTitle(std::string& out, const std::string& title) const;
 
@@ -69,7 +68,7 @@ private:
     bool valid_ = false;
     ConsoleSize shownSize_{};
     std::vector<ScreenCell> shown_;
-    std::optional<TerminalCursor> cursor_;  // nothing: not known (after the last column)
+    std::optional<VtCursorPlace> cursor_;  // nothing: not known
     std::optional<std::uint16_t> attribute_;
     bool lineDrawingOn_ = false;
     std::optional<bool> cursorVisible_;

@@ -14,9 +14,9 @@ namespace nuv {
 
 namespace {
 
-// Longest idle wait on the input handle: short enough that a tick loop built on
-// polling never notices it, long enough to leave the processor alone.
-constexpr DWORD kIdleWaitMs = 4;
+// How long a failed read rests before its caller retries, so that a reader of
+// a console that has gone away does not spin.
+constexpr DWORD kFailedReadRestMs = 4;
 
 // The exit code of a failed write, the same as on POSIX systems (EX_IOERR).
 constexpr int kExitWriteFailed = 74;
@@ -125,12 +125,17 @@ std::uint32_t Win32Console::PendingEventCount() {
     WaitForSingleObject(input_, 0);
     DWORD count = 0;
     GetNumberOfConsoleInputEvents(input_, &count);
-    if (count == 0 && lastCountFoundNone_ && lastCountTick_ == ::GetTickCount()) {
-        WaitForSingleObject(input_, kIdleWaitMs);
-        GetNumberOfConsoleInputEvents(input_, &count);
-    }
+    if (count == 0 && lastCountFoundNone_) count = WaitForInput();
     lastCountFoundNone_ = count == 0;
-    lastCountTick_ = ::GetTickCount();
+    return count;
+}
+
+std::uint32_t Win32Console::WaitForInput() {
+    // The handle is signalled while the queue holds any event, so this returns
+    // as soon as there is something to count, and sleeps until then.
+    WaitForSingleObject(input_, INFINITE);
+    DWORD count = 0;
+    GetNumberOfConsoleInputEvents(input_, &count);
     return count;
 }
 
@@ -140,7 +145,7 @@ ConsoleInputEvent Win32Console::ReadEvent() {
     if (!ReadConsoleInputA(input_, &record, 1, &read) || read != 1) {
         // A failed read gives no key; waiting a little keeps a retrying reader
         // from spinning on a console that has gone away.
-        ::Sleep(kIdleWaitMs);
+        ::Sleep(kFailedReadRestMs);
         return ConsoleInputEvent{ConsoleEventType::Other, {}};
     }
     if (record.EventType != KEY_EVENT) return ConsoleInputEvent{ConsoleEventType::Other, {}};
@@ -154,9 +159,13 @@ ConsoleInputEvent Win32Console::ReadEvent() {
     return ConsoleInputEvent{ConsoleEventType::Key, CompleteKeyEvent(event)};
 }
 
-void Win32Console::Sleep(int milliseconds) { ::Sleep(static_cast<DWORD>(std::max(milliseconds, 0))); }
+void Win32Console::Sleep(int milliseconds) {
+    lastCountFoundNone_ = false;
+    ::Sleep(static_cast<DWORD>(std::max(milliseconds, 0)));
+}
 
 void Win32Console::Beep(int hertz, int milliseconds) {
+    lastCountFoundNone_ = false;
     if (milliseconds <= 0) return;
     const DWORD start = ::GetTickCount();
     if (hertz >= kLowestBeepHertz && hertz <= kHighestBeepHertz) {

@@ -37,8 +37,8 @@ public:
 
     void SetInputMode(std::uint32_t mode) override;
     void FlushInput() override;
-    // Never spins: a second empty answer within the same clock tick first
-    // waits briefly on the input handle, which wakes at once when input comes.
+    // Never spins: a second empty answer in a row, with no sleep or tone
+    // between, waits on the input handle until input comes.
     std::uint32_t PendingEventCount() override;
     ConsoleInputEvent ReadEvent() override;
 
@@ -52,8 +52,10 @@ private:
     Win32Handle input_;
     Win32Handle output_;
     std::FILE* text_;
+    // The input handle's wait behind a second empty count in a row.
+    std::uint32_t WaitForInput();
+
     bool lastCountFoundNone_ = false;
-    std::uint32_t lastCountTick_ = 0;
 };
 
 }  // namespace nuv

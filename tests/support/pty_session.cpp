@@ -1,7 +1,7 @@
-#include "badday/pty_session.h"
+#include "support/pty_session.h"
 
 #include <fcntl.h>
-#include <poll.h>
+#include <sys/select.h>
 #if __has_include(<pty.h>)
 #include <pty.h>
 #else
@@ -12,34 +12,75 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <initializer_list>
+#include <utility>
 
 extern char** environ;
 
-namespace nuv::badday {
+namespace nuv::testing {
 
 namespace {
 
-// Written to the terminal by the test itself once nuv has ended: everything
-// before it in the output is what nuv wrote.
-constexpr std::string_view kEndMarker = "\x1b_badday-end\x1b\\";
+// Written to the terminal by the test itself once the program has ended:
+// everything before it in the output is what the program wrote.
+constexpr std::string_view kEndMarker = "\x1b_pty-session-end\x1b\\";
+constexpr std::string_view kKeyboardProtocolQuery = "\x1b[?u";
 constexpr std::string_view kDeviceAttributesQuery = "\x1b[c";
-constexpr std::string_view kDeviceAttributesReply = "\x1b[?62;22c";
 constexpr std::string_view kKeyboardProtocolReply = "\x1b[?0u";
+constexpr std::string_view kDeviceAttributesReply = "\x1b[?62;22c";
 
-// nuv's own settings for every run: a UTF-8 terminal of the common kind, and
-// no sound card: a tone is the terminal bell.
-constexpr const char* kEnvironment[] = {"TERM=xterm-256color", "LANG=C.UTF-8", "LC_ALL=C.UTF-8",
-                                        "SSH_CONNECTION=badday 1 localhost 22"};
+std::string_view NameOf(std::string_view entry) { return entry.substr(0, entry.find('=') + 1); }
 
-bool Overridden(std::string_view entry) {
-    for (const char* own : kEnvironment) {
-        const std::string_view name(own, std::strchr(own, '=') - own + 1);
-        if (entry.substr(0, name.size()) == name) return true;
+bool Overridden(std::string_view entry, const std::vector<std::string>& own) {
+    for (const std::string& mine : own) {
+        if (NameOf(entry) == NameOf(mine)) return true;
     }
-    return entry.substr(0, 7) == "SSH_TTY";
+    // The session's own TERM or none; and no tone path chosen by the caller's ssh session.
+    return entry.substr(0, 5) == "TERM=" || entry.substr(0, 8) == "SSH_TTY=";
+}
+
+std::size_t Count(std::string_view text, std::string_view what) {
+    std::size_t count = 0;
+    for (std::size_t at = text.find(what); at != std::string_view::npos; at = text.find(what, at + what.size()))
+        ++count;
+    return count;
+}
+
+// Readiness of up to three descriptors (negative ones are left out) within
+// `timeoutMs` (negative: no limit); select, as the backend itself uses.
+struct Ready {
+    int count = 0;
+    bool fd[3] = {};
+};
+Ready WaitReadable(std::initializer_list<int> fds, int timeoutMs) {
+    fd_set readable;
+    FD_ZERO(&readable);
+    int highest = -1;
+    for (int fd : fds) {
+        if (fd < 0) continue;
+        FD_SET(fd, &readable);
+        highest = std::max(highest, fd);
+    }
+    timeval timeout{timeoutMs / 1000, static_cast<suseconds_t>(timeoutMs % 1000) * 1000};
+    Ready ready;
+    ready.count = select(highest + 1, &readable, nullptr, nullptr, timeoutMs < 0 ? nullptr : &timeout);
+    int index = 0;
+    for (int fd : fds) {
+        ready.fd[index++] = ready.count > 0 && fd >= 0 && FD_ISSET(fd, &readable);
+    }
+    return ready;
+}
+
+void WaitWritable(int fd, int timeoutMs) {
+    fd_set writable;
+    FD_ZERO(&writable);
+    FD_SET(fd, &writable);
+    timeval timeout{timeoutMs / 1000, static_cast<suseconds_t>(timeoutMs % 1000) * 1000};
+    select(fd + 1, nullptr, &writable, nullptr, &timeout);
 }
 
 volatile pid_t forwardHangUpTo = 0;
@@ -69,7 +110,7 @@ void WriteAll(int fd, const void* data, std::size_t size) {
 
 // What the session leader tells the test, one fixed-size record per write.
 struct PtySession::Report {
-    char kind = 0;  // 'P' nuv's pid, 'S' nuv stopped, 'X' nuv ended
+    char kind = 0;  // 'P' the program's pid, 'S' it stopped, 'X' it ended
     int pid = 0;
     int status = 0;
     rusage usage{};
@@ -80,7 +121,40 @@ double ExitResult::CpuSeconds() const {
     return seconds(usage.ru_utime) + seconds(usage.ru_stime);
 }
 
-PtySession::PtySession(SessionOptions options) : options_(options) {}
+std::vector<std::string> DefaultEnvironment() {
+    return {"LANG=C.UTF-8", "LC_ALL=C.UTF-8", "SSH_CONNECTION=pty-session 1 localhost 22"};
+}
+
+std::string QueryResponder::Feed(std::string_view output) {
+    // The last few bytes are kept so that a query cut in two by the reads is seen once.
+    const std::size_t kept = tail_.size();
+    tail_ += output;
+    const std::string_view all = tail_;
+    const auto since = [&](std::string_view what) { return Count(all, what) - Count(all.substr(0, kept), what); };
+    const std::size_t keyboardQueries = since(kKeyboardProtocolQuery);
+    const std::size_t attributeQueries = since(kDeviceAttributesQuery);
+    tail_ = tail_.substr(tail_.size() > 8 ? tail_.size() - 8 : 0);
+
+    std::string reply;
+    if (replies_ == TerminalReplies::Nothing) return reply;
+    if (replies_ == TerminalReplies::KeyboardProtocol) {
+        for (std::size_t i = 0; i < keyboardQueries; ++i) reply += kKeyboardProtocolReply;
+    }
+    for (std::size_t i = 0; i < attributeQueries; ++i) reply += kDeviceAttributesReply;
+    return reply;
+}
+
+bool OpenPseudoTerminal(int& master, int& slave, int columns, int rows) {
+    winsize size{};
+    size.ws_col = static_cast<unsigned short>(columns);
+    size.ws_row = static_cast<unsigned short>(rows);
+    if (openpty(&master, &slave, nullptr, nullptr, &size) != 0) return false;
+    fcntl(master, F_SETFD, FD_CLOEXEC);
+    fcntl(slave, F_SETFD, FD_CLOEXEC);
+    return true;
+}
+
+PtySession::PtySession(SessionOptions options) : options_(std::move(options)), responder_(options_.replies) {}
 
 PtySession::~PtySession() {
     if (pid_ > 0 && !ended_) {
@@ -95,15 +169,10 @@ PtySession::~PtySession() {
 }
 
 bool PtySession::Start() {
-    winsize size{};
-    size.ws_col = static_cast<unsigned short>(options_.columns);
-    size.ws_row = static_cast<unsigned short>(options_.rows);
-    if (openpty(&master_, &slave_, nullptr, nullptr, &size) != 0) {
+    if (!OpenPseudoTerminal(master_, slave_, options_.columns, options_.rows)) {
         failure_ = std::string("openpty: ") + std::strerror(errno);
         return false;
     }
-    fcntl(master_, F_SETFD, FD_CLOEXEC);
-    fcntl(slave_, F_SETFD, FD_CLOEXEC);
     tcgetattr(slave_, &initialModes_);
     if (!options_.echo) {
         initialModes_.c_lflag &= ~static_cast<tcflag_t>(ECHO);
@@ -117,22 +186,28 @@ bool PtySession::Start() {
         return false;
     }
 
-    // Everything the children need is made before the fork: after it they
-    // only make system calls.
-    const std::string program = std::string(NUV_BINARY_DIR) + "/nuv";
-    std::vector<std::string> environment(std::begin(kEnvironment), std::end(kEnvironment));
+    // Everything an executed program needs is made before the fork: after it
+    // the children only make system calls.
+    std::vector<std::string> args = options_.argv;
+    if (args.empty()) args.push_back(std::string(NUV_BINARY_DIR) + "/nuv");
+    args.insert(args.end(), options_.arguments.begin(), options_.arguments.end());
+    std::vector<char*> argv;
+    for (std::string& arg : args) argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    std::vector<std::string> environment = options_.environment;
+    const bool termNamed = std::any_of(environment.begin(), environment.end(),
+                                       [](const std::string& entry) { return entry.rfind("TERM=", 0) == 0; });
+    if (options_.term && !termNamed) environment.push_back("TERM=" + *options_.term);
     for (char** entry = environ; *entry != nullptr; ++entry) {
-        if (!Overridden(*entry)) environment.emplace_back(*entry);
+        if (!Overridden(*entry, options_.environment)) environment.emplace_back(*entry);
     }
     std::vector<char*> envp;
     for (std::string& entry : environment) envp.push_back(entry.data());
     envp.push_back(nullptr);
     const int slave = slave_;
-    SessionOptions options = options_;
-    std::vector<char*> argv{const_cast<char*>("nuv")};
-    for (std::string& argument : options.arguments) argv.push_back(argument.data());
-    argv.push_back(nullptr);
+    const SessionOptions& options = options_;
 
+    startedAt_ = std::chrono::steady_clock::now();
     leader_ = fork();
     if (leader_ < 0) {
         failure_ = std::string("fork: ") + std::strerror(errno);
@@ -159,11 +234,16 @@ bool PtySession::Start() {
             const int input = options.stdinFromNull ? open("/dev/null", O_RDONLY) : slave;
             dup2(input, STDIN_FILENO);
             dup2(options.stdoutToPipe ? piped[1] : slave, STDOUT_FILENO);
-            dup2(errors[1], STDERR_FILENO);
+            dup2(options.stderrToTerminal ? slave : errors[1], STDERR_FILENO);
             sigset_t none;
             sigemptyset(&none);
             sigprocmask(SIG_SETMASK, &none, nullptr);
-            execve(program.c_str(), argv.data(), envp.data());
+            if (options.function) {
+                close(reports[1]);
+                environ = envp.data();
+                _exit(options.function());
+            }
+            execve(argv[0], argv.data(), envp.data());
             _exit(127);
         }
         // The kernel tells a hang-up to the session leader alone; like a
@@ -200,7 +280,7 @@ bool PtySession::Start() {
     SetFlag(errors_, O_NONBLOCK);
     Report report;
     if (!ReadReport(report, kHangGuard) || report.kind != 'P') {
-        failure_ = "the session leader did not report nuv's pid";
+        failure_ = "the session leader did not report the program's pid";
         return false;
     }
     pid_ = report.pid;
@@ -209,15 +289,14 @@ bool PtySession::Start() {
 }
 
 bool PtySession::ReadReport(Report& report, std::chrono::milliseconds timeout) {
-    pollfd fd{reports_, POLLIN, 0};
     const auto deadline = std::chrono::steady_clock::now() + timeout;
     for (;;) {
         const auto left =
             std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
         if (left.count() <= 0) return false;
-        const int ready = poll(&fd, 1, static_cast<int>(left.count()));
-        if (ready < 0 && errno == EINTR) continue;
-        if (ready <= 0) return false;
+        const Ready ready = WaitReadable({reports_}, static_cast<int>(left.count()));
+        if (ready.count < 0 && errno == EINTR) continue;
+        if (ready.count <= 0) return false;
         const ssize_t count = read(reports_, &report, sizeof report);
         if (count < 0 && errno == EINTR) continue;
         return count == static_cast<ssize_t>(sizeof report);
@@ -229,24 +308,27 @@ void PtySession::ReadLoop() {
     bool masterOpen = true;
     bool errorsOpen = true;
     for (;;) {
-        pollfd fds[3] = {
-            {wake_[0], POLLIN, 0}, {masterOpen ? master_ : -1, POLLIN, 0}, {errorsOpen ? errors_ : -1, POLLIN, 0}};
-        if (poll(fds, 3, -1) < 0) {
+        const Ready ready = WaitReadable({wake_[0], masterOpen ? master_ : -1, errorsOpen ? errors_ : -1}, -1);
+        if (ready.count < 0) {
             if (errno == EINTR) continue;
             return;
         }
-        if (fds[1].revents != 0) {
+        if (ready.fd[1]) {
             const ssize_t count = read(master_, bytes, sizeof bytes);
             if (count > 0) {
+                const SteadyTime now = std::chrono::steady_clock::now();
+                const std::string_view got(bytes, static_cast<std::size_t>(count));
+                const std::string reply = responder_.Feed(got);
+                if (!reply.empty()) WriteAll(master_, reply.data(), reply.size());
                 std::lock_guard lock(mutex_);
-                output_.append(bytes, static_cast<std::size_t>(count));
-                AnswerQueries();
+                output_ += got;
+                arrivals_.push_back({output_.size(), now});
                 grown_.notify_all();
             } else if (count == 0 || (errno != EAGAIN && errno != EINTR)) {
                 masterOpen = false;  // EIO: nothing holds the terminal's other side any more
             }
         }
-        if (fds[2].revents != 0) {
+        if (ready.fd[2]) {
             const ssize_t count = read(errors_, bytes, sizeof bytes);
             if (count > 0) {
                 std::lock_guard lock(mutex_);
@@ -255,12 +337,12 @@ void PtySession::ReadLoop() {
                 errorsOpen = false;
             }
         }
-        if (fds[0].revents != 0) {
+        if (ready.fd[0]) {
             char command = 0;
             if (read(wake_[0], &command, 1) != 1) continue;
             std::lock_guard lock(mutex_);
             if (command == 'h') {
-                // Closed here, where it is polled: the terminal's other side goes away.
+                // Closed here, where it is waited on: the terminal's other side goes away.
                 close(master_);
                 master_ = -1;
                 masterOpen = false;
@@ -270,15 +352,6 @@ void PtySession::ReadLoop() {
             return;  // 'q': the output is complete
         }
     }
-}
-
-void PtySession::AnswerQueries() {
-    if (queriesAnswered_ || output_.find(kDeviceAttributesQuery) == std::string::npos) return;
-    queriesAnswered_ = true;
-    std::string reply;
-    if (options_.replies == TerminalReplies::KeyboardProtocol) reply += kKeyboardProtocolReply;
-    if (options_.replies != TerminalReplies::Nothing) reply += kDeviceAttributesReply;
-    WriteAll(master_, reply.data(), reply.size());
 }
 
 void PtySession::StopReader() {
@@ -312,10 +385,11 @@ std::string PtySession::Errors() const {
     return errorText_;
 }
 
-std::optional<std::size_t> PtySession::WaitFor(std::string_view needle, std::size_t from) {
+std::optional<std::size_t> PtySession::WaitFor(std::string_view needle, std::size_t from,
+                                               std::chrono::milliseconds guard) {
     std::unique_lock lock(mutex_);
     std::size_t found = std::string::npos;
-    grown_.wait_for(lock, kHangGuard, [&] {
+    grown_.wait_for(lock, guard, [&] {
         found = output_.find(needle, from);
         return found != std::string::npos;
     });
@@ -328,6 +402,20 @@ bool PtySession::WaitForMoreThan(std::size_t size, std::chrono::milliseconds tim
     return grown_.wait_for(lock, timeout, [&] { return output_.size() > size; });
 }
 
+std::optional<SteadyTime> PtySession::ArrivalOf(std::size_t offset, std::chrono::milliseconds timeout) {
+    std::unique_lock lock(mutex_);
+    if (!grown_.wait_for(lock, timeout, [&] { return output_.size() > offset; })) return std::nullopt;
+    for (const Arrival& arrival : arrivals_) {
+        if (arrival.end > offset) return arrival.at;
+    }
+    return std::nullopt;
+}
+
+SteadyTime PtySession::LastArrival() const {
+    std::lock_guard lock(mutex_);
+    return arrivals_.empty() ? startedAt_ : arrivals_.back().at;
+}
+
 void PtySession::Type(std::string_view bytes) {
     const auto deadline = std::chrono::steady_clock::now() + kHangGuard;
     while (!bytes.empty() && std::chrono::steady_clock::now() < deadline) {
@@ -335,10 +423,9 @@ void PtySession::Type(std::string_view bytes) {
         if (written > 0) {
             bytes.remove_prefix(static_cast<std::size_t>(written));
         } else if (written < 0 && (errno == EAGAIN || errno == EINTR)) {
-            // A full input queue waits for nuv to read, unless nuv has ended.
-            pollfd fds[2] = {{master_, POLLOUT, 0}, {reports_, POLLIN, 0}};
-            poll(fds, 2, 100);
-            if (fds[1].revents != 0) return;
+            // A full input queue waits for the program to read, unless it has ended.
+            if (WaitReadable({reports_}, 0).count > 0) return;
+            WaitWritable(master_, 100);
         } else {
             return;
         }
@@ -377,14 +464,14 @@ bool PtySession::WaitForStop() {
     return report.kind == 'S';
 }
 
-ExitResult PtySession::WaitForExit() {
+ExitResult PtySession::WaitForExit(std::chrono::milliseconds guard) {
     ExitResult result;
     Report report;
     bool reported = false;
-    while (!ended_ && (reported = ReadReport(report, kHangGuard)) && report.kind != 'X') {
+    while (!ended_ && (reported = ReadReport(report, guard)) && report.kind != 'X') {
     }
     if (!ended_ && !reported) {
-        // A hang: nuv goes, so that the test can report it and move on.
+        // A hang: the program goes, so that the test can report it and move on.
         kill(pid_, SIGKILL);
         kill(pid_, SIGCONT);
         while (ReadReport(report, kHangGuard) && report.kind != 'X') {
@@ -429,4 +516,4 @@ bool SameModes(const termios& a, const termios& b) {
            std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0;
 }
 
-}  // namespace nuv::badday
+}  // namespace nuv::testing
