@@ -64,13 +64,13 @@ int main(int argc, char** argv) {
             }
         }
         std::istream& in = scriptPath == "-" ? std::cin : file;
-        auto script = nuv::headless::ReadKeyScript(in);
-        if (const auto* error = std::get_if<nuv::headless::ScriptError>(&script)) {
+        auto script = nuv::ReadKeyScript(in);
+        if (const auto* error = std::get_if<nuv::ScriptError>(&script)) {
             std::cerr << "nuv-headless: " << scriptPath << ": " << error->message << "\n";
             return 2;
         }
         std::ios::sync_with_stdio(false);
-        nuv::headless::RunHeadless(options, std::get<std::vector<nuv::headless::ScriptedKey>>(script), std::cout);
+        nuv::headless::RunHeadless(options, std::get<std::vector<nuv::ScriptedKey>>(script), std::cout);
         std::cout.flush();
         return std::cout ? 0 : 1;
     } catch (const std::exception& failure) {

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "console/memory/memory_console.h"
-#include "headless/key_script.h"
+#include "console/recording/key_script.h"
 
 namespace nuv::headless {
 
