@@ -134,7 +134,9 @@ RunResult RunHeadless(const RunOptions& options, const std::vector<ScriptedKey>&
     });
     try {
         InitConsole();
-        RunGame();
+        GameOptions game;
+        game.speed = options.speed;
+        RunGame(game);
     } catch (const ProgramExit& exit) {
         result.end = LastGameEnd() == GameEnd::Quit ? "quit" : "exit";
         result.exitCode = exit.exitCode;
