@@ -99,8 +99,16 @@ const OptionRow* FindShort(char name) {
     return name == '\0' || row == std::end(kOptions) ? nullptr : row;
 }
 
+// Appended rather than "--" + std::string(name): GCC 12 at -O2 and above
+// warns falsely (-Wrestrict) on that sum.
+std::string LongSpelling(std::string_view name) {
+    std::string spelling = "--";
+    spelling += name;
+    return spelling;
+}
+
 std::string Spelling(const OptionRow& row, bool asShort) {
-    return Quoted(asShort ? std::string{'-', row.shortName} : "--" + std::string(row.longName));
+    return Quoted(asShort ? std::string{'-', row.shortName} : LongSpelling(row.longName));
 }
 
 // Stores a row's value; `value` is empty when none was given with the option.
@@ -157,7 +165,7 @@ private:
         const std::size_t equals = text.find('=');
         const std::string_view name = text.substr(0, equals);
         const OptionRow* row = FindLong(name);
-        if (!row) return CommandLineError{"unknown option " + Quoted("--" + std::string(name))};
+        if (!row) return CommandLineError{"unknown option " + Quoted(LongSpelling(name))};
         if (equals != std::string_view::npos) return Store(options_, *row, false, text.substr(equals + 1));
         return Store(options_, *row, false, row->valueName.empty() ? std::nullopt : NextArgument());
     }
@@ -205,7 +213,7 @@ CommandLineResult ParseCommandLine(int argc, const char* const* argv, HelpSwitch
 std::optional<CommandLineError> ApplyOption(CommandLineOptions& options, std::string_view longName,
                                             std::optional<std::string_view> value) {
     const OptionRow* row = FindLong(longName);
-    if (!row) return CommandLineError{"unknown option " + Quoted("--" + std::string(longName))};
+    if (!row) return CommandLineError{"unknown option " + Quoted(LongSpelling(longName))};
     return Store(options, *row, false, value);
 }
 
@@ -218,11 +226,17 @@ std::string HelpText() {
         "\n"
         "Options:\n";
     for (const OptionRow& row : kOptions) {
-        std::string left = row.shortName != '\0' ? std::string("  -") + row.shortName + ", " : "      ";
-        left += "--" + std::string(row.longName);
-        if (!row.valueName.empty()) left += " " + std::string(row.valueName);
+        std::string left = "      ";
+        if (row.shortName != '\0') left = {' ', ' ', '-', row.shortName, ',', ' '};
+        left += LongSpelling(row.longName);
+        if (!row.valueName.empty()) {
+            left += ' ';
+            left += row.valueName;
+        }
         left.resize(std::max<std::size_t>(left.size() + 2, 22), ' ');
-        text += left + std::string(row.help) + "\n";
+        text += left;
+        text += row.help;
+        text += '\n';
     }
     text +=
         "\n"
