@@ -103,6 +103,8 @@ void ReplayConsole::AwaitKeyAtEnd() {
     if (endedByViewer_ || awaitedEnd_) return;
     awaitedEnd_ = true;
     Below().Present();
+    // Keys that steered the replay before its end do not end it.
+    Below().FlushInput();
     for (;;) {
         const ConsoleInputEvent event = Below().ReadEvent();
         if (event.type == ConsoleEventType::Key && event.key.bKeyDown) return;
