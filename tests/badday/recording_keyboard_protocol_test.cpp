@@ -4,7 +4,6 @@
 // holds the game; at that moment the recording replays in nuv-headless to the
 // very screen the terminal shows.
 #include <gtest/gtest.h>
-
 #include <unistd.h>
 
 #include <cstdio>

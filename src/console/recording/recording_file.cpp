@@ -1,6 +1,7 @@
 #include "console/recording/recording_file.h"
 
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <filesystem>
 #include <system_error>
@@ -14,6 +15,11 @@ std::variant<std::unique_ptr<RecordingFile>, std::string> RecordingFile::Create(
         return "the recording \"" + path + "\" exists already (--overwrite replaces it)";
     }
     std::FILE* file = std::fopen(path.c_str(), "wb");
+#ifdef SIGXFSZ
+    // A file grown past the size limit is a failed write like a full disk, not
+    // a reason to end the game.
+    std::signal(SIGXFSZ, SIG_IGN);
+#endif
     if (file == nullptr) return "cannot write the recording \"" + path + "\": " + std::strerror(errno);
     return std::unique_ptr<RecordingFile>(new RecordingFile(file, path));
 }
