@@ -199,5 +199,20 @@ TEST(RecordingRoundTrip, TheHeadSaysHowTheGameStartedAndEachKeyIsOneLine) {
     ExpectSameEnd(Replay(recorded.recording), recorded.original);
 }
 
+// A program that ends abruptly leaves its last line half written: the
+// recording still replays, up to its last whole line.
+TEST(RecordingRoundTrip, ARecordingCutAtAnyByteReplaysUpToItsLastWholeLine) {
+    const Recorded recorded = Record(RandomScript(9, true), 99);
+    const std::string& text = recorded.recording;
+    const std::size_t headEnd = text.find("\n0") + 1;
+    std::mt19937 random(2026);
+    for (int i = 0; i < 12; ++i) {
+        const std::size_t cut = std::uniform_int_distribution<std::size_t>(headEnd, text.size() - 1)(random);
+        SCOPED_TRACE("cut at byte " + std::to_string(cut));
+        const std::string whole = text.substr(0, text.rfind('\n', cut - 1) + 1);
+        ExpectSameEnd(Replay(text.substr(0, cut)), Replay(whole));
+    }
+}
+
 }  // namespace
 }  // namespace nuv
