@@ -100,7 +100,9 @@ TEST(KeyScript, MomentsNameTheQueryAtTheirClockValue) {
         const ScriptedKey& key = std::get<std::vector<ScriptedKey>>(script).at(0);
         EXPECT_EQ(key.part, c.part);
         EXPECT_EQ(key.PressTime(), c.press);
-        if (c.part == ScriptedPart::PressAndRelease) EXPECT_EQ(key.ReleaseTime(), c.release);
+        if (c.part == ScriptedPart::PressAndRelease) {
+            EXPECT_EQ(key.ReleaseTime(), c.release);
+        }
     }
 }
 
