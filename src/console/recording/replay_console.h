@@ -57,7 +57,7 @@ private:
     bool paused_ = false;
     bool endedByViewer_ = false;
     bool awaitedEnd_ = false;
-    double owedMs_ = 0;  // real time still to wait, below a whole millisecond
+    double owedGameMs_ = 0;  // the game's time not yet waited for, less than a real millisecond
 };
 
 }  // namespace nuv
