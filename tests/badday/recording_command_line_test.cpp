@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "badday/game_stages.h"
+#include "support/json_value.h"
 
 namespace nuv::badday {
 namespace {
@@ -88,17 +90,64 @@ TEST_F(RecordingCommandLine, EveryBadInputIsOneLineAndCode2WithTheTerminalUntouc
 TEST_F(RecordingCommandLine, OverwriteReplacesAnExistingRecording) {
     const std::string path = Write("again.rec", "an older recording\n");
     SessionOptions options;
-    options.arguments = {"--record", path, "--overwrite"};
+    options.arguments = {"--record", path, "--overwrite", "--speed", "3"};
     PtySession session(options);
     ASSERT_TRUE(session.Start()) << session.Failure();
-    ASSERT_TRUE(Reach(session, Stage::DifficultyPrompt));
+    ASSERT_TRUE(session.WaitFor("Speed 3")) << Printable(session.Output());
     session.Type("\x1b");
     const ExitResult result = session.WaitForExit();
     EXPECT_EQ(result.ShellStatus(), 0) << session.Errors();
     const std::string text = ReadAll(path);
     EXPECT_TRUE(text.starts_with("# nuv recording 1\n# seed ")) << text;
+    EXPECT_NE(text.find("\n# speed 3\n"), std::string::npos) << text;
     EXPECT_NE(text.find(" Esc\n"), std::string::npos) << text;
     EXPECT_EQ(session.Errors(), "");
+}
+
+std::string HeadlessReport(const std::string& recording) {
+    std::string text;
+    if (FILE* pipe = ::popen(("'" + std::string(NUV_BINARY_DIR) + "/nuv-headless' '" + recording + "'").c_str(), "r")) {
+        char buffer[4096];
+        for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) text.append(buffer, n);
+        ::pclose(pipe);
+    }
+    return text;
+}
+
+// However the program is ended from outside, the recording holds every key
+// the game saw and replays to the screen the terminal shows.
+TEST_F(RecordingCommandLine, ARecordingEndedFromOutsideReplaysToTheLastScreen) {
+    struct EndCase {
+        const char* name;
+        int signal;  // 0: the terminal hangs up
+        int status;
+    };
+    constexpr EndCase kCases[] = {{"SIGTERM", SIGTERM, 143}, {"hang-up", 0, 129}, {"crash", SIGSEGV, 128 + SIGSEGV}};
+    for (const EndCase& c : kCases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = Folder() + "/" + c.name + ".rec";
+        SessionOptions options;
+        options.arguments = {"--record", path};
+        PtySession session(options);
+        ASSERT_TRUE(session.Start()) << session.Failure();
+        ASSERT_TRUE(Reach(session, Stage::ReplayPrompt));
+        const std::size_t mark = session.OutputSize();
+        session.Type("y");
+        // The prompt is the last thing drawn before the game polls for a key.
+        ASSERT_TRUE(session.WaitFor(kDifficultyPrompt, mark));
+        const TerminalModel screen = ScreenAt(session.Output(), session.OutputSize());
+        if (c.signal != 0) {
+            session.Signal(c.signal);
+        } else {
+            session.HangUp();
+        }
+        EXPECT_EQ(session.WaitForExit().ShellStatus(), c.status);
+        const nuv::testing::JsonValue report = nuv::testing::JsonValue::Parse(HeadlessReport(path));
+        EXPECT_EQ(report["end"].AsString(), "waiting");
+        for (int row = 1; row <= 25; ++row) {
+            EXPECT_EQ(screen.Row(row), report["screen"][static_cast<std::size_t>(row - 1)].AsString()) << "row " << row;
+        }
+    }
 }
 
 // A full disk: every write to /dev/full fails.
