@@ -104,25 +104,15 @@ TEST_F(RecordingCommandLine, OverwriteReplacesAnExistingRecording) {
     EXPECT_EQ(session.Errors(), "");
 }
 
-std::string HeadlessReport(const std::string& recording) {
-    std::string text;
-    if (FILE* pipe = ::popen(("'" + std::string(NUV_BINARY_DIR) + "/nuv-headless' '" + recording + "'").c_str(), "r")) {
-        char buffer[4096];
-        for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) text.append(buffer, n);
-        ::pclose(pipe);
-    }
-    return text;
-}
-
 // However the program is ended from outside, the recording holds every key
 // the game saw and replays to the screen the terminal shows.
 TEST_F(RecordingCommandLine, ARecordingEndedFromOutsideReplaysToTheLastScreen) {
     struct EndCase {
         const char* name;
         int signal;  // 0: the terminal hangs up
-        int status;
+        int status;  // 0: any failure (a sanitizer reports a crash its own way)
     };
-    constexpr EndCase kCases[] = {{"SIGTERM", SIGTERM, 143}, {"hang-up", 0, 129}, {"crash", SIGSEGV, 128 + SIGSEGV}};
+    constexpr EndCase kCases[] = {{"SIGTERM", SIGTERM, 143}, {"hang-up", 0, 129}, {"crash", SIGSEGV, 0}};
     for (const EndCase& c : kCases) {
         SCOPED_TRACE(c.name);
         const std::string path = Folder() + "/" + c.name + ".rec";
@@ -141,7 +131,12 @@ TEST_F(RecordingCommandLine, ARecordingEndedFromOutsideReplaysToTheLastScreen) {
         } else {
             session.HangUp();
         }
-        EXPECT_EQ(session.WaitForExit().ShellStatus(), c.status);
+        const int status = session.WaitForExit().ShellStatus();
+        if (c.status != 0) {
+            EXPECT_EQ(status, c.status);
+        } else {
+            EXPECT_NE(status, 0);
+        }
         const nuv::testing::JsonValue report = nuv::testing::JsonValue::Parse(HeadlessReport(path));
         EXPECT_EQ(report["end"].AsString(), "waiting");
         for (int row = 1; row <= 25; ++row) {

@@ -6,9 +6,10 @@ MemoryConsole::MemoryConsole(std::uint32_t seed, std::int64_t maxMs, ConsoleSize
     : seed_(seed),
       maxMs_(maxMs),
       screen_(size),
+      // Nothing of this console is captured, so that a copy of it stands alone.
       input_(
-          [this](std::int64_t clock, bool) {
-              if (clock > maxMs_) throw MemoryConsoleStop{"timeout"};
+          [maxMs](std::int64_t clock, bool) {
+              if (clock > maxMs) throw MemoryConsoleStop{"timeout"};
           },
           [] { throw MemoryConsoleStop{"waiting"}; }) {}
 

@@ -27,6 +27,9 @@ inline constexpr int kFastestPaceStep = 6;   // 64 times
 class ReplayConsole final : public ForwardingConsole {
 public:
     ReplayConsole(ConsolePlatform& below, const KeyScript& recording);
+    // Its input calls back into it.
+    ReplayConsole(const ReplayConsole&) = delete;
+    ReplayConsole& operator=(const ReplayConsole&) = delete;
 
     // Holds the last screen until a key is pressed on the console beneath,
     // unless the viewer has already ended the replay.
