@@ -6,8 +6,8 @@ MemoryConsole::MemoryConsole(std::uint32_t seed, std::int64_t maxMs, ConsoleSize
     : seed_(seed),
       maxMs_(maxMs),
       screen_(size),
-      // Nothing of this console is captured, so that a copy of it stands alone.
       input_(
+          // By value, not through this: a console assigned from another keeps working.
           [maxMs](std::int64_t clock, bool) {
               if (clock > maxMs) throw MemoryConsoleStop{"timeout"};
           },
