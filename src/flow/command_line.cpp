@@ -39,6 +39,16 @@ bool StoreSeed(CommandLineOptions& options, std::string_view value) {
     return StoreNumber<std::uint32_t>(options.game.seed, value, 0, UINT32_MAX);
 }
 
+bool StorePath(std::optional<std::string>& field, std::string_view value) {
+    if (value.empty()) return false;
+    field = std::string(value);
+    return true;
+}
+
+bool StoreRecord(CommandLineOptions& options, std::string_view value) { return StorePath(options.record, value); }
+bool StoreOverwrite(CommandLineOptions& options, std::string_view) { return options.overwrite = true; }
+bool StoreReplay(CommandLineOptions& options, std::string_view value) { return StorePath(options.replay, value); }
+
 constexpr OptionRow kOptions[] = {
     {'h', "help", "", "show this help and exit", "", StoreHelp},
     {'V', "version", "", "show the version and build details, and exit", "", StoreVersion},
@@ -47,7 +57,19 @@ constexpr OptionRow kOptions[] = {
     {'\0', "seed", "N", "seed the random source with N, 0 .. 4294967295", "a whole number from 0 to 4294967295",
      StoreSeed},
     {'\0', "mute", "", "no sound; each tone becomes a pause of the same length", "", StoreMute},
+    {'\0', "record", "FILE", "write the session to FILE, a recording that replays it", "a file name", StoreRecord},
+    {'\0', "overwrite", "", "let --record replace an existing FILE", "", StoreOverwrite},
+    {'\0', "replay", "FILE", "show the recording FILE (SPACE pause, + - pace, q end)", "a file name", StoreReplay},
 };
+
+// A replay is the recorded game: what would change it, or record it again, is refused.
+std::optional<CommandLineError> CheckCombination(const CommandLineOptions& options) {
+    if (!options.replay) return std::nullopt;
+    if (options.record) return CommandLineError{"--replay and --record cannot be given together"};
+    if (options.game.seed) return CommandLineError{"--replay takes its seed from the recording, not from --seed"};
+    if (options.game.speed) return CommandLineError{"--replay takes its speed from the recording, not from --speed"};
+    return std::nullopt;
+}
 
 // An argument as an error message shows it: in quotes, control bytes as \xNN,
 // so that a typed argument never sends control sequences to the terminal.
@@ -126,6 +148,7 @@ public:
             }
             if (error) return *error;
         }
+        if (auto error = CheckCombination(options_)) return *error;
         return options_;
     }
 
