@@ -4,7 +4,8 @@
 
 namespace nuv {
 
-ScreenBuffer::ScreenBuffer(ConsoleSize size) : size_(size), cells_(static_cast<std::size_t>(size.columns * size.rows)) {}
+ScreenBuffer::ScreenBuffer(ConsoleSize size)
+    : size_(size), cells_(static_cast<std::size_t>(size.columns * size.rows)) {}
 
 void ScreenBuffer::Resize(ConsoleSize size) {
     if (size.columns <= 0 || size.rows <= 0) return;
@@ -30,6 +31,13 @@ void ScreenBuffer::FillAttributes(ConsoleCursor from, std::uint16_t attribute, i
     const int start = IndexOf(from);
     const int end = std::min(start + std::max(count, 0), static_cast<int>(cells_.size()));
     for (int i = std::max(start, 0); i < end; ++i) cells_[static_cast<std::size_t>(i)].attribute = attribute;
+}
+
+std::vector<ScreenCell> ScreenBuffer::ReadCells(ConsoleCursor from, int count) const {
+    const int start = std::max(IndexOf(from), 0);
+    const int end = std::min(IndexOf(from) + std::max(count, 0), static_cast<int>(cells_.size()));
+    if (end <= start) return {};
+    return {cells_.begin() + start, cells_.begin() + end};
 }
 
 void ScreenBuffer::WriteText(std::string_view glyphs) {

@@ -31,15 +31,14 @@ constexpr std::string_view kKeyboardProtocolReply = "\x1b[?0u";
 
 // nuv's own settings for every run: a UTF-8 terminal of the common kind, and
 // no sound card: a tone is the terminal bell.
-constexpr const char* kEnvironment[] = {"TERM=xterm-256color", "LANG=C.UTF-8", "LC_ALL=C.UTF-8",
-                                        "SSH_CONNECTION=badday 1 localhost 22"};
+constexpr const char* kEnvironment[] = {"LANG=C.UTF-8", "LC_ALL=C.UTF-8", "SSH_CONNECTION=badday 1 localhost 22"};
 
 bool Overridden(std::string_view entry) {
     for (const char* own : kEnvironment) {
         const std::string_view name(own, std::strchr(own, '=') - own + 1);
         if (entry.substr(0, name.size()) == name) return true;
     }
-    return entry.substr(0, 7) == "SSH_TTY";
+    return entry.substr(0, 7) == "SSH_TTY" || entry.substr(0, 5) == "TERM=";
 }
 
 volatile pid_t forwardHangUpTo = 0;
@@ -121,6 +120,7 @@ bool PtySession::Start() {
     // only make system calls.
     const std::string program = std::string(NUV_BINARY_DIR) + "/nuv";
     std::vector<std::string> environment(std::begin(kEnvironment), std::end(kEnvironment));
+    if (options_.term) environment.push_back("TERM=" + *options_.term);
     for (char** entry = environ; *entry != nullptr; ++entry) {
         if (!Overridden(*entry)) environment.emplace_back(*entry);
     }

@@ -46,6 +46,8 @@ struct SessionOptions {
     // after nuv has given the terminal back, so that their echo is not taken
     // for nuv's output.
     bool echo = true;
+    // The TERM that nuv finds; nothing: none at all.
+    std::optional<std::string> term = "xterm-256color";
     bool stdinFromNull = false;
     bool stdoutToPipe = false;
 };

@@ -36,6 +36,8 @@ constexpr auto kPatience = std::chrono::seconds(5);
         [[maybe_unused]] const ssize_t ignored = read(go[0], &byte, 1);  // until the terminal is ours
         for (int fd = 0; fd < 3; ++fd) dup2(slave, fd);
         if (slave > 2) close(slave);
+        // A terminal that can show the program unless the test names another.
+        setenv("TERM", "xterm-256color", 1);
         for (const auto& [name, value] : environment) setenv(name.c_str(), value.c_str(), 1);
         _exit(RunOnNativeConsole(program));
     }

@@ -72,6 +72,16 @@ ConsoleInputEvent MemoryConsole::ReadEvent() {
 
 void MemoryConsole::Sleep(int milliseconds) { AdvanceTo(clock_ + std::max(milliseconds, 0)); }
 
+int MemoryConsole::SleepUntilInput(int milliseconds) {
+    const std::int64_t deadline = clock_ + std::max(milliseconds, 0);
+    if (next_ < events_.size() && events_[next_].time < deadline) {
+        AdvanceTo(events_[next_].time);
+        return static_cast<int>(deadline - clock_);
+    }
+    AdvanceTo(deadline);
+    return 0;
+}
+
 void MemoryConsole::Beep(int hertz, int milliseconds) {
     tones_.push_back({hertz, milliseconds});
     AdvanceTo(clock_ + std::max(milliseconds, 0));

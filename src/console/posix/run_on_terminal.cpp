@@ -1,9 +1,12 @@
 // The game on the terminal it was started from.
 #include <unistd.h>
 
+#include <cstdlib>
+#include <string>
 #include <string_view>
 
 #include "console/console.h"
+#include "console/console_stack.h"
 #include "console/native_console.h"
 #include "console/posix/terminal_console.h"
 #include "console/posix/terminal_signals.h"
@@ -17,11 +20,15 @@ int RunOnNativeConsole(const std::function<void()>& program) {
         [[maybe_unused]] const ssize_t ignored = write(STDERR_FILENO, kMessage.data(), kMessage.size());
         return posix::kExitNotATerminal;
     }
+    if (const std::string refusal = posix::UnusableTerminalMessage(std::getenv("TERM")); !refusal.empty()) {
+        [[maybe_unused]] const ssize_t ignored = write(STDERR_FILENO, refusal.data(), refusal.size());
+        return posix::kExitNotATerminal;
+    }
     posix::TerminalConsole console(STDIN_FILENO, STDOUT_FILENO, posix::TerminalTraits::FromEnvironment());
     int exitCode = 0;
     try {
         console.Start();
-        UseConsolePlatform(console);
+        const ConsoleStack stack(console, {.suspendKey = true});
         program();
     } catch (const ProgramExit& exit) {
         exitCode = exit.exitCode;

@@ -46,6 +46,9 @@ struct TerminalTraits {
 
 bool IsUtf8Codeset(std::string_view codeset);
 VtCursorShapes CursorShapesForTerm(std::string_view term);
+// The line to print when the terminal that TERM names (nullptr: unset) cannot
+// show the game: no colours, no cursor movement. Empty when it can.
+std::string UnusableTerminalMessage(const char* term);
 
 class TerminalConsole final : public ConsolePlatform {
 public:
@@ -69,6 +72,9 @@ public:
     void FillAttributes(ConsoleCursor from, std::uint16_t attribute, int count) override {
         screen_.FillAttributes(from, attribute, count);
     }
+    std::vector<ConsoleCell> ReadCells(ConsoleCursor from, int count) override {
+        return screen_.ReadCells(from, count);
+    }
     void SetCursorPosition(ConsoleCursor at) override { screen_.SetCursor(at); }
     ConsoleCursor CursorPosition() override { return screen_.Cursor(); }
     void WriteText(std::string_view glyphs) override { screen_.WriteText(glyphs); }
@@ -84,6 +90,7 @@ public:
     std::uint32_t PendingEventCount() override;
     ConsoleInputEvent ReadEvent() override;
     void Sleep(int milliseconds) override;
+    int SleepUntilInput(int milliseconds) override;
     void Beep(int hertz, int milliseconds) override;
     std::uint32_t TickCount() override;
 
@@ -105,6 +112,9 @@ private:
     void QueryWindowSize();
     bool WindowLargeEnough() const;
     void HoldWhileWindowTooSmall();
+    // Ends the program when the keys queued from `from` on hold an ESC.
+    void EndIfEscapeTyped(std::size_t from);
+    void QueueResumed();
     void ShowSizeNotice();
     void Redraw();
 
