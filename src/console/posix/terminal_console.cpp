@@ -312,8 +312,15 @@ void TerminalConsole::Present() {
         return;
     }
     noticeShown_ = false;
+    CentreBuffer();
     const std::string bytes = renderer_.Render(screen_);
     if (!bytes.empty()) WriteOrEnd(bytes);
+}
+
+void TerminalConsole::CentreBuffer() {
+    const ConsoleSize buffer = screen_.Size();
+    renderer_.SetOrigin(
+        {std::max(0, (window_.columns - buffer.columns) / 2), std::max(0, (window_.rows - buffer.rows) / 2)});
 }
 
 void TerminalConsole::FlushInput() {

@@ -117,6 +117,8 @@ private:
     void QueueResumed();
     void ShowSizeNotice();
     void Redraw();
+    // A window larger than the buffer shows it in the middle, blank around it.
+    void CentreBuffer();
 
     void Sound(int hertz, int milliseconds);
     // Writes all bytes or ends the program: a failed write ends it at once.

@@ -93,7 +93,9 @@ std::string VtRenderer::Render(const ScreenBuffer& buffer) {
         out += "\x1b[0m\x1b[H\x1b[2J";
         if (glyphs_ == VtGlyphSet::LineDrawing) out += "\x1b(B";
         lineDrawingOn_ = false;
-        cursor_ = TerminalCursor{0, 0};
+        // The clear homes the terminal's cursor, which is in the buffer only at no offset.
+        cursor_.reset();
+        if (origin_.column == 0 && origin_.row == 0) cursor_ = TerminalCursor{0, 0};
         attribute_.reset();
         cursorVisible_.reset();
         cursorShape_.reset();
@@ -151,12 +153,18 @@ std::string VtRenderer::Render(const ScreenBuffer& buffer) {
     return out;
 }
 
+void VtRenderer::SetOrigin(ConsoleCursor origin) {
+    if (origin.column == origin_.column && origin.row == origin_.row) return;
+    origin_ = origin;
+    valid_ = false;
+}
+
 void VtRenderer::MoveTo(std::string& out, TerminalCursor to) {
     if (cursor_ == to) return;
     out += "\x1b[";
-    AppendNumber(out, to.row + 1);
+    AppendNumber(out, origin_.row + to.row + 1);
     out += ';';
-    AppendNumber(out, to.column + 1);
+    AppendNumber(out, origin_.column + to.column + 1);
     out += 'H';
     cursor_ = to;
 }

@@ -52,6 +52,9 @@ public:
     // What the terminal shows is unknown (start, resume, a new window size): the
     // next Render clears the screen and sends every cell and every setting.
     void Invalidate() { valid_ = false; }
+    // Where the buffer's top-left cell sits on the terminal, 0-based: a window
+    // larger than the buffer shows it centred. A new origin redraws everything.
+    void SetOrigin(ConsoleCursor origin);
 
 private:
     struct TerminalCursor {
@@ -68,6 +71,7 @@ private:
     VtCursorShapes shapes_;
     bool valid_ = false;
     ConsoleSize shownSize_{};
+    ConsoleCursor origin_{};
     std::vector<ScreenCell> shown_;
     std::optional<TerminalCursor> cursor_;  // nothing: not known (after the last column)
     std::optional<std::uint16_t> attribute_;
