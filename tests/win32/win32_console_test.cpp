@@ -394,11 +394,11 @@ TEST_F(Win32ConsoleTest, ReadCellsGivesBackWhatWasWrittenClippedAtTheBufferEnd) 
     ASSERT_TRUE(ResizeBuffer(80, 25));
     InitConsole();
     WriteAt(3, 5, "ab\xC4", 0x1E);
-    const std::vector<ConsoleCell> cells = console_->ReadCells({3, 2}, 4);
+    const std::vector<ConsoleCell> cells = console_->ReadCells({4, 2}, 4);
     ASSERT_EQ(cells.size(), 4u);
     EXPECT_EQ(cells[0], (ConsoleCell{'a', 0x1E}));
     EXPECT_EQ(cells[2], (ConsoleCell{0xC4, 0x1E}));
-    EXPECT_EQ(cells[3].glyph, GlyphsAt(3, 8, 1)[0]);
+    EXPECT_EQ(cells[3].glyph, static_cast<std::uint8_t>(GlyphsAt(3, 8, 1)[0]));
     EXPECT_EQ(console_->ReadCells({78, 24}, 10).size(), 2u);
 }
 
