@@ -107,6 +107,9 @@ public:
     virtual std::uint32_t PendingEventCount() = 0;
     // Takes the oldest input event, waiting while the queue is empty.
     virtual ConsoleInputEvent ReadEvent() = 0;
+    // Whether a key's release comes as an event of its own when the key is let
+    // go; false where only presses are reported and each gets its release at once.
+    virtual bool ReportsKeyReleases() { return true; }
 
     // --- time and sound ---
     virtual void Sleep(int milliseconds) = 0;

@@ -50,6 +50,8 @@ struct SessionOptions {
     std::optional<std::string> term = "xterm-256color";
     bool stdinFromNull = false;
     bool stdoutToPipe = false;
+    // The command line after the program's name.
+    std::vector<std::string> arguments;
 };
 
 struct ExitResult {

@@ -12,10 +12,10 @@
 #include "console/console.h"
 #include "console/hold/hold_layer.h"
 #include "console/memory/memory_console.h"
+#include "console/recording/key_script.h"
 #include "console/us_keyboard.h"
 #include "flow/run_game.h"
 #include "headless/headless_run.h"
-#include "headless/key_script.h"
 #include "playfield/game_state.h"
 
 namespace nuv {
@@ -42,20 +42,20 @@ struct InsertedHold {
     const char* endKey;
 };
 
-std::vector<headless::ScriptedKey> BenchGameScript() {
+std::vector<ScriptedKey> BenchGameScript() {
     std::ifstream file(NUV_SOURCE_DIR "/bench/terminal_game.keys");
-    auto read = headless::ReadKeyScript(file);
-    EXPECT_TRUE(std::holds_alternative<std::vector<headless::ScriptedKey>>(read));
-    return std::get<std::vector<headless::ScriptedKey>>(read);
+    auto read = ReadKeyScript(file);
+    EXPECT_TRUE(std::holds_alternative<std::vector<ScriptedKey>>(read));
+    return std::get<std::vector<ScriptedKey>>(read);
 }
 
-HeldRun Play(const std::vector<headless::ScriptedKey>& script, const std::vector<InsertedHold>& holds) {
+HeldRun Play(const std::vector<ScriptedKey>& script, const std::vector<InsertedHold>& holds) {
     ResetGameState();
     MemoryConsole console(1);
     HoldLayer hold(console, {.suspendKey = true});
     std::int64_t shift = 0;
     std::size_t next = 0;
-    for (const headless::ScriptedKey& key : script) {
+    for (const ScriptedKey& key : script) {
         for (; next < holds.size() && holds[next].timeMs <= key.timeMs; ++next) {
             const InsertedHold& h = holds[next];
             if (h.startKey != nullptr) {
@@ -93,7 +93,7 @@ HeldRun Play(const std::vector<headless::ScriptedKey>& script, const std::vector
 }
 
 TEST(HeldGame, PausesHelpAndResumesChangeNothingInTheGame) {
-    const std::vector<headless::ScriptedKey> script = BenchGameScript();
+    const std::vector<ScriptedKey> script = BenchGameScript();
     ASSERT_FALSE(script.empty());
     // The script answers the prompt at 10 and starts play at 20; its keys
     // then come every few hundred milliseconds up to ESC at 20521.

@@ -12,38 +12,44 @@
 namespace nuv {
 
 void HoldLayer::FlushInput() {
-    backend_.FlushInput();
+    Below().FlushInput();
     queue_.clear();
 }
 
 std::uint32_t HoldLayer::PendingEventCount() {
     if (queue_.empty()) {
-        const std::uint32_t pending = backend_.PendingEventCount();
-        for (std::uint32_t i = 0; i < pending && queue_.empty(); ++i) {
-            if (Take(backend_.ReadEvent())) break;
+        // Up to a whole key, press and release where both are there, so that
+        // the game counts them together as it would on the backend itself.
+        const std::uint32_t pending = Below().PendingEventCount();
+        for (std::uint32_t i = 0; i < pending && !EndsWithWholeKey(); ++i) {
+            if (Take(Below().ReadEvent())) break;
         }
     }
     return static_cast<std::uint32_t>(queue_.size());
 }
 
+bool HoldLayer::EndsWithWholeKey() const {
+    return !queue_.empty() && (queue_.back().type != ConsoleEventType::Key || !queue_.back().key.bKeyDown);
+}
+
 ConsoleInputEvent HoldLayer::ReadEvent() {
-    while (queue_.empty()) Take(backend_.ReadEvent());
+    while (queue_.empty()) Take(Below().ReadEvent());
     const ConsoleInputEvent event = queue_.front();
     queue_.pop_front();
     return event;
 }
 
 void HoldLayer::Sleep(int milliseconds) {
-    int left = backend_.SleepUntilInput(milliseconds);
+    int left = Below().SleepUntilInput(milliseconds);
     while (left > 0) {
         // Only a hold key is looked at before the sleep is over: once a key of
         // the game's is taken, the rest is slept through as the game asked.
-        Take(backend_.ReadEvent());
+        Take(Below().ReadEvent());
         if (!queue_.empty()) {
-            backend_.Sleep(left);
+            Below().Sleep(left);
             return;
         }
-        left = backend_.SleepUntilInput(left);
+        left = Below().SleepUntilInput(left);
     }
 }
 
@@ -79,13 +85,13 @@ bool HoldLayer::Take(const ConsoleInputEvent& event) {
 }
 
 void HoldLayer::RunHold(Hold hold) {
-    const std::uint32_t start = backend_.TickCount();
+    const std::uint32_t start = Below().TickCount();
     const std::vector<std::string_view> lines =
         hold == Hold::Help ? HelpLines(options_.suspendKey) : std::vector<std::string_view>{kPauseNotice};
-    HoldOverlay overlay(backend_, lines);
+    HoldOverlay overlay(Below(), lines);
     for (;;) {
         // Another resume, a focus change: the hold simply goes on.
-        const ConsoleInputEvent event = backend_.ReadEvent();
+        const ConsoleInputEvent event = Below().ReadEvent();
         if (event.type != ConsoleEventType::Key) continue;
         bool& swallowRelease = swallowRelease_[event.key.wVirtualKeyCode & 0xFF];
         if (event.key.bKeyDown) {
@@ -99,17 +105,17 @@ void HoldLayer::RunHold(Hold hold) {
         if (hold != Hold::Pause || meaning == HoldKey::Pause) break;
     }
     overlay.Remove();
-    heldMs_ += backend_.TickCount() - start;
+    heldMs_ += Below().TickCount() - start;
 }
 
 void HoldLayer::QuitFromHold() {
-    const ConsoleSize size = backend_.BufferSize();
+    const ConsoleSize size = Below().BufferSize();
     const int cells = size.columns * size.rows;
-    backend_.FillAttributes({0, 0}, backend_.TextAttribute(), cells);
-    backend_.FillCharacters({0, 0}, ' ', cells);
-    backend_.SetCursorPosition({0, 0});
-    backend_.SetCursorInfo({backend_.CursorInfo().size, true});
-    backend_.Present();
+    Below().FillAttributes({0, 0}, Below().TextAttribute(), cells);
+    Below().FillCharacters({0, 0}, ' ', cells);
+    Below().SetCursorPosition({0, 0});
+    Below().SetCursorInfo({Below().CursorInfo().size, true});
+    Below().Present();
     EndProgram(0);
 }
 

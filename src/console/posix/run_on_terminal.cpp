@@ -6,7 +6,6 @@
 #include <string_view>
 
 #include "console/console.h"
-#include "console/console_stack.h"
 #include "console/native_console.h"
 #include "console/posix/terminal_console.h"
 #include "console/posix/terminal_signals.h"
@@ -28,7 +27,7 @@ int RunOnNativeConsole(const std::function<void()>& program) {
     int exitCode = 0;
     try {
         console.Start();
-        const ConsoleStack stack(console, {.suspendKey = true});
+        UseConsolePlatform(console);
         program();
     } catch (const ProgramExit& exit) {
         exitCode = exit.exitCode;

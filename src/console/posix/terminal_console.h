@@ -89,6 +89,7 @@ public:
     void FlushInput() override;
     std::uint32_t PendingEventCount() override;
     ConsoleInputEvent ReadEvent() override;
+    bool ReportsKeyReleases() override { return keyboardProtocol_; }
     void Sleep(int milliseconds) override;
     int SleepUntilInput(int milliseconds) override;
     void Beep(int hertz, int milliseconds) override;

@@ -8,7 +8,6 @@
 #include <exception>
 
 #include "console/console.h"
-#include "console/console_stack.h"
 #include "console/native_console.h"
 #include "console/win32/win32_console.h"
 #include "console/win32/windows_api.h"
@@ -84,7 +83,7 @@ int RunOnNativeConsole(const std::function<void()>& program) {
     Win32Console console(input, output, stdout);
     SaveConsole(input, output);
     SetConsoleCtrlHandler(OnConsoleControl, TRUE);
-    const ConsoleStack stack(console, {.suspendKey = false});
+    UseConsolePlatform(console);
 
     int exitCode = 0;
     try {
