@@ -27,7 +27,8 @@ std::variant<std::unique_ptr<ConsoleLayers>, std::string> ConsoleLayers::Prepare
 }
 
 void ConsoleLayers::Run(ConsolePlatform& native, const std::function<void()>& program) {
-    ConsolePlatform* top = &hold_.emplace(native, holdOptions_);
+    // A replay's keys are the viewer's own (SPACE pauses it): no holds beneath it.
+    ConsolePlatform* top = replay_ ? &native : &hold_.emplace(native, holdOptions_);
     if (replay_) top = &replayConsole_.emplace(*top, *replay_);
     if (file_) top = &recorder_.emplace(*top, *file_, head_);
     UseConsolePlatform(*top);

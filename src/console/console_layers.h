@@ -2,7 +2,7 @@
 // place. From the game down: the replay input or the recorder, the hold layer
 // (pause, help, the wait after a suspension), then the native backend. The
 // hold layer sits beneath the recorder, so that its keys and its held time
-// never reach a recording.
+// never reach a recording; a replay, whose keys are the viewer's, has none.
 #pragma once
 
 #include <functional>
