@@ -37,15 +37,6 @@ void WaitUntilQuiet(PtySession& session) {
     }
 }
 
-std::string HeadlessReport(const std::string& recording) {
-    FILE* pipe = ::popen(("'" + std::string(NUV_BINARY_DIR) + "/nuv-headless' '" + recording + "'").c_str(), "r");
-    std::string text;
-    char buffer[4096];
-    for (std::size_t n; pipe && (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) text.append(buffer, n);
-    if (pipe) ::pclose(pipe);
-    return text;
-}
-
 TEST(RecordingWithHolds, ReplaysToTheSameScreenWithNoneOfTheHoldsKeys) {
     const std::string recording = ::testing::TempDir() + "nuv_holds_" + std::to_string(::getpid()) + ".rec";
     std::remove(recording.c_str());
