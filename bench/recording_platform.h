@@ -43,6 +43,9 @@ public:
     void SetBufferSize(ConsoleSize size) override;
     void FillCharacters(ConsoleCursor from, std::uint8_t glyph, int count) override;
     void FillAttributes(ConsoleCursor from, std::uint16_t attribute, int count) override;
+    std::vector<ConsoleCell> ReadCells(ConsoleCursor from, int count) override {
+        return output_->ReadCells(from, count);
+    }
     void SetCursorPosition(ConsoleCursor at) override;
     ConsoleCursor CursorPosition() override { return output_->CursorPosition(); }
     void WriteText(std::string_view glyphs) override;

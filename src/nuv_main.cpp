@@ -14,8 +14,10 @@ namespace {
 
 #ifdef _WIN32
 constexpr nuv::HelpSwitch kHelpSwitch = nuv::HelpSwitch::AlsoSlashQuestionMark;
+constexpr bool kCtrlZSuspends = false;  // a Windows console program is never stopped
 #else
 constexpr nuv::HelpSwitch kHelpSwitch = nuv::HelpSwitch::DashesOnly;
+constexpr bool kCtrlZSuspends = true;
 #endif
 
 // EX_IOERR, the code the game ends with when its output goes away.
@@ -47,6 +49,7 @@ int main(int argc, char** argv) {
     choice.recordPath = options.record;
     choice.overwrite = options.overwrite;
     choice.replayPath = options.replay;
+    choice.holds.suspendKey = kCtrlZSuspends;
     choice.head = {options.game.seed, options.game.speed, FirstLine(nuv::VersionText()), nuv::RecordingDateNow()};
     auto prepared = nuv::ConsoleLayers::Prepare(choice);
     if (const auto* error = std::get_if<std::string>(&prepared)) {

@@ -9,6 +9,7 @@ namespace nuv {
 
 std::variant<std::unique_ptr<ConsoleLayers>, std::string> ConsoleLayers::Prepare(const LayerChoice& choice) {
     std::unique_ptr<ConsoleLayers> layers(new ConsoleLayers());
+    layers->holdOptions_ = choice.holds;
     if (choice.replayPath) {
         std::ifstream in(*choice.replayPath, std::ios::binary);
         if (!in) return "cannot read the recording \"" + *choice.replayPath + "\"";
@@ -26,7 +27,8 @@ std::variant<std::unique_ptr<ConsoleLayers>, std::string> ConsoleLayers::Prepare
 }
 
 void ConsoleLayers::Run(ConsolePlatform& native, const std::function<void()>& program) {
-    ConsolePlatform* top = &native;
+    // A replay's keys are the viewer's own (SPACE pauses it): no holds beneath it.
+    ConsolePlatform* top = replay_ ? &native : &hold_.emplace(native, holdOptions_);
     if (replay_) top = &replayConsole_.emplace(*top, *replay_);
     if (file_) top = &recorder_.emplace(*top, *file_, head_);
     UseConsolePlatform(*top);

@@ -1,8 +1,8 @@
 // The layers between the game and the native console, put together in one
-// place. From the game down: the replay input or the recorder, then the native
-// backend. A layer that the game must not see through (one that holds the game
-// for its own keys) goes beneath the recorder, so that its keys and its held
-// time never reach a recording.
+// place. From the game down: the replay input or the recorder, the hold layer
+// (pause, help, the wait after a suspension), then the native backend. The
+// hold layer sits beneath the recorder, so that its keys and its held time
+// never reach a recording; a replay, whose keys are the viewer's, has none.
 #pragma once
 
 #include <functional>
@@ -13,6 +13,7 @@
 #include <variant>
 
 #include "console/console_platform.h"
+#include "console/hold/hold_layer.h"
 #include "console/recording/console_recorder.h"
 #include "console/recording/key_script.h"
 #include "console/recording/recording_file.h"
@@ -25,6 +26,7 @@ struct LayerChoice {
     bool overwrite = false;
     RecordingHead head;  // for a recording
     std::optional<std::string> replayPath;
+    HoldOptions holds;
 };
 
 class ConsoleLayers {
@@ -50,6 +52,8 @@ private:
     std::unique_ptr<RecordingFile> file_;
     RecordingHead head_;
     std::optional<KeyScript> replay_;
+    HoldOptions holdOptions_;
+    std::optional<HoldLayer> hold_;
     std::optional<ConsoleRecorder> recorder_;
     std::optional<ReplayConsole> replayConsole_;
 };

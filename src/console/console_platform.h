@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <string_view>
+#include <vector>
 
 namespace nuv {
 
@@ -30,10 +31,16 @@ struct ConsoleKeyEvent {
     std::uint32_t dwControlKeyState = 0;
 };
 
-enum class ConsoleEventType : std::uint8_t { Key, Other };
+enum class ConsoleEventType : std::uint8_t {
+    Key,
+    Other,
+    // The player was away and is back: the program was continued after a stop,
+    // or the window is large enough again after the size notice. No key.
+    Resumed,
+};
 
-// An entry of the console input queue. Events other than keys (focus, resize)
-// count as pending input but carry no key.
+// An entry of the console input queue. Events other than keys (focus, resize,
+// a resume) count as pending input but carry no key.
 struct ConsoleInputEvent {
     ConsoleEventType type = ConsoleEventType::Key;
     ConsoleKeyEvent key;
@@ -47,6 +54,14 @@ struct ConsoleSize {
 struct ConsoleCursor {
     int column = 0;
     int row = 0;
+};
+
+// One cell of the screen buffer: a code page 437 glyph and its attribute.
+struct ConsoleCell {
+    std::uint8_t glyph = ' ';
+    std::uint16_t attribute = 7;
+
+    friend bool operator==(const ConsoleCell&, const ConsoleCell&) = default;
 };
 
 struct ConsoleCursorInfo {
@@ -65,6 +80,9 @@ public:
     // Fill `count` cells from (column,row) on, in reading order, clipped at the buffer end.
     virtual void FillCharacters(ConsoleCursor from, std::uint8_t glyph, int count) = 0;
     virtual void FillAttributes(ConsoleCursor from, std::uint16_t attribute, int count) = 0;
+    // The `count` cells from (column,row) on, in reading order, clipped at the
+    // buffer end, as the fills and writes left them; changes nothing.
+    virtual std::vector<ConsoleCell> ReadCells(ConsoleCursor from, int count) = 0;
     virtual void SetCursorPosition(ConsoleCursor at) = 0;
     virtual ConsoleCursor CursorPosition() = 0;
     // Writes code page 437 bytes at the cursor in the current text attribute,
@@ -95,6 +113,13 @@ public:
 
     // --- time and sound ---
     virtual void Sleep(int milliseconds) = 0;
+    // Sleeps like Sleep, but may return as soon as an input event is queued:
+    // then the milliseconds of the sleep still left, otherwise 0. A backend
+    // that cannot wait on its input sleeps the whole time and returns 0.
+    virtual int SleepUntilInput(int milliseconds) {
+        Sleep(milliseconds);
+        return 0;
+    }
     // Sounds a tone and returns when it has ended.
     virtual void Beep(int hertz, int milliseconds) = 0;
     virtual std::uint32_t TickCount() = 0;

@@ -19,6 +19,7 @@ public:
     void FillAttributes(ConsoleCursor from, std::uint16_t attribute, int count) override {
         below_.FillAttributes(from, attribute, count);
     }
+    std::vector<ConsoleCell> ReadCells(ConsoleCursor from, int count) override { return below_.ReadCells(from, count); }
     void SetCursorPosition(ConsoleCursor at) override { below_.SetCursorPosition(at); }
     ConsoleCursor CursorPosition() override { return below_.CursorPosition(); }
     void WriteText(std::string_view glyphs) override { below_.WriteText(glyphs); }

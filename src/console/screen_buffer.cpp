@@ -33,6 +33,13 @@ void ScreenBuffer::FillAttributes(ConsoleCursor from, std::uint16_t attribute, i
     for (int i = std::max(start, 0); i < end; ++i) cells_[static_cast<std::size_t>(i)].attribute = attribute;
 }
 
+std::vector<ScreenCell> ScreenBuffer::ReadCells(ConsoleCursor from, int count) const {
+    const int start = std::max(IndexOf(from), 0);
+    const int end = std::min(IndexOf(from) + std::max(count, 0), static_cast<int>(cells_.size()));
+    if (end <= start) return {};
+    return {cells_.begin() + start, cells_.begin() + end};
+}
+
 void ScreenBuffer::WriteText(std::string_view glyphs) {
     for (char byte : glyphs) {
         ScreenCell& cell = cells_[static_cast<std::size_t>(IndexOf(cursor_))];

@@ -12,12 +12,7 @@
 
 namespace nuv {
 
-struct ScreenCell {
-    std::uint8_t glyph = ' ';
-    std::uint16_t attribute = 7;
-
-    friend bool operator==(const ScreenCell&, const ScreenCell&) = default;
-};
+using ScreenCell = ConsoleCell;
 
 class ScreenBuffer {
 public:
@@ -29,6 +24,7 @@ public:
 
     void FillCharacters(ConsoleCursor from, std::uint8_t glyph, int count);
     void FillAttributes(ConsoleCursor from, std::uint16_t attribute, int count);
+    std::vector<ScreenCell> ReadCells(ConsoleCursor from, int count) const;
     // Writes at the cursor in the current attribute, wrapping at the right edge;
     // at the last cell of the buffer further bytes overwrite that cell.
     void WriteText(std::string_view glyphs);

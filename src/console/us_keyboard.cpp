@@ -20,6 +20,7 @@ constexpr NamedKey kNamedKeys[] = {
     {"Home", 36, 71, 0},  {"Up", 38, 72, 0},       {"PgUp", 33, 73, 0}, {"Left", 37, 75, 0},     {"Right", 39, 77, 0},
     {"End", 35, 79, 0},   {"Down", 40, 80, 0},     {"PgDn", 34, 81, 0}, {"Ins", 45, 82, 0},      {"Del", 46, 83, 0},
     {"Shift", 16, 42, 0}, {"Ctrl", 17, 29, 0},     {"Alt", 18, 56, 0},  {"CapsLock", 20, 58, 0},
+    {"Pause", 19, 69, 0},
 };
 
 // Scan codes (set 1) of the letter keys, a to z.

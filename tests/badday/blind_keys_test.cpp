@@ -18,14 +18,15 @@ TEST(BlindKeys, KeysTypedBehindTheNoticeAreDroppedAndItNamesTheWayOut) {
     ASSERT_TRUE(notice) << Printable(session.Output());
     ASSERT_TRUE(session.WaitFor("(Ctrl-C quits.)", *notice));
 
-    // A difficulty and ESC, typed without seeing the prompt.
+    // A difficulty, typed without seeing the prompt.
     session.Type("3");
-    session.Type("\x1b");
     mark = session.OutputSize();
     EXPECT_FALSE(session.WaitForMoreThan(mark, 500ms)) << Printable(session.Output().substr(mark));
 
     session.Resize(80, 25);
     ASSERT_TRUE(session.WaitFor(kDifficultyPrompt, mark)) << Printable(session.Output());
+    ASSERT_TRUE(session.WaitFor(kPauseNotice, mark)) << Printable(session.Output());
+    session.Type("x");
     // Still at the prompt: no field drawn, the program still running.
     session.WaitForMoreThan(session.OutputSize(), 500ms);
     EXPECT_EQ(session.Output().find("Lives", mark), std::string::npos) << Printable(session.Output().substr(mark));

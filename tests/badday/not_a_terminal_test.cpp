@@ -1,5 +1,6 @@
-// nuv started with standard input or output redirected: one line on standard
-// error, exit code 2, and nothing changed on the terminal it does have.
+// nuv started with standard input or output redirected, or with a TERM that
+// cannot show the game: one line on standard error, exit code 2, and nothing
+// changed on the terminal it does have.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -49,6 +50,44 @@ TEST_P(NotATerminal, OneLineOnStandardErrorAndCodeTwo) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, NotATerminal, ::testing::ValuesIn(kRedirections),
+                         [](const auto& test) { return std::string(test.param.name); });
+
+// A TERM that names no terminal able to show the game: refused in the same way,
+// before a single byte reaches the terminal.
+struct TermCase {
+    const char* name;
+    std::optional<std::string> term;
+};
+
+const TermCase kUnusableTerms[] = {
+    {"Unset", std::nullopt},
+    {"Empty", ""},
+    {"Dumb", "dumb"},
+};
+
+void PrintTo(const TermCase& test, std::ostream* out) { *out << test.name; }
+
+class UnusableTerm : public ::testing::TestWithParam<TermCase> {};
+
+TEST_P(UnusableTerm, OneLineOnStandardErrorAndCodeTwo) {
+    SessionOptions options;
+    options.term = GetParam().term;
+    PtySession session(options);
+    ASSERT_TRUE(session.Start()) << session.Failure();
+
+    const ExitResult result = session.WaitForExit();
+    EXPECT_TRUE(result.exited);
+    EXPECT_EQ(result.code, kExitNotATerminal);
+    const std::string message = session.Errors();
+    EXPECT_EQ(std::count(message.begin(), message.end(), '\n'), 1) << message;
+    EXPECT_TRUE(message.starts_with("nuv: TERM ")) << message;
+    EXPECT_EQ(Printable(session.Output()), "");
+    const std::optional<termios> modes = session.Modes();
+    ASSERT_TRUE(modes);
+    EXPECT_TRUE(SameModes(*modes, session.InitialModes()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, UnusableTerm, ::testing::ValuesIn(kUnusableTerms),
                          [](const auto& test) { return std::string(test.param.name); });
 
 }  // namespace

@@ -1,6 +1,7 @@
 // Ctrl-Z in play, then the shell's fg: while stopped the terminal is the
 // shell's again (modes, main screen, cursor, keyboard protocol popped); on
-// resume the game's modes come back and every cell is drawn again as it was.
+// resume the game's modes come back, every cell is drawn again as it was, and
+// the game waits behind the pause notice for a key.
 #include <gtest/gtest.h>
 #include <signal.h>
 
@@ -82,8 +83,13 @@ TEST_P(Suspend, StopsWithTheTerminalRestoredAndRedrawsOnResume) {
     ASSERT_TRUE(resumedModes);
     EXPECT_TRUE(SameModes(*resumedModes, *gameModes));
 
-    // The game goes on, and ends as ever.
-    EXPECT_TRUE(session.WaitForMoreThan(session.OutputSize()));
+    // Held behind the pause notice until a key; that key is not the game's,
+    // then the game goes on, and ends as ever.
+    ASSERT_TRUE(session.WaitFor(kPauseNotice, resumed)) << Printable(session.Output().substr(resumed));
+    const std::size_t held = session.OutputSize();
+    EXPECT_FALSE(session.WaitForMoreThan(held, 500ms)) << Printable(session.Output().substr(held));
+    session.Type(KeyBytes('x', protocol));
+    EXPECT_TRUE(session.WaitForMoreThan(held));
     session.Type(KeyBytes('\x1b', protocol));
     const ExitResult result = session.WaitForExit();
     EXPECT_TRUE(result.exited);

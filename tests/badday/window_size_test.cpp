@@ -1,6 +1,7 @@
 // The window shrunk below 80x25 in play and grown back: a notice with the
 // size while small, the game held meanwhile (nothing moves, nothing is drawn),
-// and every cell drawn again once the window is large enough.
+// and every cell drawn again once the window is large enough, behind the
+// pause notice until a key.
 #include <gtest/gtest.h>
 
 #include "badday/game_stages.h"
@@ -44,8 +45,12 @@ TEST(WindowSize, TooSmallShowsTheNoticeHoldsTheGameAndRedrawsOnceLargeEnough) {
     EXPECT_TRUE(EachWithinAStep(zombiesAfter, zombiesBefore))
         << ::testing::PrintToString(zombiesBefore) << " then " << ::testing::PrintToString(zombiesAfter);
 
-    // The game goes on, and ends as ever.
-    EXPECT_TRUE(session.WaitForMoreThan(session.OutputSize()));
+    // Held behind the pause notice until a key, then the game goes on, and ends as ever.
+    ASSERT_TRUE(session.WaitFor(kPauseNotice, mark)) << Printable(session.Output().substr(mark));
+    const std::size_t held = session.OutputSize();
+    EXPECT_FALSE(session.WaitForMoreThan(held, 500ms)) << Printable(session.Output().substr(held));
+    session.Type("x");
+    EXPECT_TRUE(session.WaitForMoreThan(held));
     session.Type("\x1b");
     const ExitResult result = session.WaitForExit();
     EXPECT_TRUE(result.exited);

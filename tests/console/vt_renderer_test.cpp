@@ -243,3 +243,26 @@ TEST(VtRendererWholeTable, EveryGlyphIsOnePrintableCharacter) {
 
 }  // namespace
 }  // namespace nuv
+
+namespace nuv {
+namespace {
+
+// A window larger than the buffer: every move is offset by the origin, and a
+// new origin draws everything again from a cleared screen.
+TEST_F(VtRendererTest, AnOriginOffsetsEveryMoveAndANewOneRedrawsEverything) {
+    renderer.SetOrigin({20, 7});
+    const std::string moved = renderer.Render(screen);
+    EXPECT_TRUE(moved.starts_with("\x1b[0m\x1b[H\x1b[2J\x1b[8;21H")) << moved;
+    EXPECT_TRUE(moved.ends_with("\x1b[8;21H\x1b[?25h")) << moved;
+
+    Write(3, 2, "ab", 7);
+    EXPECT_EQ(renderer.Render(screen), "\x1b[10;24Hab");
+
+    renderer.SetOrigin({20, 7});
+    EXPECT_EQ(renderer.Render(screen), "");
+    renderer.SetOrigin({0, 0});
+    EXPECT_TRUE(renderer.Render(screen).starts_with("\x1b[0m\x1b[H\x1b[2J\x1b[37;40m")) << "redrawn at the corner";
+}
+
+}  // namespace
+}  // namespace nuv

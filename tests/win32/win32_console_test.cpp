@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "console/console.h"
+#include "console/hold/hold_layer.h"
 #include "console/native_console.h"
 #include "console/win32/windows_api.h"
 
@@ -387,6 +388,102 @@ TEST_F(Win32ConsoleTest, ToneLastsItsWholeDurationEvenWhereTheBeeperReturnsAtOnc
         PlayTone(tone.hertz, tone.milliseconds);
         EXPECT_GE(::GetTickCount() - start + kClockStep, static_cast<DWORD>(tone.milliseconds));
     }
+}
+
+TEST_F(Win32ConsoleTest, ReadCellsGivesBackWhatWasWrittenClippedAtTheBufferEnd) {
+    ASSERT_TRUE(ResizeBuffer(80, 25));
+    InitConsole();
+    WriteAt(3, 5, "ab\xC4", 0x1E);
+    const std::vector<ConsoleCell> cells = console_->ReadCells({4, 2}, 4);
+    ASSERT_EQ(cells.size(), 4u);
+    EXPECT_EQ(cells[0], (ConsoleCell{'a', 0x1E}));
+    EXPECT_EQ(cells[2], (ConsoleCell{0xC4, 0x1E}));
+    EXPECT_EQ(cells[3].glyph, static_cast<std::uint8_t>(GlyphsAt(3, 8, 1)[0]));
+    EXPECT_EQ(console_->ReadCells({78, 24}, 10).size(), 2u);
+}
+
+// The holds on the console itself: while one shows, a second thread plays
+// the keyboard; the game reads only the key typed after the hold.
+class Win32HoldTest : public Win32ConsoleTest {
+protected:
+    void SetUp() override {
+        Win32ConsoleTest::SetUp();
+        if (!console_) return;
+        ASSERT_TRUE(ResizeBuffer(80, 25));
+        hold_ = std::make_unique<HoldLayer>(*console_, HoldOptions{});
+        UseConsolePlatform(*hold_);
+        InitConsole();
+        SetOutputCodePage(437);
+    }
+
+    // Waits until the screen shows `text`, then types `keys`; gives up after ten seconds.
+    std::thread TypeOnceShown(std::string text, std::vector<INPUT_RECORD> keys, std::atomic<bool>& shown) {
+        return std::thread([this, text, keys, &shown] {
+            for (int tries = 0; tries < 10'000; ++tries) {
+                if (GlyphsAt(1, 1, 80 * 25).find(text) != std::string::npos) {
+                    shown = true;
+                    break;
+                }
+                ::Sleep(1);
+            }
+            Queue(keys);
+        });
+    }
+
+    std::unique_ptr<HoldLayer> hold_;
+};
+
+TEST_F(Win32HoldTest, PauseAndHelpSwallowTheirKeysAndPutTheScreenBack) {
+    struct HoldCase {
+        const char* name;
+        std::vector<INPUT_RECORD> start;
+        const char* shown;
+        std::vector<INPUT_RECORD> end;
+    };
+    const auto keys = [](std::initializer_list<std::vector<INPUT_RECORD>> strokes) {
+        std::vector<INPUT_RECORD> all;
+        for (const auto& stroke : strokes) all.insert(all.end(), stroke.begin(), stroke.end());
+        return all;
+    };
+    const HoldCase cases[] = {
+        {"p", Keystroke('P', 25, 'p'), "Paused - press p to go on",
+         keys({Keystroke('6', 7, '6'), Keystroke(VK_F1, 59, 0), Keystroke('P', 25, 'p')})},
+        {"Pause", Keystroke(VK_PAUSE, 69, 0), "Paused - press p to go on", Keystroke(VK_PAUSE, 69, 0)},
+        {"F1", Keystroke(VK_F1, 59, 0), "this help", Keystroke(VK_SPACE, 57, ' ')},
+    };
+    for (const HoldCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        ClearScreen();
+        for (int row = 1; row <= 24; ++row) WriteAt(row, 1, std::string(80, static_cast<char>('A' + row)), row);
+        const std::string before = GlyphsAt(1, 1, 80 * 24);
+        const std::vector<WORD> colours = AttributesAt(1, 1, 80 * 24);
+        Queue(c.start);
+        std::atomic<bool> shown{false};
+        std::thread keyboard = TypeOnceShown(c.shown, keys({c.end, Keystroke('A', 30, 'a')}), shown);
+        std::uint8_t code = 0;
+        while (code == 0) code = PollKey();
+        keyboard.join();
+        EXPECT_TRUE(shown);
+        EXPECT_EQ(code, 'a');
+        EXPECT_EQ(GlyphsAt(1, 1, 80 * 24), before);
+        EXPECT_EQ(AttributesAt(1, 1, 80 * 24), colours);
+    }
+}
+
+TEST_F(Win32HoldTest, EscapeBehindTheHelpEndsTheProgramWithCodeZero) {
+    Queue(Keystroke(VK_OEM_2, 53, '?'));
+    std::atomic<bool> shown{false};
+    std::thread keyboard = TypeOnceShown("this help", Keystroke(VK_ESCAPE, 1, 0), shown);
+    int exitCode = -1;
+    try {
+        for (;;) PollKey();
+    } catch (const ProgramExit& exit) {
+        exitCode = exit.exitCode;
+    }
+    keyboard.join();
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(exitCode, 0);
+    EXPECT_EQ(GlyphsAt(1, 1, 80 * 25), std::string(80 * 25, ' '));
 }
 
 // Swaps the process's standard handles for the test's console and back.

@@ -1,8 +1,9 @@
 #!/bin/bash
 # nuv.exe under wine in an 80x25 tmux pane, with tmux as the terminal that
 # wine's console draws on: the intro screen and the fresh field, glyphs and
-# colours as tmux shows them, a cursor key that moves the player, and ESC,
-# which ends the game with exit code 0.
+# colours as tmux shows them, a cursor key that moves the player, the pause
+# and the help, and ESC behind the pause notice, which ends the game with exit
+# code 0.
 #
 #   nuv_exe_test.sh NUV_EXE WINEPREFIX
 set -u
@@ -109,6 +110,35 @@ for ((tries = 0; tries < 50; ++tries)); do
 done
 [ "$moved" == yes ] || fail "the game stood still after Home"
 
+# p pauses: the notice over the field, and nothing moves until p again.
+session_tmux send-keys -t game p
+wait_for_row 12 "Paused - press p to go on" || fail "no pause notice after p"
+paused=$(screen)
+session_tmux send-keys -t game 4 Space
+sleep 1
+[ "$(screen)" == "$paused" ] || fail "the screen changed during the pause"
+session_tmux send-keys -t game p
+for ((tries = 0; tries < 50; ++tries)); do
+  [[ "$(row 12)" != *"Paused"* ]] && break
+  sleep 0.1
+done
+[[ "$(row 12)" != *"Paused"* ]] || fail "the pause notice stayed after p again"
+
+# ? shows the keys, without Ctrl-Z, which suspends nothing here; any key goes back.
+session_tmux send-keys -t game '?'
+wait_for_row 13 "F1 or ?" || fail "no help after ?"
+screen | grep -q "Ctrl-Z" && fail "the help lists Ctrl-Z on Windows"
+session_tmux send-keys -t game x
+for ((tries = 0; tries < 50; ++tries)); do
+  [[ "$(row 13)" != *"F1 or ?"* ]] && break
+  sleep 0.1
+done
+[[ "$(row 13)" != *"F1 or ?"* ]] || fail "the help stayed after a key"
+
+# Paused again: ESC behind the notice ends the game as in play.
+session_tmux send-keys -t game p
+wait_for_row 12 "Paused - press p to go on" || fail "no pause notice the second time"
+
 # ESC alone, with nothing after it, so that it is not taken for the start of
 # an Alt combination: the game ends with exit code 0.
 session_tmux send-keys -t game Escape
@@ -121,4 +151,4 @@ code=$(cat "$work/code" 2>/dev/null)
 [ "$code" == "0" ] || fail "nuv.exe ended with '${code:-nothing}' after ESC, not 0"
 
 [ "$failures" -eq 0 ] || exit 1
-echo "nuv.exe under wine: intro, field, keys and ESC as expected"
+echo "nuv.exe under wine: intro, field, keys, pause, help and ESC as expected"

@@ -43,6 +43,8 @@ ConsoleInputEvent MemoryConsole::ReadEvent() { return input_.Read(); }
 
 void MemoryConsole::Sleep(int milliseconds) { input_.Pass(milliseconds); }
 
+int MemoryConsole::SleepUntilInput(int milliseconds) { return input_.PassUntilInput(milliseconds); }
+
 void MemoryConsole::Beep(int hertz, int milliseconds) {
     tones_.push_back({hertz, milliseconds});
     input_.Pass(milliseconds);

@@ -55,6 +55,9 @@ public:
     void SetBufferSize(ConsoleSize size) override;
     void FillCharacters(ConsoleCursor from, std::uint8_t glyph, int count) override;
     void FillAttributes(ConsoleCursor from, std::uint16_t attribute, int count) override;
+    std::vector<ConsoleCell> ReadCells(ConsoleCursor from, int count) override {
+        return screen_.ReadCells(from, count);
+    }
     void SetCursorPosition(ConsoleCursor at) override { screen_.SetCursor(at); }
     ConsoleCursor CursorPosition() override { return screen_.Cursor(); }
     void WriteText(std::string_view glyphs) override { screen_.WriteText(glyphs); }
@@ -69,6 +72,8 @@ public:
     std::uint32_t PendingEventCount() override;
     ConsoleInputEvent ReadEvent() override;
     void Sleep(int milliseconds) override;
+    // Wakes at the first event that becomes available within the sleep.
+    int SleepUntilInput(int milliseconds) override;
     void Beep(int hertz, int milliseconds) override;
     std::uint32_t TickCount() override;
 

@@ -60,6 +60,16 @@ void TimedInputQueue::JumpToNextEvent() {
 
 void TimedInputQueue::Pass(int milliseconds) { MoveTo(clock_ + std::max(milliseconds, 0), false); }
 
+int TimedInputQueue::PassUntilInput(int milliseconds) {
+    const std::int64_t deadline = clock_ + std::max(milliseconds, 0);
+    if (next_ < events_.size() && events_[next_].at.ms < deadline) {
+        MoveTo(events_[next_].at.ms, false);
+        return static_cast<int>(deadline - clock_);
+    }
+    MoveTo(deadline, false);
+    return 0;
+}
+
 std::uint32_t TimedInputQueue::Count() {
     ++query_;
     std::uint32_t count = AvailableCount();

@@ -42,6 +42,9 @@ public:
 
     // A sleep or a tone of `milliseconds`.
     void Pass(int milliseconds);
+    // The same, but stopping at the moment of the earliest queued event within
+    // it: the milliseconds left then, or 0 when the whole time passed.
+    int PassUntilInput(int milliseconds);
     std::uint32_t Count();
     ConsoleInputEvent Read();
     void Flush();

@@ -1,6 +1,8 @@
 // The game on the terminal it was started from.
 #include <unistd.h>
 
+#include <cstdlib>
+#include <string>
 #include <string_view>
 
 #include "console/console.h"
@@ -15,6 +17,10 @@ int RunOnNativeConsole(const std::function<void()>& program) {
     if (isatty(STDIN_FILENO) == 0 || isatty(STDOUT_FILENO) == 0) {
         constexpr std::string_view kMessage = "nuv: standard input and standard output must both be a terminal\n";
         [[maybe_unused]] const ssize_t ignored = write(STDERR_FILENO, kMessage.data(), kMessage.size());
+        return posix::kExitNotATerminal;
+    }
+    if (const std::string refusal = posix::UnusableTerminalMessage(std::getenv("TERM")); !refusal.empty()) {
+        [[maybe_unused]] const ssize_t ignored = write(STDERR_FILENO, refusal.data(), refusal.size());
         return posix::kExitNotATerminal;
     }
     posix::TerminalConsole console(STDIN_FILENO, STDOUT_FILENO, posix::TerminalTraits::FromEnvironment());

@@ -12,6 +12,7 @@
 #include <cstdlib>
 
 #include "console/console.h"
+#include "console/key_translation.h"
 #include "console/posix/alsa_tone.h"
 #include "console/posix/descriptor_wait.h"
 #include "console/posix/terminal_signals.h"
@@ -24,6 +25,7 @@ constexpr std::string_view kEnterScreen = "\x1b[?1049h\x1b[?7l";  // alternate s
 constexpr std::string_view kLeaveScreen = "\x1b[?25h\x1b[?7h\x1b[?1049l";
 constexpr std::string_view kQueryKeyboard = "\x1b[?u\x1b[c";
 constexpr std::string_view kPopKeyboard = "\x1b[<u";
+constexpr std::uint8_t kEscapeCode = 27;
 
 std::string PushKeyboardSequence() { return "\x1b[>" + std::to_string(kKeyboardProtocolFlags) + "u"; }
 
@@ -69,6 +71,14 @@ VtCursorShapes CursorShapesForTerm(std::string_view term) {
     if (term == "linux") return VtCursorShapes::LinuxConsole;
     if (term.empty() || term == "dumb") return VtCursorShapes::None;
     return VtCursorShapes::Decscusr;
+}
+
+std::string UnusableTerminalMessage(const char* term) {
+    constexpr std::string_view kNeeds =
+        ": the game needs a terminal with colours and cursor movement; set TERM to the terminal's type\n";
+    if (term == nullptr || *term == '\0') return "nuv: TERM is not set" + std::string(kNeeds);
+    if (std::string_view(term) == "dumb") return "nuv: TERM is dumb" + std::string(kNeeds);
+    return {};
 }
 
 TerminalTraits TerminalTraits::FromEnvironment() {
@@ -208,6 +218,7 @@ void TerminalConsole::HandleNotedSignals() {
         QueryWindowSize();
         Redraw();
     }
+    if (noted.resumed) QueueResumed();
 }
 
 void TerminalConsole::SuspendAndResume() {
@@ -222,6 +233,7 @@ void TerminalConsole::SuspendAndResume() {
     EnterTerminal(true);
     QueryWindowSize();
     Redraw();
+    QueueResumed();
 }
 
 void TerminalConsole::QueryWindowSize() {
@@ -239,16 +251,31 @@ bool TerminalConsole::WindowLargeEnough() const {
 }
 
 void TerminalConsole::HoldWhileWindowTooSmall() {
-    // Keys typed while the notice hides the game were typed blind: dropped.
+    // Keys typed while the notice hides the game were typed blind: dropped,
+    // all but ESC, which ends the program here as it would in play.
     const std::size_t typedBefore = queue_.size();
     bool held = false;
     while (started_ && !WindowLargeEnough()) {
         held = true;
         if (!noticeShown_) ShowSizeNotice();
         PumpInput(-1);
+        EndIfEscapeTyped(typedBefore);
     }
-    if (held && queue_.size() > typedBefore) queue_.resize(typedBefore);
+    if (!held) return;
+    if (queue_.size() > typedBefore) queue_.resize(typedBefore);
+    QueueResumed();
 }
+
+void TerminalConsole::EndIfEscapeTyped(std::size_t from) {
+    for (std::size_t i = from; i < queue_.size(); ++i) {
+        if (queue_[i].type != ConsoleEventType::Key) continue;
+        const std::optional<TranslatedKey> key = TranslateKeyEvent(queue_[i].key);
+        if (key && !key->extended && key->code == kEscapeCode) EndProgram(0);
+    }
+}
+
+// The player has been away; whatever sits above may hold the game until they are back at the keys.
+void TerminalConsole::QueueResumed() { queue_.push_back({ConsoleEventType::Resumed, {}}); }
 
 void TerminalConsole::ShowSizeNotice() {
     const ConsoleSize needed = screen_.Size();
@@ -284,8 +311,15 @@ void TerminalConsole::Present() {
         return;
     }
     noticeShown_ = false;
+    CentreBuffer();
     const std::string bytes = renderer_.Render(screen_);
     if (!bytes.empty()) WriteOrEnd(bytes);
+}
+
+void TerminalConsole::CentreBuffer() {
+    const ConsoleSize buffer = screen_.Size();
+    renderer_.SetOrigin(
+        {std::max(0, (window_.columns - buffer.columns) / 2), std::max(0, (window_.rows - buffer.rows) / 2)});
 }
 
 void TerminalConsole::FlushInput() {
@@ -329,6 +363,18 @@ void TerminalConsole::WaitFor(int milliseconds) {
 void TerminalConsole::Sleep(int milliseconds) {
     lastCheckFoundNothing_ = false;
     WaitFor(milliseconds);
+}
+
+int TerminalConsole::SleepUntilInput(int milliseconds) {
+    lastCheckFoundNothing_ = false;
+    const std::int64_t deadline = NowMs() + std::max(milliseconds, 0);
+    for (;;) {
+        HoldWhileWindowTooSmall();
+        const std::int64_t left = deadline - NowMs();
+        if (left <= 0) return 0;
+        if (!queue_.empty()) return static_cast<int>(left);
+        PumpInput(static_cast<int>(left));
+    }
 }
 
 void TerminalConsole::Beep(int hertz, int milliseconds) {

@@ -44,6 +44,9 @@ struct TerminalTraits {
 
 bool IsUtf8Codeset(std::string_view codeset);
 VtCursorShapes CursorShapesForTerm(std::string_view term);
+// The line to print when the terminal that TERM names (nullptr: unset) cannot
+// show the game: no colours, no cursor movement. Empty when it can.
+std::string UnusableTerminalMessage(const char* term);
 
 class TerminalConsole final : public ConsolePlatform {
 public:
@@ -67,6 +70,9 @@ public:
     void FillAttributes(ConsoleCursor from, std::uint16_t attribute, int count) override {
         screen_.FillAttributes(from, attribute, count);
     }
+    std::vector<ConsoleCell> ReadCells(ConsoleCursor from, int count) override {
+        return screen_.ReadCells(from, count);
+    }
     void SetCursorPosition(ConsoleCursor at) override { screen_.SetCursor(at); }
     ConsoleCursor CursorPosition() override { return screen_.Cursor(); }
     void WriteText(std::string_view glyphs) override { screen_.WriteText(glyphs); }
@@ -83,6 +89,7 @@ public:
     ConsoleInputEvent ReadEvent() override;
     bool ReportsKeyReleases() override { return keyboardProtocol_; }
     void Sleep(int milliseconds) override;
+    int SleepUntilInput(int milliseconds) override;
     void Beep(int hertz, int milliseconds) override;
     std::uint32_t TickCount() override;
 
@@ -104,8 +111,13 @@ private:
     void QueryWindowSize();
     bool WindowLargeEnough() const;
     void HoldWhileWindowTooSmall();
+    // Ends the program when the keys queued from `from` on hold an ESC.
+    void EndIfEscapeTyped(std::size_t from);
+    void QueueResumed();
     void ShowSizeNotice();
     void Redraw();
+    // A window larger than the buffer shows it in the middle, blank around it.
+    void CentreBuffer();
 
     void Sound(int hertz, int milliseconds);
     // Writes all bytes or ends the program: a failed write ends it at once.

@@ -118,7 +118,7 @@ constexpr ProtocolKey kProtocolKeys[] = {
     {57448, "Ctrl", 0},     {57449, "Alt", 0},   {57409, "", '.'},    {57410, "", '/'},   {57411, "", '*'},
     {57412, "", '-'},       {57413, "", '+'},    {57414, "Enter", 0}, {57415, "", '='},   {57417, "Left", 0},
     {57418, "Right", 0},    {57419, "Up", 0},    {57420, "Down", 0},  {57421, "PgUp", 0}, {57422, "PgDn", 0},
-    {57423, "Home", 0},     {57424, "End", 0},   {57425, "Ins", 0},   {57426, "Del", 0},
+    {57423, "Home", 0},     {57424, "End", 0},   {57425, "Ins", 0},   {57426, "Del", 0},  {57362, "Pause", 0},
 };
 constexpr std::int32_t kProtocolF1 = 57364;       // F1..F10 follow in order
 constexpr std::int32_t kProtocolKeypad0 = 57399;  // keypad 0..9 follow in order

@@ -93,6 +93,8 @@ std::string VtRenderer::Render(const ScreenBuffer& buffer) {
         out += "\x1b[0m\x1b[H\x1b[2J";
         if (glyphs_ == VtGlyphSet::LineDrawing) out += "\x1b(B";
         lineDrawingOn_ = false;
+        // The clear homes the terminal's cursor; it is kept in the terminal's own
+        // coordinates, whatever the origin.
         cursor_ = VtCursorPlace{0, 0};
         attribute_.reset();
         cursorVisible_.reset();
@@ -121,7 +123,9 @@ std::string VtRenderer::Render(const ScreenBuffer& buffer) {
             AppendGlyph(out, cell.glyph);
             shown = cell;
             // Autowrap is off: after the last column the row stays, the column is the terminal's affair.
-            cursor_ = VtCursorPlace{row, column + 1 < size.columns ? std::optional<int>(column + 1) : std::nullopt};
+            cursor_ = VtCursorPlace{origin_.row + row, column + 1 < size.columns
+                                                           ? std::optional<int>(origin_.column + column + 1)
+                                                           : std::nullopt};
         }
     }
 
@@ -146,19 +150,28 @@ std::string VtRenderer::Render(const ScreenBuffer& buffer) {
     return out;
 }
 
+void VtRenderer::SetOrigin(ConsoleCursor origin) {
+    if (origin.column == origin_.column && origin.row == origin_.row) return;
+    origin_ = origin;
+    valid_ = false;
+}
+
 void VtRenderer::MoveTo(std::string& out, int column, int row, std::optional<std::string_view> rewrite) {
-    out += CheapestCursorMove(cursor_, row, column, rewrite);
-    cursor_ = VtCursorPlace{row, column};
+    const int terminalRow = origin_.row + row;
+    const int terminalColumn = origin_.column + column;
+    out += CheapestCursorMove(cursor_, terminalRow, terminalColumn, rewrite);
+    cursor_ = VtCursorPlace{terminalRow, terminalColumn};
 }
 
 std::optional<std::string> VtRenderer::Rewrite(int column, int row, int columns) const {
     // Longer gaps are always cheaper to jump; the line-drawing set would need its shifts.
     constexpr int kLongestRewrite = 4;
-    if (glyphs_ != VtGlyphSet::Utf8 || !cursor_ || cursor_->row != row || !cursor_->column || !attribute_) {
+    if (glyphs_ != VtGlyphSet::Utf8 || !cursor_ || cursor_->row != origin_.row + row || !cursor_->column ||
+        !attribute_) {
         return std::nullopt;
     }
-    const int from = *cursor_->column;
-    if (column <= from || column - from > kLongestRewrite) return std::nullopt;
+    const int from = *cursor_->column - origin_.column;
+    if (from < 0 || column <= from || column - from > kLongestRewrite) return std::nullopt;
     std::string bytes;
     for (int at = from; at < column; ++at) {
         const ScreenCell& cell = shown_[static_cast<std::size_t>(row * columns + at)];

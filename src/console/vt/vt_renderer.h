@@ -54,6 +54,9 @@ public:
     // What the terminal shows is unknown (start, resume, a new window size): the
     // next Render clears the screen and sends every cell and every setting.
     void Invalidate() { valid_ = false; }
+    // Where the buffer's top-left cell sits on the terminal, 0-based: a window
+    // larger than the buffer shows it centred. A new origin redraws everything.
+    void SetOrigin(ConsoleCursor origin);
 
 private:
     void MoveTo(std::string& out, int column, int row, std::optional<std::string_view> rewrite = std::nullopt);
@@ -67,6 +70,7 @@ private:
     VtCursorShapes shapes_;
     bool valid_ = false;
     ConsoleSize shownSize_{};
+    ConsoleCursor origin_{};
     std::vector<ScreenCell> shown_;
     std::optional<VtCursorPlace> cursor_;  // nothing: not known
     std::optional<std::uint16_t> attribute_;

@@ -80,6 +80,22 @@ void Win32Console::FillAttributes(ConsoleCursor from, std::uint16_t attribute, i
     FillConsoleOutputAttribute(output_, attribute, static_cast<DWORD>(count), ToCoord(from), &written);
 }
 
+std::vector<ConsoleCell> Win32Console::ReadCells(ConsoleCursor from, int count) {
+    if (count <= 0) return {};
+    std::string glyphs(static_cast<std::size_t>(count), ' ');
+    std::vector<WORD> attributes(static_cast<std::size_t>(count), 0);
+    DWORD glyphsRead = 0;
+    DWORD attributesRead = 0;
+    // Both stop at the end of the buffer; what they did not reach is not there.
+    ReadConsoleOutputCharacterA(output_, glyphs.data(), static_cast<DWORD>(count), ToCoord(from), &glyphsRead);
+    ReadConsoleOutputAttribute(output_, attributes.data(), static_cast<DWORD>(count), ToCoord(from), &attributesRead);
+    std::vector<ConsoleCell> cells(std::min(glyphsRead, attributesRead));
+    for (std::size_t i = 0; i < cells.size(); ++i) {
+        cells[i] = {static_cast<std::uint8_t>(glyphs[i]), attributes[i]};
+    }
+    return cells;
+}
+
 void Win32Console::SetCursorPosition(ConsoleCursor at) { SetConsoleCursorPosition(output_, ToCoord(at)); }
 
 ConsoleCursor Win32Console::CursorPosition() {

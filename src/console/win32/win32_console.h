@@ -25,6 +25,7 @@ public:
     void SetBufferSize(ConsoleSize size) override;
     void FillCharacters(ConsoleCursor from, std::uint8_t glyph, int count) override;
     void FillAttributes(ConsoleCursor from, std::uint16_t attribute, int count) override;
+    std::vector<ConsoleCell> ReadCells(ConsoleCursor from, int count) override;
     void SetCursorPosition(ConsoleCursor at) override;
     ConsoleCursor CursorPosition() override;
     void WriteText(std::string_view glyphs) override;

@@ -1,0 +1,14 @@
+// What the holds show: the pause notice and the help with the keys.
+#pragma once
+
+#include <string_view>
+#include <vector>
+
+namespace nuv {
+
+inline constexpr std::string_view kPauseNotice = "Paused - press p to go on";
+
+// The help's lines; the Ctrl-Z line only where Ctrl-Z suspends the program.
+std::vector<std::string_view> HelpLines(bool suspendKey);
+
+}  // namespace nuv
