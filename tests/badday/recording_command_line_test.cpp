@@ -94,7 +94,14 @@ TEST_F(RecordingCommandLine, OverwriteReplacesAnExistingRecording) {
     PtySession session(options);
     ASSERT_TRUE(session.Start()) << session.Failure();
     ASSERT_TRUE(session.WaitFor("Speed 3")) << Printable(session.Output());
-    session.Type("\x1b");
+    // The field's wait for a key first drops keys typed while the field is
+    // still being drawn: ESC is typed again until the game ends.
+    const std::size_t drawn = session.OutputSize();
+    for (const auto deadline = std::chrono::steady_clock::now() + kHangGuard;
+         std::chrono::steady_clock::now() < deadline;) {
+        session.Type("\x1b");
+        if (session.WaitFor(kLeaveAlternateScreen, drawn, 500ms)) break;
+    }
     const ExitResult result = session.WaitForExit();
     EXPECT_EQ(result.ShellStatus(), 0) << session.Errors();
     const std::string text = ReadAll(path);
