@@ -1,0 +1,124 @@
+// Shared by the browser tests: a static server for the built page, Debian's
+// chromium driven headless by puppeteer-core, and the native nuv-headless for
+// the screens the page must equal.
+import {execFileSync} from 'node:child_process';
+import {createReadStream, existsSync, statSync} from 'node:fs';
+import {createServer} from 'node:http';
+import {mkdtempSync, rmSync, writeFileSync} from 'node:fs';
+import {tmpdir} from 'node:os';
+import path from 'node:path';
+import puppeteer from 'puppeteer-core';
+
+const webDir = process.env.NUV_WEB_DIR;
+const headlessProgram = process.env.NUV_HEADLESS;
+if (!webDir || !existsSync(path.join(webDir, 'index.html'))) {
+  throw new Error('NUV_WEB_DIR must name the built web/ folder');
+}
+
+function findChromium() {
+  if (process.env.CHROMIUM) return process.env.CHROMIUM;
+  for (const dir of (process.env.PATH || '').split(path.delimiter)) {
+    for (const name of ['chromium', 'chromium-browser']) {
+      const candidate = path.join(dir, name);
+      if (existsSync(candidate)) return candidate;
+    }
+  }
+  throw new Error('chromium not found on PATH; set CHROMIUM');
+}
+
+const CONTENT_TYPES = {
+  '.html': 'text/html; charset=utf-8',
+  '.js': 'text/javascript; charset=utf-8',
+  '.css': 'text/css; charset=utf-8',
+  '.wasm': 'application/wasm',
+  '.png': 'image/png',
+};
+
+// A plain static file server: the page needs nothing more.
+export async function serveWebDir() {
+  const server = createServer((request, response) => {
+    const url = new URL(request.url, 'http://localhost');
+    const file = path.join(webDir, path.normalize(decodeURIComponent(url.pathname)).replace(/^(\.\.[/\\])+/, ''));
+    const target = file.endsWith(path.sep) ? path.join(file, 'index.html') : file;
+    if (!existsSync(target) || !statSync(target).isFile()) {
+      response.writeHead(404).end();
+      return;
+    }
+    response.writeHead(200, {'Content-Type': CONTENT_TYPES[path.extname(target)] || 'application/octet-stream'});
+    createReadStream(target).pipe(response);
+  });
+  await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
+  return {url: `http://127.0.0.1:${server.address().port}/`, close: () => new Promise((r) => server.close(r))};
+}
+
+export async function launchBrowser() {
+  const userDataDir = mkdtempSync(path.join(tmpdir(), 'nuv-chromium-'));
+  const args = [
+    '--headless', '--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
+    '--disable-component-update', '--disable-sync', `--user-data-dir=${userDataDir}`,
+  ];
+  // Chromium refuses to start as root with its sandbox on.
+  if (process.getuid?.() === 0) args.push('--no-sandbox');
+  const browser = await puppeteer.launch({executablePath: findChromium(), headless: true, args, userDataDir});
+  const close = browser.close.bind(browser);
+  browser.close = async () => {
+    await close();
+    rmSync(userDataDir, {recursive: true, force: true});
+  };
+  return browser;
+}
+
+// One browser and server for a test file, with a fresh page for each test.
+// Every console message and page error is kept, so a test can ask that there were none.
+export async function openGame(browser, server, query = '', {viewport = {width: 1280, height: 800}, beforeLoad} = {}) {
+  const page = await browser.newPage();
+  await page.setViewport(viewport);
+  const problems = [];
+  page.on('console', (message) => {
+    if (message.type() === 'error' || message.type() === 'warn') problems.push(`${message.type()}: ${message.text()}`);
+  });
+  page.on('pageerror', (error) => problems.push(`pageerror: ${error.message}`));
+  if (beforeLoad) await page.evaluateOnNewDocument(beforeLoad);
+  await page.goto(server.url + query, {waitUntil: 'load'});
+  return {page, problems};
+}
+
+// Waits until the page's hook shows what `predicate` looks for (it runs in the page).
+export async function waitForPage(page, predicate, arg, timeout = 20000) {
+  await page.waitForFunction(predicate, {timeout, polling: 20}, arg);
+}
+
+export async function waitForText(page, text) {
+  await waitForPage(page, (t) => window.nuv && window.nuv.screen().some((row) => row.includes(t)), text);
+}
+
+export async function waitForStatus(page, status) {
+  await waitForPage(page, (s) => window.nuv && window.nuv.status() === s, status);
+}
+
+export async function screenAndAttrs(page) {
+  return page.evaluate(() => ({screen: window.nuv.screen(), attrs: window.nuv.attrs()}));
+}
+
+// The final report of nuv-headless for a key script.
+export function headlessReport(script, args = []) {
+  if (!headlessProgram) throw new Error('NUV_HEADLESS must name the native nuv-headless');
+  const dir = mkdtempSync(path.join(tmpdir(), 'nuv-script-'));
+  const file = path.join(dir, 'script.txt');
+  writeFileSync(file, script);
+  try {
+    const out = execFileSync(headlessProgram, [...args, file], {encoding: 'utf8'});
+    return JSON.parse(out.trim().split('\n').pop());
+  } finally {
+    rmSync(dir, {recursive: true, force: true});
+  }
+}
+
+// Where a glyph stands on the screen, 1-based as the game counts.
+export function findGlyph(screen, glyph) {
+  for (let row = 0; row < screen.length; ++row) {
+    const column = [...screen[row]].indexOf(glyph);
+    if (column >= 0) return {row: row + 1, column: column + 1};
+  }
+  return null;
+}
