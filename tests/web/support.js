@@ -122,3 +122,30 @@ export function findGlyph(screen, glyph) {
   }
   return null;
 }
+
+// The player's place on the screen, and a fresh game at a difficulty, started
+// by a key so that the player walks.
+export async function playerAt(page) {
+  return findGlyph((await page.evaluate(() => window.nuv.screen())), '#');
+}
+
+export async function startGame(page, difficulty, firstKey) {
+  await waitForStatus(page, 'waiting');
+  await page.keyboard.press(difficulty);
+  await waitForText(page, `Speed ${difficulty}`);
+  await waitForStatus(page, 'waiting');
+  if (firstKey) {
+    await page.keyboard.press(firstKey);
+    await waitForStatus(page, 'running');
+  }
+}
+
+// Resolves once the page's screen differs from `before`.
+export async function waitForChange(page, before) {
+  await waitForPage(page, (rows) => window.nuv.screen().some((row, i) => row !== rows[i]), before);
+}
+
+// A stretch of the page's own time, to show that nothing happens in it.
+export function pageTime(milliseconds) {
+  return new Promise((resolve) => setTimeout(resolve, milliseconds));
+}
