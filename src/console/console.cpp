@@ -14,6 +14,7 @@ struct ConsoleLayerState {
     std::uint16_t textAttribute = 7;
     std::uint8_t pendingKeyCode = 0;
     bool keyCodePending = false;
+    bool tonesMuted = false;
 };
 
 ConsoleLayerState layer;
@@ -81,7 +82,15 @@ void DimText() {
 
 void Pause(int milliseconds) { Platform().Sleep(milliseconds); }
 
-void PlayTone(int hertz, int milliseconds) { Platform().Beep(hertz, milliseconds); }
+void PlayTone(int hertz, int milliseconds) {
+    if (layer.tonesMuted) {
+        Platform().Sleep(milliseconds);
+    } else {
+        Platform().Beep(hertz, milliseconds);
+    }
+}
+
+void SetTonesMuted(bool muted) { layer.tonesMuted = muted; }
 
 void SetTextMode(std::uint16_t mode) {
     const int rows = (mode & 0x100) != 0 ? 50 : 25;

@@ -36,7 +36,11 @@ int CursorRow();
 // Clears the foreground intensity bit of the text attribute.
 void DimText();
 void Pause(int milliseconds);
+// Sounds a tone for its whole length; muted, waits as long in silence, so that
+// the game's timing is the same with and without sound.
 void PlayTone(int hertz, int milliseconds);
+// Mutes or unmutes every following tone; a newly installed backend starts unmuted.
+void SetTonesMuted(bool muted);
 // Mode 3 asks for 80x25, a mode with bit 8 set for 80x50.
 void SetTextMode(std::uint16_t mode);
 // Size is taken only when it lies in 1..100; visibility always.

@@ -24,6 +24,9 @@ constexpr std::uint8_t kEscape = 27;
 constexpr int kNoPreviousSpeed = 7;
 
 std::function<void()> tickObserver;
+
+// The speed field's value for a prompt answer of "1" (slow) to "5" (fast).
+int SpeedOfChoice(int choice) { return 5 - choice; }
 GameEnd gameEnd = GameEnd::Quit;
 
 std::uint8_t AskDifficulty(int previousSpeed) {
@@ -71,14 +74,15 @@ void PlayTick() {
     if (tickObserver) tickObserver();
 }
 
-void RunGame() {
+void RunGame(const GameOptions& options) {
+    SetTonesMuted(options.mute);
     game.savedCursorSize = GetCursorSize();
     SetOutputCodePage(437);
     SetTextMode(3);
-    SeedRandom(GetTickCount());
+    SeedRandom(options.seed ? *options.seed : GetTickCount());
     DimText();
-    int previousSpeed = kNoPreviousSpeed;
-    std::uint8_t lastPromptKey = 0;
+    int previousSpeed = options.speed ? SpeedOfChoice(*options.speed) : kNoPreviousSpeed;
+    std::uint8_t lastPromptKey = options.speed ? kEnter : 0;
     SetWindowTitle("   NUV  1.1   ");
     ClearScreen();
 

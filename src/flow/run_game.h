@@ -4,11 +4,14 @@
 
 #include <functional>
 
+#include "flow/game_options.h"
+
 namespace nuv {
 
 // Runs games until the player stops; ends the program with exit code 0 and
-// never returns.
-[[noreturn]] void RunGame();
+// never returns. A chosen speed starts the first game at once, as ENTER after
+// a game at that speed would; a chosen seed replaces the tick count.
+[[noreturn]] void RunGame(const GameOptions& options = {});
 // Clears the screen, shows the cursor and ends the program with exit code 0.
 [[noreturn]] void QuitGame();
 

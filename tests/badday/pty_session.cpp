@@ -127,9 +127,11 @@ bool PtySession::Start() {
     std::vector<char*> envp;
     for (std::string& entry : environment) envp.push_back(entry.data());
     envp.push_back(nullptr);
-    char* argv[] = {const_cast<char*>("nuv"), nullptr};
     const int slave = slave_;
-    const SessionOptions options = options_;
+    SessionOptions options = options_;
+    std::vector<char*> argv{const_cast<char*>("nuv")};
+    for (std::string& argument : options.arguments) argv.push_back(argument.data());
+    argv.push_back(nullptr);
 
     leader_ = fork();
     if (leader_ < 0) {
@@ -161,7 +163,7 @@ bool PtySession::Start() {
             sigset_t none;
             sigemptyset(&none);
             sigprocmask(SIG_SETMASK, &none, nullptr);
-            execve(program.c_str(), argv, envp.data());
+            execve(program.c_str(), argv.data(), envp.data());
             _exit(127);
         }
         // The kernel tells a hang-up to the session leader alone; like a

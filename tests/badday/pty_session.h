@@ -48,6 +48,8 @@ struct SessionOptions {
     bool echo = true;
     bool stdinFromNull = false;
     bool stdoutToPipe = false;
+    // The command line after the program's name.
+    std::vector<std::string> arguments;
 };
 
 struct ExitResult {

@@ -69,6 +69,31 @@ TEST(HeadlessCommandLine, BadArgumentsEndWithCode2AndOneMessage) {
     }
 }
 
+struct TextCase {
+    const char* arguments;
+    const char* startsWith;
+};
+
+// Help and version print and end before any script is read, even one that would fail.
+TEST(HeadlessCommandLine, HelpAndVersionPrintWithCode0AndRunNothing) {
+    const TextCase kCases[] = {
+        {"--help", "Usage: nuv-headless [--seed N] [--trace] [--max-ms M] [SCRIPT]\n"},
+        {"-h /nonexistent/script.txt", "Usage: nuv-headless "},
+        {"--version", "nuv-headless 1.1\nbuilt by "},
+        {"--seed 3 -V", "nuv-headless 1.1\nbuilt by "},
+    };
+    for (const TextCase& c : kCases) {
+        SCOPED_TRACE(c.arguments);
+        const Outcome outcome = RunHeadless(c.arguments, "10 Jump\n");
+        EXPECT_EQ(outcome.exitCode, 0);
+        EXPECT_EQ(outcome.out.rfind(c.startsWith, 0), 0u) << outcome.out;
+        EXPECT_TRUE(outcome.err.empty()) << outcome.err;
+    }
+    const Outcome both = RunHeadless("--help --fast");
+    EXPECT_EQ(both.exitCode, 2);
+    EXPECT_TRUE(both.out.empty());
+}
+
 TEST(HeadlessCommandLine, ABadScriptLineIsNamedAndNothingRuns) {
     const Outcome outcome = RunHeadless("-", "10 3\n# fine\n30 Jump\n");
     EXPECT_EQ(outcome.exitCode, 2);

@@ -2,6 +2,7 @@
 // replays, soak runs and bug reports.
 //
 //   nuv-headless [--seed N] [--trace] [--max-ms M] [SCRIPT]
+//   nuv-headless --help | --version
 #include <charconv>
 #include <cstdint>
 #include <exception>
@@ -10,11 +11,28 @@
 #include <string>
 #include <string_view>
 
+#include "flow/command_line.h"
 #include "headless/headless_run.h"
 
 namespace {
 
 constexpr std::string_view kUsage = "usage: nuv-headless [--seed N] [--trace] [--max-ms M] [SCRIPT]";
+
+constexpr std::string_view kHelp =
+    "Usage: nuv-headless [--seed N] [--trace] [--max-ms M] [SCRIPT]\n"
+    "Plays NUV on an in-memory console with a virtual clock, driven by a script of\n"
+    "key events, one \"<time_ms> <key> [hold_ms]\" a line, and prints a JSON report.\n"
+    "\n"
+    "  -h, --help      show this help and exit\n"
+    "  -V, --version   show the version and build details, and exit\n"
+    "      --seed N    the tick count at start-up, which seeds the game (default 0)\n"
+    "      --trace     print a JSON line of the game's state after every tick\n"
+    "      --max-ms M  end the run as \"timeout\" once the clock passes M ms\n"
+    "                  (default 36000000, ten hours)\n"
+    "  SCRIPT          the file of key events; - or none reads standard input\n"
+    "\n"
+    "Exit code 0 when the run was carried out, 2 for a bad command line or script,\n"
+    "1 for an internal failure. See nuv-headless(6).\n";
 
 template <typename Number>
 bool ParseNumber(std::string_view text, Number& value) {
@@ -34,9 +52,15 @@ int main(int argc, char** argv) {
     nuv::headless::RunOptions options;
     std::string scriptPath = "-";
     bool havePath = false;
+    bool help = false;
+    bool version = false;
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
-        if (arg == "--trace") {
+        if (arg == "--help" || arg == "-h") {
+            help = true;
+        } else if (arg == "--version" || arg == "-V") {
+            version = true;
+        } else if (arg == "--trace") {
             options.trace = true;
         } else if (arg == "--seed" || arg == "--max-ms") {
             if (i + 1 >= argc) return BadCommandLine(std::string(arg) + " needs a number");
@@ -52,6 +76,12 @@ int main(int argc, char** argv) {
             scriptPath = arg;
             havePath = true;
         }
+    }
+
+    // As for nuv: a fault anywhere on the line wins over --help and --version.
+    if (help || version) {
+        std::cout << (help ? std::string(kHelp) : nuv::VersionText("nuv-headless")) << std::flush;
+        return std::cout ? 0 : 1;
     }
 
     try {

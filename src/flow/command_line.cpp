@@ -1,0 +1,215 @@
+#include "flow/command_line.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cstdint>
+#include <vector>
+
+namespace nuv {
+
+namespace {
+
+// A whole decimal number, digits only, within [low, high].
+template <typename Number>
+std::optional<Number> WholeNumber(std::string_view text, Number low, Number high) {
+    if (text.empty() || text.front() < '0' || text.front() > '9') return std::nullopt;
+    Number value{};
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc{} || end != text.data() + text.size() || value < low || value > high) return std::nullopt;
+    return value;
+}
+
+bool StoreHelp(CommandLineOptions& options, std::string_view) { return options.help = true; }
+bool StoreVersion(CommandLineOptions& options, std::string_view) { return options.version = true; }
+bool StoreMute(CommandLineOptions& options, std::string_view) { return options.game.mute = true; }
+
+// A value that is refused leaves the option as it was.
+template <typename Number>
+bool StoreNumber(std::optional<Number>& field, std::string_view value, Number low, Number high) {
+    const std::optional<Number> number = WholeNumber(value, low, high);
+    if (number) field = number;
+    return number.has_value();
+}
+
+bool StoreSpeed(CommandLineOptions& options, std::string_view value) {
+    return StoreNumber(options.game.speed, value, kSlowestSpeedChoice, kFastestSpeedChoice);
+}
+
+bool StoreSeed(CommandLineOptions& options, std::string_view value) {
+    return StoreNumber<std::uint32_t>(options.game.seed, value, 0, UINT32_MAX);
+}
+
+constexpr OptionRow kOptions[] = {
+    {'h', "help", "", "show this help and exit", "", StoreHelp},
+    {'V', "version", "", "show the version and build details, and exit", "", StoreVersion},
+    {'\0', "speed", "N", "start at difficulty N (1 slow .. 5 fast), no prompt", "a whole number from 1 to 5",
+     StoreSpeed},
+    {'\0', "seed", "N", "seed the random source with N, 0 .. 4294967295", "a whole number from 0 to 4294967295",
+     StoreSeed},
+    {'\0', "mute", "", "no sound; each tone becomes a pause of the same length", "", StoreMute},
+};
+
+// An argument as an error message shows it: in quotes, control bytes as \xNN,
+// so that a typed argument never sends control sequences to the terminal.
+std::string Quoted(std::string_view text) {
+    static constexpr char kHex[] = "0123456789abcdef";
+    std::string out = "'";
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || byte == 0x7f) {
+            out += "\\x";
+            out += kHex[byte >> 4];
+            out += kHex[byte & 0xf];
+        } else {
+            out += c;
+        }
+    }
+    return out + "'";
+}
+
+const OptionRow* FindLong(std::string_view name) {
+    const auto row = std::ranges::find(kOptions, name, &OptionRow::longName);
+    return row == std::end(kOptions) ? nullptr : row;
+}
+
+const OptionRow* FindShort(char name) {
+    const auto row = std::ranges::find(kOptions, name, &OptionRow::shortName);
+    return name == '\0' || row == std::end(kOptions) ? nullptr : row;
+}
+
+std::string Spelling(const OptionRow& row, bool asShort) {
+    return Quoted(asShort ? std::string{'-', row.shortName} : "--" + std::string(row.longName));
+}
+
+// Stores a row's value; `value` is empty when none was given with the option.
+std::optional<CommandLineError> Store(CommandLineOptions& options, const OptionRow& row, bool asShort,
+                                      std::optional<std::string_view> value) {
+    const std::string name = Spelling(row, asShort);
+    if (row.valueName.empty()) {
+        if (value) return CommandLineError{"option " + name + " takes no value"};
+        row.store(options, "");
+        return std::nullopt;
+    }
+    if (!value) return CommandLineError{"option " + name + " needs a value: " + std::string(row.accepted)};
+    if (!row.store(options, *value)) {
+        return CommandLineError{"option " + name + " takes " + std::string(row.accepted) + ", not " + Quoted(*value)};
+    }
+    return std::nullopt;
+}
+
+class Parser {
+public:
+    Parser(std::span<const std::string_view> arguments, HelpSwitch helpSwitch)
+        : arguments_(arguments), helpSwitch_(helpSwitch) {}
+
+    CommandLineResult Run() {
+        bool optionsEnded = false;
+        while (next_ < arguments_.size()) {
+            const std::string_view argument = arguments_[next_++];
+            std::optional<CommandLineError> error;
+            if (optionsEnded || argument == "-" || argument.empty() || argument.front() != '-') {
+                error = Operand(argument);
+            } else if (argument == "--") {
+                optionsEnded = true;
+            } else if (argument.starts_with("--")) {
+                error = LongOption(argument.substr(2));
+            } else {
+                error = ShortOptions(argument.substr(1));
+            }
+            if (error) return *error;
+        }
+        return options_;
+    }
+
+private:
+    std::optional<CommandLineError> Operand(std::string_view argument) {
+        if (helpSwitch_ == HelpSwitch::AlsoSlashQuestionMark && argument == "/?") {
+            options_.help = true;
+            return std::nullopt;
+        }
+        return CommandLineError{"unexpected argument " + Quoted(argument) + " (nuv takes options only)"};
+    }
+
+    std::optional<CommandLineError> LongOption(std::string_view text) {
+        const std::size_t equals = text.find('=');
+        const std::string_view name = text.substr(0, equals);
+        const OptionRow* row = FindLong(name);
+        if (!row) return CommandLineError{"unknown option " + Quoted("--" + std::string(name))};
+        if (equals != std::string_view::npos) return Store(options_, *row, false, text.substr(equals + 1));
+        return Store(options_, *row, false, row->valueName.empty() ? std::nullopt : NextArgument());
+    }
+
+    // "-hV": flags may share one dash; an option with a value takes the rest of
+    // the argument, or the next argument.
+    std::optional<CommandLineError> ShortOptions(std::string_view letters) {
+        for (std::size_t i = 0; i < letters.size(); ++i) {
+            const OptionRow* row = FindShort(letters[i]);
+            if (!row) return CommandLineError{"unknown option " + Quoted(std::string{'-', letters[i]})};
+            if (!row->valueName.empty()) {
+                const std::string_view rest = letters.substr(i + 1);
+                return Store(options_, *row, true, rest.empty() ? NextArgument() : rest);
+            }
+            if (auto error = Store(options_, *row, true, std::nullopt)) return error;
+        }
+        return std::nullopt;
+    }
+
+    std::optional<std::string_view> NextArgument() {
+        if (next_ >= arguments_.size()) return std::nullopt;
+        return arguments_[next_++];
+    }
+
+    std::span<const std::string_view> arguments_;
+    HelpSwitch helpSwitch_;
+    std::size_t next_ = 0;
+    CommandLineOptions options_;
+};
+
+}  // namespace
+
+std::span<const OptionRow> OptionTable() { return kOptions; }
+
+CommandLineResult ParseCommandLine(std::span<const std::string_view> arguments, HelpSwitch helpSwitch) {
+    return Parser(arguments, helpSwitch).Run();
+}
+
+CommandLineResult ParseCommandLine(int argc, const char* const* argv, HelpSwitch helpSwitch) {
+    std::vector<std::string_view> arguments;
+    for (int i = 1; i < argc; ++i) arguments.emplace_back(argv[i]);
+    return ParseCommandLine(arguments, helpSwitch);
+}
+
+std::optional<CommandLineError> ApplyOption(CommandLineOptions& options, std::string_view longName,
+                                            std::optional<std::string_view> value) {
+    const OptionRow* row = FindLong(longName);
+    if (!row) return CommandLineError{"unknown option " + Quoted("--" + std::string(longName))};
+    return Store(options, *row, false, value);
+}
+
+std::string HelpText() {
+    std::string text =
+        "Usage: nuv [OPTION]...\n"
+        "Claim the field for yourself: walk its lines, cut through the free middle\n"
+        "and close off three quarters of it, away from the snake and the zombies.\n"
+        "Needs a terminal of at least 80 columns by 25 rows.\n"
+        "\n"
+        "Options:\n";
+    for (const OptionRow& row : kOptions) {
+        std::string left = row.shortName != '\0' ? std::string("  -") + row.shortName + ", " : "      ";
+        left += "--" + std::string(row.longName);
+        if (!row.valueName.empty()) left += " " + std::string(row.valueName);
+        left.resize(std::max<std::size_t>(left.size() + 2, 22), ' ');
+        text += left + std::string(row.help) + "\n";
+    }
+    text +=
+        "\n"
+        "Keys: the cursor keys or 8 4 6 2 steer, SPACE or ENTER lets you step off\n"
+        "the line, ESC quits. See nuv(6) for the rules.\n";
+    return text;
+}
+
+std::string CommandLineErrorText(const CommandLineError& error) {
+    return "nuv: " + error.message + "\nTry 'nuv --help'.\n";
+}
+
+}  // namespace nuv

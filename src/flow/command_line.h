@@ -1,0 +1,69 @@
+// The game's command line, read before anything touches the terminal: GNU style
+// ("--name value", "--name=value", "-h", "--" ends the options), options only.
+// Pure: it sees strings and gives a plain record, so that every front end (the
+// terminal, the Windows console, a web page's address) shares one meaning of
+// each option.
+#pragma once
+
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <variant>
+
+#include "flow/game_options.h"
+
+namespace nuv {
+
+struct CommandLineOptions {
+    bool help = false;
+    bool version = false;
+    GameOptions game;
+};
+
+// One line naming what is wrong, without the program's name.
+struct CommandLineError {
+    std::string message;
+};
+
+using CommandLineResult = std::variant<CommandLineOptions, CommandLineError>;
+
+// A row of the option table; adding an option is adding a row.
+struct OptionRow {
+    char shortName;              // '\0' for an option with a long name only
+    std::string_view longName;   // without the leading "--"
+    std::string_view valueName;  // empty for an option that takes no value
+    std::string_view help;       // one line of the help text
+    std::string_view accepted;   // the values taken, as the error message names them
+    // Records the option; false when it does not take this value (a flag
+    // always takes its empty value).
+    bool (*store)(CommandLineOptions& options, std::string_view value);
+};
+
+std::span<const OptionRow> OptionTable();
+
+// Windows programs also show their help for "/?".
+enum class HelpSwitch { DashesOnly, AlsoSlashQuestionMark };
+
+// The arguments after the program's name. A later option overrides an earlier
+// one; any fault makes the whole line a fault, also beside --help.
+CommandLineResult ParseCommandLine(std::span<const std::string_view> arguments,
+                                   HelpSwitch helpSwitch = HelpSwitch::DashesOnly);
+CommandLineResult ParseCommandLine(int argc, const char* const* argv, HelpSwitch helpSwitch = HelpSwitch::DashesOnly);
+
+// Records one option by its long name, as the command line would; for front
+// ends whose options arrive as name and value pairs (a page's "?speed=3&mute").
+// `value` is empty for a name given without one.
+std::optional<CommandLineError> ApplyOption(CommandLineOptions& options, std::string_view longName,
+                                            std::optional<std::string_view> value);
+
+// Usage and one line per option, for standard output.
+std::string HelpText();
+// "nuv 1.1" (or another of the project's programs) and a line of build details.
+std::string VersionText(std::string_view programName = "nuv");
+// The build details alone: "built by <compiler> for <system>, <config> configuration".
+std::string BuildDetails();
+// The fault and the hint, two lines for standard error.
+std::string CommandLineErrorText(const CommandLineError& error);
+
+}  // namespace nuv

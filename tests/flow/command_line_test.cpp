@@ -1,0 +1,185 @@
+// The game's command line as a parser: which lines give which options, which
+// are faults and what the fault says, and the texts of --help and --version.
+#include "flow/command_line.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace nuv {
+namespace {
+
+CommandLineResult Parse(const std::vector<std::string_view>& arguments,
+                        HelpSwitch helpSwitch = HelpSwitch::DashesOnly) {
+    return ParseCommandLine(arguments, helpSwitch);
+}
+
+struct GoodLine {
+    std::vector<std::string_view> arguments;
+    bool help;
+    bool version;
+    std::optional<int> speed;
+    std::optional<std::uint32_t> seed;
+    bool mute;
+};
+
+TEST(CommandLine, GoodLinesGiveTheirOptions) {
+    const std::vector<GoodLine> kLines = {
+        {{}, false, false, {}, {}, false},
+        {{"--help"}, true, false, {}, {}, false},
+        {{"-h"}, true, false, {}, {}, false},
+        {{"-V"}, false, true, {}, {}, false},
+        {{"--version"}, false, true, {}, {}, false},
+        {{"-hV"}, true, true, {}, {}, false},
+        {{"--speed", "1"}, false, false, 1, {}, false},
+        {{"--speed=5"}, false, false, 5, {}, false},
+        {{"--speed", "2", "--speed", "4"}, false, false, 4, {}, false},  // the later one counts
+        {{"--seed", "0"}, false, false, {}, 0u, false},
+        {{"--seed=4294967295"}, false, false, {}, 4294967295u, false},
+        {{"--seed", "007"}, false, false, {}, 7u, false},
+        {{"--mute"}, false, false, {}, {}, true},
+        {{"--mute", "--seed", "12", "--speed", "3"}, false, false, 3, 12u, true},
+        {{"--mute", "--"}, false, false, {}, {}, true},
+    };
+    for (const GoodLine& line : kLines) {
+        std::string shown;
+        for (std::string_view argument : line.arguments) shown += std::string(argument) + " ";
+        SCOPED_TRACE(shown);
+        const CommandLineResult result = Parse(line.arguments);
+        ASSERT_TRUE(std::holds_alternative<CommandLineOptions>(result)) << std::get<CommandLineError>(result).message;
+        const auto& options = std::get<CommandLineOptions>(result);
+        EXPECT_EQ(options.help, line.help);
+        EXPECT_EQ(options.version, line.version);
+        EXPECT_EQ(options.game.speed, line.speed);
+        EXPECT_EQ(options.game.seed, line.seed);
+        EXPECT_EQ(options.game.mute, line.mute);
+    }
+}
+
+struct BadLine {
+    std::vector<std::string_view> arguments;
+    std::string_view message;
+};
+
+TEST(CommandLine, BadLinesNameWhatIsWrong) {
+    const std::vector<BadLine> kLines = {
+        {{"--fast"}, "unknown option '--fast'"},
+        {{"--fast=1"}, "unknown option '--fast'"},
+        {{"-x"}, "unknown option '-x'"},
+        {{"-hx"}, "unknown option '-x'"},
+        {{"---help"}, "unknown option '---help'"},
+        {{"--Help"}, "unknown option '--Help'"},
+        {{"--speed"}, "option '--speed' needs a value: a whole number from 1 to 5"},
+        {{"--seed"}, "option '--seed' needs a value: a whole number from 0 to 4294967295"},
+        {{"--speed", "0"}, "option '--speed' takes a whole number from 1 to 5, not '0'"},
+        {{"--speed=6"}, "option '--speed' takes a whole number from 1 to 5, not '6'"},
+        {{"--speed="}, "option '--speed' takes a whole number from 1 to 5, not ''"},
+        {{"--speed", "3x"}, "option '--speed' takes a whole number from 1 to 5, not '3x'"},
+        {{"--speed", "+3"}, "option '--speed' takes a whole number from 1 to 5, not '+3'"},
+        {{"--speed", " 3"}, "option '--speed' takes a whole number from 1 to 5, not ' 3'"},
+        {{"--speed", "--mute"}, "option '--speed' takes a whole number from 1 to 5, not '--mute'"},
+        {{"--seed", "4294967296"}, "option '--seed' takes a whole number from 0 to 4294967295, not '4294967296'"},
+        {{"--seed", "-1"}, "option '--seed' takes a whole number from 0 to 4294967295, not '-1'"},
+        {{"--seed", "99999999999999999999999"},
+         "option '--seed' takes a whole number from 0 to 4294967295, not '99999999999999999999999'"},
+        {{"--mute=yes"}, "option '--mute' takes no value"},
+        {{"--help="}, "option '--help' takes no value"},
+        {{"play"}, "unexpected argument 'play' (nuv takes options only)"},
+        {{"-"}, "unexpected argument '-' (nuv takes options only)"},
+        {{""}, "unexpected argument '' (nuv takes options only)"},
+        {{"--", "--help"}, "unexpected argument '--help' (nuv takes options only)"},
+        {{"/?"}, "unexpected argument '/?' (nuv takes options only)"},
+        // A fault anywhere makes the whole line a fault, --help or not.
+        {{"--help", "--speed", "9"}, "option '--speed' takes a whole number from 1 to 5, not '9'"},
+        // Control bytes are shown, never sent to the terminal.
+        {{"--\x1b[2J"}, "unknown option '--\\x1b[2J'"},
+        {{"--speed", "\x07"}, "option '--speed' takes a whole number from 1 to 5, not '\\x07'"},
+    };
+    for (const BadLine& line : kLines) {
+        std::string shown;
+        for (std::string_view argument : line.arguments) shown += "[" + std::string(argument) + "]";
+        SCOPED_TRACE(shown);
+        const CommandLineResult result = Parse(line.arguments);
+        ASSERT_TRUE(std::holds_alternative<CommandLineError>(result));
+        EXPECT_EQ(std::get<CommandLineError>(result).message, line.message);
+    }
+}
+
+TEST(CommandLine, SlashQuestionMarkIsHelpWhereWindowsConventionsApply) {
+    const CommandLineResult windows = Parse({"/?"}, HelpSwitch::AlsoSlashQuestionMark);
+    ASSERT_TRUE(std::holds_alternative<CommandLineOptions>(windows));
+    EXPECT_TRUE(std::get<CommandLineOptions>(windows).help);
+    const CommandLineResult other = Parse({"/h"}, HelpSwitch::AlsoSlashQuestionMark);
+    EXPECT_TRUE(std::holds_alternative<CommandLineError>(other));
+}
+
+TEST(CommandLine, ArgcAndArgvSkipTheProgramName) {
+    const char* argv[] = {"nuv", "--speed", "2", nullptr};
+    const CommandLineResult result = ParseCommandLine(3, argv);
+    ASSERT_TRUE(std::holds_alternative<CommandLineOptions>(result));
+    EXPECT_EQ(std::get<CommandLineOptions>(result).game.speed, 2);
+}
+
+struct NamedOption {
+    std::string_view name;
+    std::optional<std::string_view> value;
+    std::string_view fault;  // empty when the option is taken
+};
+
+// Front ends that get options as name and value pairs share every row's meaning.
+TEST(CommandLine, OptionsByNameMeanWhatTheCommandLineMeans) {
+    const NamedOption kOptions[] = {
+        {"speed", "3", ""},
+        {"seed", "17", ""},
+        {"mute", std::nullopt, ""},
+        {"speed", "7", "option '--speed' takes a whole number from 1 to 5, not '7'"},
+        {"seed", std::nullopt, "option '--seed' needs a value: a whole number from 0 to 4294967295"},
+        {"mute", "1", "option '--mute' takes no value"},
+        {"loud", std::nullopt, "unknown option '--loud'"},
+    };
+    CommandLineOptions options;
+    for (const NamedOption& option : kOptions) {
+        SCOPED_TRACE(option.name);
+        const std::optional<CommandLineError> error = ApplyOption(options, option.name, option.value);
+        EXPECT_EQ(error ? error->message : "", option.fault);
+    }
+    EXPECT_EQ(options.game.speed, 3);
+    EXPECT_EQ(options.game.seed, 17u);
+    EXPECT_TRUE(options.game.mute);
+}
+
+TEST(CommandLine, HelpHasAUsageLineAndALineForEveryOption) {
+    const std::string help = HelpText();
+    EXPECT_TRUE(help.starts_with("Usage: nuv [OPTION]...\n")) << help;
+    for (const OptionRow& row : OptionTable()) {
+        std::string spelling = "--" + std::string(row.longName);
+        if (!row.valueName.empty()) spelling += " " + std::string(row.valueName);
+        const std::size_t at = help.find(spelling + " ");
+        ASSERT_NE(at, std::string::npos) << spelling;
+        const std::size_t lineEnd = help.find('\n', at);
+        EXPECT_NE(help.substr(at, lineEnd - at).find(row.help), std::string::npos) << spelling;
+        if (row.shortName != '\0') {
+            EXPECT_NE(help.find(std::string("-") + row.shortName + ", " + spelling), std::string::npos);
+        }
+    }
+    std::size_t lineStart = 0;
+    for (std::size_t end; (end = help.find('\n', lineStart)) != std::string::npos; lineStart = end + 1) {
+        EXPECT_LE(end - lineStart, 79u) << help.substr(lineStart, end - lineStart);
+    }
+    EXPECT_TRUE(help.ends_with("\n"));
+}
+
+TEST(CommandLine, VersionIsNuv11AndOneLineOfBuildDetails) {
+    const std::string version = VersionText();
+    EXPECT_TRUE(version.starts_with("nuv 1.1\nbuilt by ")) << version;
+    EXPECT_EQ(std::count(version.begin(), version.end(), '\n'), 2) << version;
+    EXPECT_TRUE(version.ends_with(" configuration\n")) << version;
+}
+
+TEST(CommandLine, AFaultIsItsLineAndTheHint) {
+    EXPECT_EQ(CommandLineErrorText({"unknown option '--fast'"}), "nuv: unknown option '--fast'\nTry 'nuv --help'.\n");
+}
+
+}  // namespace
+}  // namespace nuv
