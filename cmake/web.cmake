@@ -11,7 +11,7 @@ set(NUV_WEB_DIR ${PROJECT_BINARY_DIR}/web)
 set(NUV_WEB_SOURCE ${PROJECT_SOURCE_DIR}/src/console/web)
 set(NUV_WEB_PAGE_FILES index.html nuv_page.js nuv_page.css)
 
-add_executable(nuv-web ${NUV_WEB_SOURCE}/web_console.cpp ${NUV_WEB_SOURCE}/web_main.cpp)
+add_executable(nuv-web ${NUV_WEB_SOURCE}/web_console.cpp ${PROJECT_SOURCE_DIR}/src/nuv_web_main.cpp)
 target_link_libraries(nuv-web PRIVATE nuv_game)
 set_target_properties(nuv-web PROPERTIES OUTPUT_NAME nuv SUFFIX .js RUNTIME_OUTPUT_DIRECTORY ${NUV_WEB_DIR})
 # ASYNCIFY lets the game's blocking calls (sleeps, tones, waits for a key) hand

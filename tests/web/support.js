@@ -149,3 +149,35 @@ export async function waitForChange(page, before) {
 export function pageTime(milliseconds) {
   return new Promise((resolve) => setTimeout(resolve, milliseconds));
 }
+
+// nuv-headless's trace lines and final report for a key script.
+export function headlessTrace(script, args = []) {
+  if (!headlessProgram) throw new Error('NUV_HEADLESS must name the native nuv-headless');
+  const dir = mkdtempSync(path.join(tmpdir(), 'nuv-script-'));
+  const file = path.join(dir, 'script.txt');
+  writeFileSync(file, script);
+  try {
+    const lines = execFileSync(headlessProgram, ['--trace', ...args, file], {encoding: 'utf8'}).trim().split('\n');
+    return {ticks: lines.slice(0, -1).map((line) => JSON.parse(line)), report: JSON.parse(lines[lines.length - 1])};
+  } finally {
+    rmSync(dir, {recursive: true, force: true});
+  }
+}
+
+// Runs in the page before its scripts: notes every oscillator that is started,
+// and what the page showed at the first one.
+export function recordOscillators() {
+  window.startedTones = [];
+  window.screenAtFirstTone = null;
+  const start = OscillatorNode.prototype.start;
+  const stop = OscillatorNode.prototype.stop;
+  OscillatorNode.prototype.start = function (when) {
+    this.startedAt = when;
+    if (!window.screenAtFirstTone) window.screenAtFirstTone = {screen: window.nuv.screen(), attrs: window.nuv.attrs()};
+    return start.call(this, when);
+  };
+  OscillatorNode.prototype.stop = function (when) {
+    window.startedTones.push({type: this.type, hertz: this.frequency.value, seconds: when - this.startedAt});
+    return stop.call(this, when);
+  };
+}

@@ -3,7 +3,7 @@
 import assert from 'node:assert/strict';
 import {after, before, test} from 'node:test';
 
-import {launchBrowser, openGame, serveWebDir, startGame, waitForText} from './support.js';
+import {launchBrowser, openGame, recordOscillators, serveWebDir, startGame, waitForText} from './support.js';
 
 let browser;
 let server;
@@ -15,21 +15,6 @@ after(async () => {
   await browser?.close();
   await server?.close();
 });
-
-// Runs in the page before its scripts: notes every oscillator that is started.
-function recordOscillators() {
-  window.startedTones = [];
-  const start = OscillatorNode.prototype.start;
-  const stop = OscillatorNode.prototype.stop;
-  OscillatorNode.prototype.start = function (when) {
-    this.startedAt = when;
-    return start.call(this, when);
-  };
-  OscillatorNode.prototype.stop = function (when) {
-    window.startedTones.push({type: this.type, hertz: this.frequency.value, seconds: when - this.startedAt});
-    return stop.call(this, when);
-  };
-}
 
 test('a lost life sounds 330 Hz for 250 ms through Web Audio', async () => {
   const {page, problems} = await openGame(browser, server, '', {beforeLoad: recordOscillators});

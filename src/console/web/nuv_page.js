@@ -37,7 +37,6 @@
   }
 
   let status = 'running';
-  let muted = false;
   let audio = null;
   let tooSmall = false;
   const queue = [];
@@ -236,7 +235,7 @@
       await this.holdWhileHidden();
     },
     startTone(hertz, milliseconds) {
-      if (muted || !audio) return;
+      if (!audio) return;
       const oscillator = audio.createOscillator();
       const gain = audio.createGain();
       oscillator.type = 'square';
@@ -261,9 +260,6 @@
       keysDown.clear();
       status = 'running';
       fit();
-    },
-    setMuted(value) {
-      muted = value;
     },
     say,
   };
@@ -296,6 +292,9 @@
     printErr: (text) => console.warn(text),
     onAbort: (what) => say(`NUV stopped: ${what}`),
   };
+
+  // A fault of the program's own, should one happen, is said on the page too.
+  window.addEventListener('error', (event) => say(`NUV stopped: ${event.message}`));
 
   fit();
 })();

@@ -32,6 +32,9 @@ EM_ASYNC_JS(void, NuvHoldWhileHidden, (), { await globalThis.nuvPage.holdWhileHi
 EM_ASYNC_JS(void, NuvSleep, (int milliseconds), { await globalThis.nuvPage.sleep(milliseconds); });
 EM_JS(void, NuvStartTone, (int hertz, int milliseconds), { globalThis.nuvPage.startTone(hertz, milliseconds); });
 EM_JS(std::uint32_t, NuvTickCount, (), { return Date.now() >>> 0; });
+EM_JS(int, NuvAddressQuerySize, (), { return lengthBytesUTF8(location.search) + 1; });
+EM_JS(void, NuvCopyAddressQuery, (char* query, int size), { stringToUTF8(location.search, query, size); });
+EM_JS(void, NuvShowMessage, (const char* text), { globalThis.nuvPage.say(UTF8ToString(text)); });
 EM_ASYNC_JS(void, NuvWaitForNewRun, (), { await globalThis.nuvPage.waitForNewRun(); });
 // clang-format on
 
@@ -53,6 +56,14 @@ void WebConsole::Reset() {
 }
 
 void WebConsole::WaitForNewRun() { NuvWaitForNewRun(); }
+
+std::string WebConsole::AddressQuery() {
+    std::vector<char> query(static_cast<std::size_t>(NuvAddressQuerySize()));
+    NuvCopyAddressQuery(query.data(), static_cast<int>(query.size()));
+    return query.data();
+}
+
+void WebConsole::ShowMessage(const std::string& text) { NuvShowMessage(text.c_str()); }
 
 void WebConsole::SetBufferSize(ConsoleSize size) {
     // The page draws 80 x 25 cells and nothing else.

@@ -28,6 +28,10 @@ public:
     // Tells the page that the program has ended and waits until a key is
     // pressed and released there, the player's sign to start a new run.
     void WaitForNewRun();
+    // The query of the page's address, "?" included, or an empty text.
+    std::string AddressQuery();
+    // A line shown below the screen, for as long as the page is open.
+    void ShowMessage(const std::string& text);
 
     // ConsolePlatform
     ConsoleSize BufferSize() override { return screen_.Size(); }
