@@ -81,3 +81,25 @@ test('the steering keys do not scroll the page and the browser keeps its shortcu
   }
   await page.close();
 });
+
+test('a key held while the page loses the keyboard counts as released then, and does not hold the game', async () => {
+  const {page} = await openGame(browser, server);
+  await startGame(page, '3', 'ArrowRight');
+  await waitForPage(page, () => window.nuv.screen()[0].indexOf('#') >= 5);
+  await page.keyboard.down('ArrowLeft');
+  await waitForStatus(page, 'waiting');
+  const column = (await playerAt(page)).column;
+  const other = await browser.newPage();
+  await other.bringToFront();
+  await waitForPage(page, () => document.visibilityState === 'hidden');
+  await other.close();
+  await page.bringToFront();
+  // The Left, released as the page went, turns the player; its late release is no second key.
+  await waitForPage(page, (c) => {
+    const now = window.nuv.screen()[0].indexOf('#') + 1;
+    return now > 0 && now < c - 1;
+  }, column);
+  await page.keyboard.up('ArrowLeft');
+  assert.equal(await page.evaluate(() => window.nuv.status()), 'running');
+  await page.close();
+});

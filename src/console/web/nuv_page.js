@@ -40,7 +40,7 @@
   let audio = null;
   let tooSmall = false;
   const queue = [];
-  const keysDown = new Set();  // keys pressed in the page and not yet released
+  const keysDown = new Map();  // keys pressed in the page and not yet released, with their presses
   let inputWaiters = [];
   let holdWaiters = [];
   let newRunWaiter = null;
@@ -118,8 +118,12 @@
     return event.code || event.key;
   }
 
-  function queueKey(event, down) {
-    queue.push({down, code: event.code || '', key: event.key || '', modifiers: modifiers(event)});
+  function keyEvent(event, down) {
+    return {down, code: event.code || '', key: event.key || '', modifiers: modifiers(event)};
+  }
+
+  function queueKey(key) {
+    queue.push(key);
     const waiters = inputWaiters;
     inputWaiters = [];
     wake(waiters);
@@ -135,8 +139,9 @@
     }
     // Keys typed while the notice hides the game are typed blind: dropped.
     if (held()) return;
-    keysDown.add(keyName(event));
-    queueKey(event, true);
+    const press = keyEvent(event, true);
+    keysDown.set(keyName(event), press);
+    queueKey(press);
   }
 
   function onKeyUp(event) {
@@ -154,16 +159,14 @@
     // key that loaded the page, or of one pressed before a tab switch, is not a key.
     if (!keysDown.delete(name)) return;
     if (held()) return;
-    queueKey(event, false);
+    queueKey(keyEvent(event, false));
   }
 
-  // Keys held while the page loses the keyboard never send their release here:
-  // their presses would hold the game until some other key is let go.
-  function forgetHeldKeys() {
-    for (let i = queue.length - 1; i >= 0; --i) {
-      const name = queue[i].code || queue[i].key;
-      if (queue[i].down && keysDown.has(name)) queue.splice(i, 1);
-    }
+  // Keys held while the page loses the keyboard never send their release here,
+  // and the game, which counts a key at its release, would wait for it: they
+  // are released when the keyboard goes.
+  function releaseHeldKeys() {
+    for (const press of keysDown.values()) queueKey({...press, down: false});
     keysDown.clear();
     newRunKeys.clear();
   }
@@ -171,13 +174,13 @@
   window.addEventListener('keydown', onKeyDown);
   window.addEventListener('keyup', onKeyUp);
   window.addEventListener('pointerdown', startAudio);
-  window.addEventListener('blur', forgetHeldKeys);
+  window.addEventListener('blur', releaseHeldKeys);
   window.addEventListener('resize', () => {
     fit();
     placeCursor();
   });
   document.addEventListener('visibilitychange', () => {
-    if (document.visibilityState === 'hidden') forgetHeldKeys();
+    if (document.visibilityState === 'hidden') releaseHeldKeys();
     showNotice();
   });
 
