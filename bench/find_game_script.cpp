@@ -17,7 +17,7 @@
 #include "console/console.h"
 #include "console/memory/memory_console.h"
 #include "flow/run_game.h"
-#include "headless/key_script.h"
+#include "console/recording/key_script.h"
 #include "playfield/game_state.h"
 
 namespace nuv::bench {
@@ -46,7 +46,7 @@ Outcome Play(std::uint32_t seed, const std::vector<TimedName>& script, int stopT
     MemoryConsole console(seed, 3'600'000);
     for (const TimedName& line : script) {
         ConsoleKeyEvent key;
-        if (!headless::ParseScriptKey(line.key, key)) std::abort();
+        if (!nuv::ParseScriptKey(line.key, key)) std::abort();
         console.QueueKey(line.timeMs, key);
     }
     UseConsolePlatform(console);

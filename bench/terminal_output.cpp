@@ -22,7 +22,7 @@
 #include "console/posix/terminal_console.h"
 #include "flow/run_game.h"
 #include "full_row_renderer.h"
-#include "headless/key_script.h"
+#include "console/recording/key_script.h"
 #include "ncurses_renderer.h"
 #include "playfield/game_state.h"
 #include "pty_pair.h"
@@ -138,13 +138,13 @@ int main(int argc, char** argv) {
     const std::string scriptPath = argc > 1 ? argv[1] : NUV_BENCH_SOURCE_DIR "/terminal_game.keys";
     const auto seed = static_cast<std::uint32_t>(argc > 2 ? std::strtoul(argv[2], nullptr, 10) : 1);
     std::ifstream scriptFile(scriptPath);
-    auto read = headless::ReadKeyScript(scriptFile);
-    if (!scriptFile.is_open() || std::holds_alternative<headless::ScriptError>(read)) {
+    auto read = nuv::ReadKeyScript(scriptFile);
+    if (!scriptFile.is_open() || std::holds_alternative<nuv::ScriptError>(read)) {
         std::fprintf(stderr, "%s: %s\n", scriptPath.c_str(),
-                     scriptFile.is_open() ? std::get<headless::ScriptError>(read).message.c_str() : "cannot be read");
+                     scriptFile.is_open() ? std::get<nuv::ScriptError>(read).message.c_str() : "cannot be read");
         return 1;
     }
-    const auto& script = std::get<std::vector<headless::ScriptedKey>>(read);
+    const auto& script = std::get<std::vector<nuv::ScriptedKey>>(read);
     // ncurses draws the code page 437 glyphs as their Unicode characters, as the backend does.
     if (std::setlocale(LC_ALL, "C.UTF-8") == nullptr) std::setlocale(LC_ALL, "");
 
@@ -175,7 +175,7 @@ int main(int argc, char** argv) {
 
     ResetGameState();
     MemoryConsole mirror(seed);
-    for (const headless::ScriptedKey& key : script) mirror.QueueKey(key.timeMs, key.key, key.holdMs);
+    for (const nuv::ScriptedKey& key : script) mirror.QueueScripted(key);
     RecordingPlatform recording(mirror, [&](const ScreenBuffer& screen) {
         Count(rowPlay, [&] {
             const std::string bytes = rows.Render(screen);

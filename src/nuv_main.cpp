@@ -5,6 +5,7 @@
 #include <variant>
 
 #include "console/console.h"
+#include "console/console_layers.h"
 #include "console/native_console.h"
 #include "flow/command_line.h"
 #include "flow/run_game.h"
@@ -28,6 +29,8 @@ int Print(const std::string& text) {
     return kOutputFailed;
 }
 
+std::string FirstLine(const std::string& text) { return text.substr(0, text.find('\n')); }
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -39,8 +42,29 @@ int main(int argc, char** argv) {
     const auto& options = std::get<nuv::CommandLineOptions>(parsed);
     if (options.help) return Print(nuv::HelpText());
     if (options.version) return Print(nuv::VersionText());
-    return nuv::RunOnNativeConsole([&options] {
-        nuv::InitConsole();
-        nuv::RunGame(options.game);
+
+    nuv::LayerChoice choice;
+    choice.recordPath = options.record;
+    choice.overwrite = options.overwrite;
+    choice.replayPath = options.replay;
+    choice.head = {options.game.seed, options.game.speed, FirstLine(nuv::VersionText()), nuv::RecordingDateNow()};
+    auto prepared = nuv::ConsoleLayers::Prepare(choice);
+    if (const auto* error = std::get_if<std::string>(&prepared)) {
+        std::cerr << "nuv: " << *error << "\n";
+        return kBadCommandLine;
+    }
+    nuv::ConsoleLayers& layers = *std::get<std::unique_ptr<nuv::ConsoleLayers>>(prepared);
+    nuv::GameOptions game = options.game;
+    if (const auto& recording = layers.Replay()) {
+        game.seed = recording->seed.value_or(0);
+        game.speed = recording->speed;
+    }
+    const int exitCode = nuv::RunOnNativeConsole([&] {
+        layers.Run(nuv::ActiveConsolePlatform(), [&] {
+            nuv::InitConsole();
+            nuv::RunGame(game);
+        });
     });
+    layers.ReportAtExit(std::cerr);
+    return exitCode;
 }

@@ -127,6 +127,9 @@ public:
     // held down is a press without its release yet: the layer then waits here,
     // and the game stands still until the key is let go.
     virtual ConsoleInputEvent ReadEvent() = 0;
+    // Whether a key's release comes as an event of its own when the key is let
+    // go; false where only presses are reported and each gets its release at once.
+    virtual bool ReportsKeyReleases() { return true; }
 
     // --- time and sound ---
     // Blocks for this many milliseconds (none for 0 or less). This is the

@@ -4,7 +4,8 @@
 
 namespace nuv {
 
-ScreenBuffer::ScreenBuffer(ConsoleSize size) : size_(size), cells_(static_cast<std::size_t>(size.columns * size.rows)) {}
+ScreenBuffer::ScreenBuffer(ConsoleSize size)
+    : size_(size), cells_(static_cast<std::size_t>(size.columns * size.rows)) {}
 
 void ScreenBuffer::Resize(ConsoleSize size) {
     if (size.columns <= 0 || size.rows <= 0) return;

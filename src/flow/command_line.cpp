@@ -39,6 +39,16 @@ bool StoreSeed(CommandLineOptions& options, std::string_view value) {
     return StoreNumber<std::uint32_t>(options.game.seed, value, 0, UINT32_MAX);
 }
 
+bool StorePath(std::optional<std::string>& field, std::string_view value) {
+    if (value.empty()) return false;
+    field = std::string(value);
+    return true;
+}
+
+bool StoreRecord(CommandLineOptions& options, std::string_view value) { return StorePath(options.record, value); }
+bool StoreOverwrite(CommandLineOptions& options, std::string_view) { return options.overwrite = true; }
+bool StoreReplay(CommandLineOptions& options, std::string_view value) { return StorePath(options.replay, value); }
+
 constexpr OptionRow kOptions[] = {
     {'h', "help", "", "show this help and exit", "", StoreHelp},
     {'V', "version", "", "show the version and build details, and exit", "", StoreVersion},
@@ -47,7 +57,19 @@ constexpr OptionRow kOptions[] = {
     {'\0', "seed", "N", "seed the random source with N, 0 .. 4294967295", "a whole number from 0 to 4294967295",
      StoreSeed},
     {'\0', "mute", "", "no sound; each tone becomes a pause of the same length", "", StoreMute},
+    {'\0', "record", "FILE", "write the session to FILE, a recording that replays it", "a file name", StoreRecord},
+    {'\0', "overwrite", "", "let --record replace an existing FILE", "", StoreOverwrite},
+    {'\0', "replay", "FILE", "show the recording FILE (SPACE pause, + - pace, q end)", "a file name", StoreReplay},
 };
+
+// A replay is the recorded game: what would change it, or record it again, is refused.
+std::optional<CommandLineError> CheckCombination(const CommandLineOptions& options) {
+    if (!options.replay) return std::nullopt;
+    if (options.record) return CommandLineError{"--replay and --record cannot be given together"};
+    if (options.game.seed) return CommandLineError{"--replay takes its seed from the recording, not from --seed"};
+    if (options.game.speed) return CommandLineError{"--replay takes its speed from the recording, not from --speed"};
+    return std::nullopt;
+}
 
 // An argument as an error message shows it: in quotes, control bytes as \xNN,
 // so that a typed argument never sends control sequences to the terminal.
@@ -79,8 +101,16 @@ const OptionRow* FindShort(char name) {
     return name == '\0' || row == std::end(kOptions) ? nullptr : row;
 }
 
+// Appended rather than "--" + std::string(name): GCC 12 at -O2 and above
+// warns falsely (-Wrestrict) on that sum.
+std::string LongSpelling(std::string_view name) {
+    std::string spelling = "--";
+    spelling += name;
+    return spelling;
+}
+
 std::string Spelling(const OptionRow& row, bool asShort) {
-    return Quoted(asShort ? std::string{'-', row.shortName} : "--" + std::string(row.longName));
+    return Quoted(asShort ? std::string{'-', row.shortName} : LongSpelling(row.longName));
 }
 
 // Stores a row's value; `value` is empty when none was given with the option.
@@ -120,6 +150,7 @@ public:
             }
             if (error) return *error;
         }
+        if (auto error = CheckCombination(options_)) return *error;
         return options_;
     }
 
@@ -136,7 +167,7 @@ private:
         const std::size_t equals = text.find('=');
         const std::string_view name = text.substr(0, equals);
         const OptionRow* row = FindLong(name);
-        if (!row) return CommandLineError{"unknown option " + Quoted("--" + std::string(name))};
+        if (!row) return CommandLineError{"unknown option " + Quoted(LongSpelling(name))};
         if (equals != std::string_view::npos) return Store(options_, *row, false, text.substr(equals + 1));
         return Store(options_, *row, false, row->valueName.empty() ? std::nullopt : NextArgument());
     }
@@ -184,7 +215,7 @@ CommandLineResult ParseCommandLine(int argc, const char* const* argv, HelpSwitch
 std::optional<CommandLineError> ApplyOption(CommandLineOptions& options, std::string_view longName,
                                             std::optional<std::string_view> value) {
     const OptionRow* row = FindLong(longName);
-    if (!row) return CommandLineError{"unknown option " + Quoted("--" + std::string(longName))};
+    if (!row) return CommandLineError{"unknown option " + Quoted(LongSpelling(longName))};
     return Store(options, *row, false, value);
 }
 
@@ -197,11 +228,17 @@ std::string HelpText() {
         "\n"
         "Options:\n";
     for (const OptionRow& row : kOptions) {
-        std::string left = row.shortName != '\0' ? std::string("  -") + row.shortName + ", " : "      ";
-        left += "--" + std::string(row.longName);
-        if (!row.valueName.empty()) left += " " + std::string(row.valueName);
+        std::string left = "      ";
+        if (row.shortName != '\0') left = {' ', ' ', '-', row.shortName, ',', ' '};
+        left += LongSpelling(row.longName);
+        if (!row.valueName.empty()) {
+            left += ' ';
+            left += row.valueName;
+        }
         left.resize(std::max<std::size_t>(left.size() + 2, 22), ' ');
-        text += left + std::string(row.help) + "\n";
+        text += left;
+        text += row.help;
+        text += '\n';
     }
     text +=
         "\n"

@@ -19,6 +19,11 @@ struct CommandLineOptions {
     bool help = false;
     bool version = false;
     GameOptions game;
+    // Write the session to this file as a recording; an existing file only with `overwrite`.
+    std::optional<std::string> record;
+    bool overwrite = false;
+    // Show this recording instead of playing.
+    std::optional<std::string> replay;
 };
 
 // One line naming what is wrong, without the program's name.

@@ -20,7 +20,9 @@ std::string Codes(const std::vector<VtEvent>& events) {
         const std::optional<TranslatedKey> key = TranslateKeyEvent(event.key);
         if (!key) continue;
         if (!codes.empty()) codes += ' ';
-        codes += (key->extended ? "E" : "C") + std::to_string(key->code);
+        // Appended piece by piece: GCC 12 at -O3 warns falsely (-Wrestrict) on "E" + std::to_string(...).
+        codes += key->extended ? 'E' : 'C';
+        codes += std::to_string(key->code);
     }
     return codes;
 }

@@ -53,10 +53,13 @@ std::vector<std::string> TmuxGame::Rows() {
 
 void TmuxGame::SendKeys(const std::string& keys) { Tmux("send-keys -t game " + keys); }
 
-void TmuxGame::Start() {
+void TmuxGame::Start(const std::string& arguments) {
     const std::string script = dir_ + "/run.sh";
+    Tmux("kill-session -t game >/dev/null 2>&1");
+    std::system(("rm -f " + dir_ + "/before " + dir_ + "/code " + dir_ + "/after").c_str());
     std::ofstream(script) << "stty -g > " << dir_ << "/before\n"
-                          << "LANG=C.UTF-8 LC_ALL=C.UTF-8 TERM=tmux-256color '" << NUV_BINARY_DIR << "/nuv'\n"
+                          << "LANG=C.UTF-8 LC_ALL=C.UTF-8 TERM=tmux-256color '" << NUV_BINARY_DIR << "/nuv' "
+                          << arguments << "\n"
                           << "echo $? > " << dir_ << "/code\n"
                           << "stty -g > " << dir_ << "/after\n"
                           << "sleep 60\n";

@@ -30,7 +30,10 @@ protected:
     std::vector<std::string> Rows();
     void SendKeys(const std::string& keys);
 
-    void Start();
+    // Starts nuv with the arguments (shell words) in a fresh pane.
+    void Start(const std::string& arguments = "");
+    // The test's own folder, for files nuv writes or reads.
+    const std::string& Dir() const { return dir_; }
     // Polls the pane, up to a guard that only a hung program ever reaches,
     // until the row contains the text.
     bool WaitForText(int row, const std::string& text, std::chrono::seconds guard = 10s);

@@ -27,7 +27,11 @@ TEST_F(TmuxSession, PromptFieldAndEscEndWithTheTerminalRestored) {
     ASSERT_TRUE(WaitForText(25, "Speed 3")) << ::testing::PrintToString(Rows());
     rows = Rows();
     ASSERT_GE(rows.size(), 25u);
-    EXPECT_EQ(rows[0], "#" + Repeat("─", 78) + "┐");
+    // Appended piece by piece: GCC 12 at -O3 warns falsely (-Wrestrict) on "#" + a temporary string.
+    std::string top = "#";
+    top += Repeat("─", 78);
+    top += "┐";
+    EXPECT_EQ(rows[0], top);
     for (int row = 2; row <= 23; ++row) {
         std::string expected = "│" + std::string(78, ' ') + "│";
         if (row == 12) expected = "│" + std::string(38, ' ') + "o" + std::string(39, ' ') + "│";

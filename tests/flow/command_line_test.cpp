@@ -44,7 +44,10 @@ TEST(CommandLine, GoodLinesGiveTheirOptions) {
     };
     for (const GoodLine& line : kLines) {
         std::string shown;
-        for (std::string_view argument : line.arguments) shown += std::string(argument) + " ";
+        for (std::string_view argument : line.arguments) {
+            shown += argument;
+            shown += ' ';
+        }
         SCOPED_TRACE(shown);
         const CommandLineResult result = Parse(line.arguments);
         ASSERT_TRUE(std::holds_alternative<CommandLineOptions>(result)) << std::get<CommandLineError>(result).message;
@@ -98,7 +101,11 @@ TEST(CommandLine, BadLinesNameWhatIsWrong) {
     };
     for (const BadLine& line : kLines) {
         std::string shown;
-        for (std::string_view argument : line.arguments) shown += "[" + std::string(argument) + "]";
+        for (std::string_view argument : line.arguments) {
+            shown += '[';
+            shown += argument;
+            shown += ']';
+        }
         SCOPED_TRACE(shown);
         const CommandLineResult result = Parse(line.arguments);
         ASSERT_TRUE(std::holds_alternative<CommandLineError>(result));
@@ -153,8 +160,12 @@ TEST(CommandLine, HelpHasAUsageLineAndALineForEveryOption) {
     const std::string help = HelpText();
     EXPECT_TRUE(help.starts_with("Usage: nuv [OPTION]...\n")) << help;
     for (const OptionRow& row : OptionTable()) {
-        std::string spelling = "--" + std::string(row.longName);
-        if (!row.valueName.empty()) spelling += " " + std::string(row.valueName);
+        std::string spelling = "--";
+        spelling += row.longName;
+        if (!row.valueName.empty()) {
+            spelling += ' ';
+            spelling += row.valueName;
+        }
         const std::size_t at = help.find(spelling + " ");
         ASSERT_NE(at, std::string::npos) << spelling;
         const std::size_t lineEnd = help.find('\n', at);

@@ -25,7 +25,7 @@
 #include "console/console.h"
 #include "console/memory/memory_console.h"
 #include "headless/headless_run.h"
-#include "headless/key_script.h"
+#include "console/recording/key_script.h"
 #include "playfield/game_state.h"
 #include "support/invariants.h"
 
@@ -57,7 +57,7 @@ struct WholeGameRun {
 
 inline ConsoleKeyEvent PilotKeyEvent(const std::string& name) {
     ConsoleKeyEvent key;
-    EXPECT_TRUE(headless::ParseScriptKey(name, key)) << "no such key: " << name;
+    EXPECT_TRUE(nuv::ParseScriptKey(name, key)) << "no such key: " << name;
     return key;
 }
 
@@ -70,7 +70,7 @@ inline WholeGameRun PlayWholeGame(std::uint32_t seed, const std::vector<TimedKey
                                   std::int64_t maxMs = 3'600'000) {
     WholeGameRun run;
     run.keys = opening;
-    std::vector<headless::ScriptedKey> script;
+    std::vector<nuv::ScriptedKey> script;
     for (const TimedKey& key : opening) script.push_back({key.timeMs, PilotKeyEvent(key.name), 0});
     std::int64_t tick = 0;
     std::ostringstream out;

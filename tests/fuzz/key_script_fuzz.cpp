@@ -12,7 +12,7 @@
 #include <variant>
 #include <vector>
 
-#include "headless/key_script.h"
+#include "console/recording/key_script.h"
 
 namespace {
 
@@ -25,9 +25,9 @@ namespace {
         }                                                                             \
     } while (false)
 
-std::variant<std::vector<nuv::headless::ScriptedKey>, nuv::headless::ScriptError> Read(const std::string& text) {
+std::variant<std::vector<nuv::ScriptedKey>, nuv::ScriptError> Read(const std::string& text) {
     std::istringstream in(text);
-    return nuv::headless::ReadKeyScript(in);
+    return nuv::ReadKeyScript(in);
 }
 
 std::vector<std::string> Lines(const std::string& text) {
@@ -42,8 +42,8 @@ std::vector<std::string> Lines(const std::string& text) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string text(reinterpret_cast<const char*>(data), size);
     const auto result = Read(text);
-    if (const auto* keys = std::get_if<std::vector<nuv::headless::ScriptedKey>>(&result)) {
-        for (const nuv::headless::ScriptedKey& key : *keys) {
+    if (const auto* keys = std::get_if<std::vector<nuv::ScriptedKey>>(&result)) {
+        for (const nuv::ScriptedKey& key : *keys) {
             Require(key.timeMs >= 0 && key.holdMs >= 0);
             // The release is queued at time + hold: that sum must not overflow.
             Require(key.timeMs <= std::numeric_limits<std::int64_t>::max() - key.holdMs);
@@ -51,7 +51,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
         return 0;
     }
-    const auto& error = std::get<nuv::headless::ScriptError>(result);
+    const auto& error = std::get<nuv::ScriptError>(result);
     const std::vector<std::string> lines = Lines(text);
     Require(error.lineNumber >= 1 && static_cast<std::size_t>(error.lineNumber) <= lines.size());
     Require(error.message.rfind("line " + std::to_string(error.lineNumber) + ": ", 0) == 0);
@@ -59,9 +59,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // Nothing of the script reaches the terminal that shows the message as a control byte.
     for (const char c : error.message) Require(c >= 0x20 && c < 0x7f);
     // The named line is bad on its own, and the lines before it are not.
-    Require(std::holds_alternative<nuv::headless::ScriptError>(Read(lines[error.lineNumber - 1])));
+    Require(std::holds_alternative<nuv::ScriptError>(Read(lines[error.lineNumber - 1])));
     std::string before;
     for (int i = 0; i + 1 < error.lineNumber; ++i) before += lines[i] + "\n";
-    Require(std::holds_alternative<std::vector<nuv::headless::ScriptedKey>>(Read(before)));
+    Require(std::holds_alternative<std::vector<nuv::ScriptedKey>>(Read(before)));
     return 0;
 }

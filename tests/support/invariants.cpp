@@ -33,7 +33,15 @@ private:
     std::vector<std::string>& violations_;
 };
 
-std::string At(const Position& at) { return "(" + std::to_string(at.row) + ", " + std::to_string(at.column) + ")"; }
+// Appended piece by piece: GCC 12 at -O3 warns falsely (-Wrestrict) on "(" + std::to_string(...).
+std::string At(const Position& at) {
+    std::string text = "(";
+    text += std::to_string(at.row);
+    text += ", ";
+    text += std::to_string(at.column);
+    text += ')';
+    return text;
+}
 
 bool InField(const Position& at) { return at.row >= 1 && at.row <= 24 && at.column >= 1 && at.column <= 80; }
 bool InInterior(const Position& at) { return at.row >= 2 && at.row <= 23 && at.column >= 2 && at.column <= 79; }

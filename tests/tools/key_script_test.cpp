@@ -5,7 +5,7 @@
 #include <sstream>
 #include <string>
 
-#include "headless/key_script.h"
+#include "console/recording/key_script.h"
 
 namespace nuv::headless {
 namespace {

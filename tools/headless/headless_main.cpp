@@ -52,6 +52,7 @@ int main(int argc, char** argv) {
     nuv::headless::RunOptions options;
     std::string scriptPath = "-";
     bool havePath = false;
+    bool seedGiven = false;
     bool help = false;
     bool version = false;
     for (int i = 1; i < argc; ++i) {
@@ -68,6 +69,7 @@ int main(int argc, char** argv) {
             const bool ok = arg == "--seed" ? ParseNumber(value, options.seed)
                                             : ParseNumber(value, options.maxMs) && options.maxMs >= 0;
             if (!ok) return BadCommandLine("bad value \"" + std::string(value) + "\" for " + std::string(arg));
+            seedGiven = seedGiven || arg == "--seed";
         } else if (arg.size() > 1 && arg[0] == '-') {
             return BadCommandLine("unknown option \"" + std::string(arg) + "\"");
         } else if (havePath) {
@@ -94,13 +96,17 @@ int main(int argc, char** argv) {
             }
         }
         std::istream& in = scriptPath == "-" ? std::cin : file;
-        auto script = nuv::headless::ReadKeyScript(in);
-        if (const auto* error = std::get_if<nuv::headless::ScriptError>(&script)) {
+        auto read = nuv::ReadScript(in);
+        if (const auto* error = std::get_if<nuv::ScriptError>(&read)) {
             std::cerr << "nuv-headless: " << scriptPath << ": " << error->message << "\n";
             return 2;
         }
+        const nuv::KeyScript& script = std::get<nuv::KeyScript>(read);
+        // A recording says how its game was started; --seed on the command line wins.
+        if (!seedGiven && script.seed) options.seed = *script.seed;
+        options.speed = script.speed;
         std::ios::sync_with_stdio(false);
-        nuv::headless::RunHeadless(options, std::get<std::vector<nuv::headless::ScriptedKey>>(script), std::cout);
+        nuv::headless::RunHeadless(options, script.keys, std::cout);
         std::cout.flush();
         return std::cout ? 0 : 1;
     } catch (const std::exception& failure) {

@@ -76,7 +76,8 @@ std::string Report(const RunResult& result, const MemoryConsole& console) {
     };
     auto glyphRow = [](int row) {
         std::string text;
-        for (const Cell& cell : game.playfield.cells[static_cast<std::size_t>(row)]) AppendUtf8(text, kCp437ToUnicode[cell.glyph]);
+        for (const Cell& cell : game.playfield.cells[static_cast<std::size_t>(row)])
+            AppendUtf8(text, kCp437ToUnicode[cell.glyph]);
         return text;
     };
     std::string tones = "[";
@@ -90,11 +91,12 @@ std::string Report(const RunResult& result, const MemoryConsole& console) {
     return "{\"end\":" + JsonString(result.end) + ",\"exitCode\":" + std::to_string(result.exitCode) +
            ",\"clock\":" + std::to_string(console.Clock()) + ",\"ticks\":" + std::to_string(result.ticks) +
            ",\"screen\":" + JsonRows(25, screenRow) + ",\"attrs\":" + JsonRows(25, attrRow) +
-           ",\"cursor\":{\"row\":" + std::to_string(cursor.row + 1) + ",\"column\":" + std::to_string(cursor.column + 1) +
-           ",\"visible\":" + Bool(cursorInfo.visible) + ",\"size\":" + std::to_string(cursorInfo.size) + "}" +
+           ",\"cursor\":{\"row\":" + std::to_string(cursor.row + 1) +
+           ",\"column\":" + std::to_string(cursor.column + 1) + ",\"visible\":" + Bool(cursorInfo.visible) +
+           ",\"size\":" + std::to_string(cursorInfo.size) + "}" +
            ",\"title\":" + JsonString(Cp437TextToUtf8(screen.Title())) + ",\"tones\":" + tones + ",\"state\":{" +
-           StateFields() + "},\"cells\":" + JsonRows(kGridRows, cellRow) + ",\"glyphs\":" + JsonRows(kGridRows, glyphRow) +
-           "}";
+           StateFields() + "},\"cells\":" + JsonRows(kGridRows, cellRow) +
+           ",\"glyphs\":" + JsonRows(kGridRows, glyphRow) + "}";
 }
 
 }  // namespace
@@ -119,7 +121,7 @@ RunResult RunHeadless(const RunOptions& options, const std::vector<ScriptedKey>&
                       const std::function<void()>& afterTick) {
     ResetGameState();
     MemoryConsole console(options.seed, options.maxMs);
-    for (const ScriptedKey& scripted : script) console.QueueKey(scripted.timeMs, scripted.key, scripted.holdMs);
+    for (const ScriptedKey& scripted : script) console.QueueScripted(scripted);
     UseConsolePlatform(console);
 
     RunResult result;
@@ -132,7 +134,9 @@ RunResult RunHeadless(const RunOptions& options, const std::vector<ScriptedKey>&
     });
     try {
         InitConsole();
-        RunGame();
+        GameOptions game;
+        game.speed = options.speed;
+        RunGame(game);
     } catch (const ProgramExit& exit) {
         result.end = LastGameEnd() == GameEnd::Quit ? "quit" : "exit";
         result.exitCode = exit.exitCode;

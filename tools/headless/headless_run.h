@@ -4,12 +4,13 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
 
 #include "console/memory/memory_console.h"
-#include "headless/key_script.h"
+#include "console/recording/key_script.h"
 
 namespace nuv::headless {
 
@@ -17,6 +18,8 @@ struct RunOptions {
     std::uint32_t seed = 0;
     bool trace = false;
     std::int64_t maxMs = MemoryConsole::kDefaultMaxMs;
+    // The first game's difficulty, 1 to 5, without its prompt (a recording's "# speed").
+    std::optional<int> speed;
 };
 
 struct RunResult {

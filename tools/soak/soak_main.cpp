@@ -32,7 +32,7 @@
 #include "console/console.h"
 #include "console/memory/memory_console.h"
 #include "headless/headless_run.h"
-#include "headless/key_script.h"
+#include "console/recording/key_script.h"
 #include "playfield/game_state.h"
 #include "soak/soak_player.h"
 #include "soak/soak_script.h"
@@ -219,14 +219,14 @@ std::string ScriptLine(const nuv::soak::TimedKey& key) {
     return std::to_string(key.timeMs) + " " + std::string(key.name) + "\n";
 }
 
-std::vector<nuv::headless::ScriptedKey> ParseScript(const std::string& text) {
+std::vector<nuv::ScriptedKey> ParseScript(const std::string& text) {
     std::istringstream in(text);
-    auto parsed = nuv::headless::ReadKeyScript(in);
-    if (const auto* error = std::get_if<nuv::headless::ScriptError>(&parsed)) {
+    auto parsed = nuv::ReadKeyScript(in);
+    if (const auto* error = std::get_if<nuv::ScriptError>(&parsed)) {
         // The generator writes only what the reader takes: this is a fault of the soak itself.
         throw std::runtime_error("generated script rejected: " + error->message);
     }
-    return std::get<std::vector<nuv::headless::ScriptedKey>>(std::move(parsed));
+    return std::get<std::vector<nuv::ScriptedKey>>(std::move(parsed));
 }
 
 // Plays one seed. Returns false on a failure, after reporting it.
@@ -280,7 +280,7 @@ bool SoakOne(std::uint32_t seed, const Options& options, Totals& totals) {
         if (!steady) return;
         for (const nuv::soak::TimedKey& key : player.AfterTick(g, console.Clock())) {
             nuv::ConsoleKeyEvent event;
-            if (!nuv::headless::ParseScriptKey(key.name, event)) {
+            if (!nuv::ParseScriptKey(key.name, event)) {
                 throw std::runtime_error("the steady player gave an unknown key " + std::string(key.name));
             }
             console.QueueKey(key.timeMs, event);

@@ -1,25 +1,25 @@
 #include "console/memory/memory_console.h"
 
-#include <algorithm>
-
 namespace nuv {
 
 MemoryConsole::MemoryConsole(std::uint32_t seed, std::int64_t maxMs, ConsoleSize size)
-    : seed_(seed), maxMs_(maxMs), screen_(size) {}
+    : seed_(seed),
+      maxMs_(maxMs),
+      screen_(size),
+      input_(
+          [this](std::int64_t clock, bool) {
+              if (clock > maxMs_) throw MemoryConsoleStop{"timeout"};
+          },
+          [] { throw MemoryConsoleStop{"waiting"}; }) {}
 
-void MemoryConsole::QueueEvent(std::int64_t time, const ConsoleInputEvent& event) {
-    const auto at = std::upper_bound(events_.begin() + static_cast<std::ptrdiff_t>(next_), events_.end(), time,
-                                     [](std::int64_t t, const TimedEvent& queued) { return t < queued.time; });
-    events_.insert(at, TimedEvent{time, event});
-}
+void MemoryConsole::QueueEvent(std::int64_t time, const ConsoleInputEvent& event) { input_.Queue({time, 1}, event); }
 
 void MemoryConsole::QueueKey(std::int64_t time, const ConsoleKeyEvent& key, std::int64_t holdMs) {
-    ConsoleInputEvent press{ConsoleEventType::Key, key};
-    press.key.bKeyDown = true;
-    ConsoleInputEvent release{ConsoleEventType::Key, key};
-    release.key.bKeyDown = false;
-    QueueEvent(time, press);
-    QueueEvent(time + holdMs, release);
+    ScriptedKey line;
+    line.timeMs = time;
+    line.key = key;
+    line.holdMs = holdMs;
+    input_.Queue(line);
 }
 
 void MemoryConsole::SetBufferSize(ConsoleSize size) {
@@ -34,49 +34,19 @@ void MemoryConsole::FillAttributes(ConsoleCursor from, std::uint16_t attribute, 
     screen_.FillAttributes(from, attribute, count);
 }
 
-std::uint32_t MemoryConsole::AvailableCount() const {
-    std::uint32_t count = 0;
-    for (std::size_t i = next_; i < events_.size() && events_[i].time <= clock_; ++i) ++count;
-    return count;
-}
+void MemoryConsole::FlushInput() { input_.Flush(); }
 
-void MemoryConsole::AdvanceTo(std::int64_t time) {
-    clock_ = std::max(clock_, time);
-    if (clock_ > maxMs_) throw MemoryConsoleStop{"timeout"};
-}
+std::uint32_t MemoryConsole::PendingEventCount() { return input_.Count(); }
 
-void MemoryConsole::JumpToNextEvent() {
-    if (next_ >= events_.size()) throw MemoryConsoleStop{"waiting"};
-    AdvanceTo(events_[next_].time);
-}
+ConsoleInputEvent MemoryConsole::ReadEvent() { return input_.Read(); }
 
-void MemoryConsole::FlushInput() {
-    while (next_ < events_.size() && events_[next_].time <= clock_) ++next_;
-}
-
-std::uint32_t MemoryConsole::PendingEventCount() {
-    std::uint32_t count = AvailableCount();
-    if (count == 0 && lastCountFoundNone_ && lastCountClock_ == clock_) {
-        JumpToNextEvent();
-        count = AvailableCount();
-    }
-    lastCountFoundNone_ = count == 0;
-    lastCountClock_ = clock_;
-    return count;
-}
-
-ConsoleInputEvent MemoryConsole::ReadEvent() {
-    if (AvailableCount() == 0) JumpToNextEvent();
-    return events_[next_++].event;
-}
-
-void MemoryConsole::Sleep(int milliseconds) { AdvanceTo(clock_ + std::max(milliseconds, 0)); }
+void MemoryConsole::Sleep(int milliseconds) { input_.Pass(milliseconds); }
 
 void MemoryConsole::Beep(int hertz, int milliseconds) {
     tones_.push_back({hertz, milliseconds});
-    AdvanceTo(clock_ + std::max(milliseconds, 0));
+    input_.Pass(milliseconds);
 }
 
-std::uint32_t MemoryConsole::TickCount() { return seed_ + static_cast<std::uint32_t>(clock_); }
+std::uint32_t MemoryConsole::TickCount() { return seed_ + static_cast<std::uint32_t>(input_.Clock()); }
 
 }  // namespace nuv

@@ -1,10 +1,7 @@
 // The in-memory console: an emulated screen buffer, a scripted queue of key
 // events and a virtual clock. Tests and the headless runner play the real game
-// on it. Time passes only through sleeps, tones and the waiting rule below.
-//
-// Waiting rule: when a read finds no available event, or an event-count query
-// finds none and the previous query found none at the same clock value, the
-// clock jumps to the earliest queued event; with none queued the run ends.
+// on it. Time passes only through sleeps, tones and the waiting rule of
+// TimedInputQueue; when the game waits and no event is queued, the run ends.
 #pragma once
 
 #include <cstdint>
@@ -13,6 +10,7 @@
 #include <vector>
 
 #include "console/console_platform.h"
+#include "console/memory/timed_input_queue.h"
 #include "console/screen_buffer.h"
 
 namespace nuv {
@@ -40,15 +38,17 @@ public:
     void QueueEvent(std::int64_t time, const ConsoleInputEvent& event);
     // A press at `time` and its release at `time + holdMs`.
     void QueueKey(std::int64_t time, const ConsoleKeyEvent& key, std::int64_t holdMs = 0);
+    // The events of a script line, at the moments it gives.
+    void QueueScripted(const ScriptedKey& line) { input_.Queue(line); }
     // Refuse buffer size changes, as a console whose window is larger might.
     void RefuseResize(bool refuse) { refuseResize_ = refuse; }
 
-    std::int64_t Clock() const { return clock_; }
+    std::int64_t Clock() const { return input_.Clock(); }
     const std::vector<RecordedTone>& Tones() const { return tones_; }
     const ScreenBuffer& Screen() const { return screen_; }
     unsigned CodePage() const { return codePage_; }
     std::uint32_t InputMode() const { return inputMode_; }
-    std::size_t QueuedEventCount() const { return events_.size() - next_; }
+    std::size_t QueuedEventCount() const { return input_.Left(); }
 
     // ConsolePlatform
     ConsoleSize BufferSize() override { return screen_.Size(); }
@@ -73,28 +73,14 @@ public:
     std::uint32_t TickCount() override;
 
 private:
-    struct TimedEvent {
-        std::int64_t time;
-        ConsoleInputEvent event;
-    };
-
-    std::uint32_t AvailableCount() const;
-    void AdvanceTo(std::int64_t time);
-    // Jumps to the earliest queued event, or ends the run when there is none.
-    void JumpToNextEvent();
-
     std::uint32_t seed_;
     std::int64_t maxMs_;
-    std::int64_t clock_ = 0;
     ScreenBuffer screen_;
-    std::vector<TimedEvent> events_;  // sorted by time; [next_, end) still queued
-    std::size_t next_ = 0;
+    TimedInputQueue input_;
     std::vector<RecordedTone> tones_;
     unsigned codePage_ = 0;
     std::uint32_t inputMode_ = 0;
     bool refuseResize_ = false;
-    bool lastCountFoundNone_ = false;
-    std::int64_t lastCountClock_ = -1;
 };
 
 }  // namespace nuv

@@ -83,6 +83,7 @@ public:
     void FlushInput() override;
     std::uint32_t PendingEventCount() override;
     ConsoleInputEvent ReadEvent() override;
+    bool ReportsKeyReleases() override { return keyboardProtocol_; }
     void Sleep(int milliseconds) override;
     void Beep(int hertz, int milliseconds) override;
     std::uint32_t TickCount() override;

@@ -1,0 +1,57 @@
+// The layers between the game and the native console, put together in one
+// place. From the game down: the replay input or the recorder, then the native
+// backend. A layer that the game must not see through (one that holds the game
+// for its own keys) goes beneath the recorder, so that its keys and its held
+// time never reach a recording.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <variant>
+
+#include "console/console_platform.h"
+#include "console/recording/console_recorder.h"
+#include "console/recording/key_script.h"
+#include "console/recording/recording_file.h"
+#include "console/recording/replay_console.h"
+
+namespace nuv {
+
+struct LayerChoice {
+    std::optional<std::string> recordPath;
+    bool overwrite = false;
+    RecordingHead head;  // for a recording
+    std::optional<std::string> replayPath;
+};
+
+class ConsoleLayers {
+public:
+    // Opens the recording to write or reads the one to replay; the error is
+    // one line for standard error. Nothing touches the console yet.
+    static std::variant<std::unique_ptr<ConsoleLayers>, std::string> Prepare(const LayerChoice& choice);
+
+    // The recording to replay, when there is one: its seed and speed start the game.
+    const std::optional<KeyScript>& Replay() const { return replay_; }
+
+    // Builds the layers on the native console, installs the topmost for the
+    // console layer and runs the program on it.
+    void Run(ConsolePlatform& native, const std::function<void()>& program);
+
+    // After the console is given back: a line on `errors` when the recording
+    // could not be written whole. False in that case.
+    bool ReportAtExit(std::ostream& errors);
+
+private:
+    ConsoleLayers() = default;
+
+    std::unique_ptr<RecordingFile> file_;
+    RecordingHead head_;
+    std::optional<KeyScript> replay_;
+    std::optional<ConsoleRecorder> recorder_;
+    std::optional<ReplayConsole> replayConsole_;
+};
+
+}  // namespace nuv

@@ -1,0 +1,48 @@
+// A console layer between the game and a backend: every call goes on to the
+// console beneath unless the layer overrides it. The recorder, the replay input
+// and the hold layer are built on it, so that each names only what it changes.
+#pragma once
+
+#include "console/console_platform.h"
+
+namespace nuv {
+
+class ForwardingConsole : public ConsolePlatform {
+public:
+    explicit ForwardingConsole(ConsolePlatform& below) : below_(below) {}
+
+    ConsoleSize BufferSize() override { return below_.BufferSize(); }
+    void SetBufferSize(ConsoleSize size) override { below_.SetBufferSize(size); }
+    void FillCharacters(ConsoleCursor from, std::uint8_t glyph, int count) override {
+        below_.FillCharacters(from, glyph, count);
+    }
+    void FillAttributes(ConsoleCursor from, std::uint16_t attribute, int count) override {
+        below_.FillAttributes(from, attribute, count);
+    }
+    void SetCursorPosition(ConsoleCursor at) override { below_.SetCursorPosition(at); }
+    ConsoleCursor CursorPosition() override { return below_.CursorPosition(); }
+    void WriteText(std::string_view glyphs) override { below_.WriteText(glyphs); }
+    std::uint16_t TextAttribute() override { return below_.TextAttribute(); }
+    void SetTextAttribute(std::uint16_t attribute) override { below_.SetTextAttribute(attribute); }
+    ConsoleCursorInfo CursorInfo() override { return below_.CursorInfo(); }
+    void SetCursorInfo(ConsoleCursorInfo info) override { below_.SetCursorInfo(info); }
+    void SetTitle(std::string_view title) override { below_.SetTitle(title); }
+    void SetOutputCodePage(unsigned codePage) override { below_.SetOutputCodePage(codePage); }
+    void Present() override { below_.Present(); }
+    void SetInputMode(std::uint32_t mode) override { below_.SetInputMode(mode); }
+    void FlushInput() override { below_.FlushInput(); }
+    std::uint32_t PendingEventCount() override { return below_.PendingEventCount(); }
+    ConsoleInputEvent ReadEvent() override { return below_.ReadEvent(); }
+    bool ReportsKeyReleases() override { return below_.ReportsKeyReleases(); }
+    void Sleep(int milliseconds) override { below_.Sleep(milliseconds); }
+    void Beep(int hertz, int milliseconds) override { below_.Beep(hertz, milliseconds); }
+    std::uint32_t TickCount() override { return below_.TickCount(); }
+
+protected:
+    ConsolePlatform& Below() { return below_; }
+
+private:
+    ConsolePlatform& below_;
+};
+
+}  // namespace nuv

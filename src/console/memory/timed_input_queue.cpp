@@ -1,0 +1,86 @@
+#include "console/memory/timed_input_queue.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace nuv {
+
+TimedInputQueue::TimedInputQueue(std::function<void(std::int64_t, bool)> onMoved, std::function<void()> onNothingLeft)
+    : onMoved_(std::move(onMoved)), onNothingLeft_(std::move(onNothingLeft)) {}
+
+void TimedInputQueue::Queue(ScriptTime at, const ConsoleInputEvent& event) {
+    const auto later = std::upper_bound(events_.begin() + static_cast<std::ptrdiff_t>(next_), events_.end(), at,
+                                        [](const ScriptTime& t, const TimedEvent& queued) { return t < queued.at; });
+    events_.insert(later, TimedEvent{at, event});
+}
+
+void TimedInputQueue::Queue(const ScriptedKey& line) {
+    if (line.part == ScriptedPart::Other) {
+        Queue(line.PressTime(), ConsoleInputEvent{ConsoleEventType::Other, {}});
+        return;
+    }
+    ConsoleInputEvent event{ConsoleEventType::Key, line.key};
+    if (line.part != ScriptedPart::Release) {
+        event.key.bKeyDown = true;
+        Queue(line.PressTime(), event);
+    }
+    if (line.part != ScriptedPart::Press) {
+        event.key.bKeyDown = false;
+        Queue(line.part == ScriptedPart::Release ? line.PressTime() : line.ReleaseTime(), event);
+    }
+}
+
+bool TimedInputQueue::Available(const TimedEvent& event) const {
+    return event.at.ms < clock_ || (event.at.ms == clock_ && event.at.query <= query_);
+}
+
+std::uint32_t TimedInputQueue::AvailableCount() const {
+    std::uint32_t count = 0;
+    for (std::size_t i = next_; i < events_.size() && Available(events_[i]); ++i) ++count;
+    return count;
+}
+
+void TimedInputQueue::MoveTo(std::int64_t ms, bool jumped) {
+    if (ms <= clock_) return;
+    clock_ = ms;
+    query_ = 0;
+    if (onMoved_) onMoved_(clock_, jumped);
+}
+
+void TimedInputQueue::JumpToNextEvent() {
+    if (next_ >= events_.size()) onNothingLeft_();
+    const ScriptTime at = events_[next_].at;
+    const bool later = at.ms > clock_;
+    MoveTo(at.ms, true);
+    if (query_ < at.query) {
+        query_ = at.query;
+        if (!later && onMoved_) onMoved_(clock_, true);
+    }
+}
+
+void TimedInputQueue::Pass(int milliseconds) { MoveTo(clock_ + std::max(milliseconds, 0), false); }
+
+std::uint32_t TimedInputQueue::Count() {
+    ++query_;
+    std::uint32_t count = AvailableCount();
+    if (count == 0 && lastCountFoundNone_ && lastCountClock_ == clock_) {
+        JumpToNextEvent();
+        count = AvailableCount();
+    }
+    lastCountFoundNone_ = count == 0;
+    lastCountClock_ = clock_;
+    return count;
+}
+
+ConsoleInputEvent TimedInputQueue::Read() {
+    ++query_;
+    if (AvailableCount() == 0) JumpToNextEvent();
+    return events_[next_++].event;
+}
+
+void TimedInputQueue::Flush() {
+    ++query_;
+    while (next_ < events_.size() && Available(events_[next_])) ++next_;
+}
+
+}  // namespace nuv

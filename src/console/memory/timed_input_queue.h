@@ -1,0 +1,67 @@
+// The scripted input of a virtual clock: events that become available at a
+// moment of the clock, and the waiting rule that moves the clock on when the
+// game waits for input that only a later moment brings. The in-memory console
+// and the replay of a recording share it, so that a recording plays the same
+// in both.
+//
+// Time passes only through sleeps, tones and the waiting rule. Input queries
+// (counts, reads, flushes) made while the clock reads one value are numbered
+// from 1; an event stamped (ms, query) is available from that query at ms on.
+// Waiting rule: when a read finds no available event, or a count finds none and
+// the previous count found none at the same clock value, the clock jumps to the
+// earliest queued event and the query in progress takes that event's number.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+#include "console/console_platform.h"
+#include "console/recording/key_script.h"
+
+namespace nuv {
+
+class TimedInputQueue {
+public:
+    // `onMoved` runs after every change of the clock, with the new value and
+    // whether the waiting rule made it (it may end the run by throwing);
+    // `onNothingLeft` runs when the game waits and no event is queued, and must
+    // not return.
+    TimedInputQueue(std::function<void(std::int64_t clock, bool jumped)> onMoved, std::function<void()> onNothingLeft);
+
+    // Queues an event; events of equal moments keep the order of queueing.
+    void Queue(ScriptTime at, const ConsoleInputEvent& event);
+    // A script line's events: its press and release, or its one event.
+    void Queue(const ScriptedKey& line);
+
+    std::int64_t Clock() const { return clock_; }
+    std::size_t Left() const { return events_.size() - next_; }
+
+    // A sleep or a tone of `milliseconds`.
+    void Pass(int milliseconds);
+    std::uint32_t Count();
+    ConsoleInputEvent Read();
+    void Flush();
+
+private:
+    struct TimedEvent {
+        ScriptTime at;
+        ConsoleInputEvent event;
+    };
+
+    bool Available(const TimedEvent& event) const;
+    std::uint32_t AvailableCount() const;
+    void MoveTo(std::int64_t ms, bool jumped);
+    void JumpToNextEvent();
+
+    std::function<void(std::int64_t, bool)> onMoved_;
+    std::function<void()> onNothingLeft_;
+    std::int64_t clock_ = 0;
+    std::int64_t query_ = 0;          // queries so far at this clock value
+    std::vector<TimedEvent> events_;  // sorted by moment; [next_, end) still queued
+    std::size_t next_ = 0;
+    bool lastCountFoundNone_ = false;
+    std::int64_t lastCountClock_ = -1;
+};
+
+}  // namespace nuv

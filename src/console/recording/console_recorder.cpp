@@ -1,0 +1,166 @@
+#include "console/recording/console_recorder.h"
+
+#include <algorithm>
+#include <chrono>
+#include <ctime>
+
+namespace nuv {
+
+namespace {
+
+bool SameKey(const ConsoleKeyEvent& a, const ConsoleKeyEvent& b) {
+    return a.wVirtualKeyCode == b.wVirtualKeyCode && a.wVirtualScanCode == b.wVirtualScanCode &&
+           a.uChar.AsciiChar == b.uChar.AsciiChar && a.dwControlKeyState == b.dwControlKeyState;
+}
+
+std::string Line(ScriptTime at, const ConsoleKeyEvent& key, const std::string& third = "") {
+    std::string line = ScriptTimeText(at) + " " + ScriptKeyText(key);
+    if (!third.empty()) line += " " + third;
+    return line;
+}
+
+// The third field that puts a release at `release` behind its press at `press`.
+std::string HoldText(ScriptTime press, ScriptTime release) {
+    const std::int64_t hold = release.ms - press.ms;
+    if (hold == 0 && release.query == press.query) return "";
+    std::string text = std::to_string(hold);
+    if (release.query > 1 || hold == 0) text += ":" + std::to_string(release.query);
+    return text;
+}
+
+}  // namespace
+
+std::string RecordingDateNow() {
+    const std::time_t now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
+    std::tm utc{};
+#ifdef _WIN32
+    gmtime_s(&utc, &now);
+#else
+    gmtime_r(&now, &utc);
+#endif
+    char text[32];
+    std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S UTC", &utc);
+    return text;
+}
+
+ConsoleRecorder::ConsoleRecorder(ConsolePlatform& below, RecordingFile& file, RecordingHead head)
+    : ForwardingConsole(below), file_(file), head_(std::move(head)) {
+    if (head_.seed) WriteHead();
+}
+
+void ConsoleRecorder::WriteHead() {
+    headWritten_ = true;
+    file_.WriteLine("# nuv recording " + std::to_string(kRecordingFormat));
+    if (head_.seed) file_.WriteLine("# seed " + std::to_string(*head_.seed));
+    if (head_.speed) file_.WriteLine("# speed " + std::to_string(*head_.speed));
+    file_.WriteLine("# date " + head_.date);
+    file_.WriteLine("# version " + head_.version);
+    file_.WriteLine(Below().ReportsKeyReleases() ? "# terminal release events"
+                                                 : "# terminal presses only (each release comes with its press)");
+    for (const std::string& line : waitingForHead_) file_.WriteLine(line);
+    waitingForHead_.clear();
+}
+
+void ConsoleRecorder::WriteEvent(const std::string& line, ScriptTime at) {
+    if (!headWritten_) {
+        waitingForHead_.push_back(line);
+    } else {
+        file_.WriteLine(line);
+    }
+    if (!file_.Failed()) {
+        lastWritten_ = at;
+        ++eventLines_;
+    }
+}
+
+void ConsoleRecorder::Finish() {
+    if (heldPress_) WriteEvent(Line(heldPress_->at, heldPress_->key, "down"), heldPress_->at);
+    heldPress_.reset();
+    if (!headWritten_) WriteHead();
+}
+
+ScriptTime ConsoleRecorder::NextQuery() { return ScriptTime{clock_, ++query_}; }
+
+void ConsoleRecorder::Pass(int milliseconds) {
+    if (milliseconds <= 0) return;
+    clock_ += milliseconds;
+    query_ = 0;
+}
+
+ScriptTime ConsoleRecorder::StampOfRead(ScriptTime query) {
+    if (counted_.empty()) return query;
+    const ScriptTime at = counted_.front();
+    counted_.pop_front();
+    return at;
+}
+
+void ConsoleRecorder::Note(const ConsoleInputEvent& event, ScriptTime at) {
+    if (heldPress_) {
+        const HeldPress press = *heldPress_;
+        heldPress_.reset();
+        if (event.type == ConsoleEventType::Key && !event.key.bKeyDown && SameKey(event.key, press.key)) {
+            WriteEvent(Line(press.at, press.key, HoldText(press.at, at)), at);
+            return;
+        }
+        WriteEvent(Line(press.at, press.key, "down"), press.at);
+    }
+    if (event.type != ConsoleEventType::Key) {
+        WriteEvent(ScriptTimeText(at) + " Other", at);
+    } else if (!event.key.bKeyDown) {
+        WriteEvent(Line(at, event.key, "up"), at);
+    } else if (!counted_.empty()) {
+        // The next event is already there and the next read takes it at once:
+        // if it is this key's release, one line holds both.
+        heldPress_ = HeldPress{at, event.key};
+    } else {
+        WriteEvent(Line(at, event.key, "down"), at);
+    }
+}
+
+void ConsoleRecorder::FlushInput() {
+    const ScriptTime query = NextQuery();
+    // Taken one by one so that the recording holds what the flush dropped.
+    while (Below().PendingEventCount() > 0) {
+        const ConsoleInputEvent event = Below().ReadEvent();
+        Note(event, StampOfRead(query));
+    }
+    counted_.clear();
+}
+
+std::uint32_t ConsoleRecorder::PendingEventCount() {
+    const ScriptTime query = NextQuery();
+    const std::uint32_t count = Below().PendingEventCount();
+    while (counted_.size() < count) counted_.push_back(query);
+    // A console that lost counted events cannot say which: the newest go.
+    while (counted_.size() > count) counted_.pop_back();
+    return count;
+}
+
+ConsoleInputEvent ConsoleRecorder::ReadEvent() {
+    const ScriptTime query = NextQuery();
+    const ConsoleInputEvent event = Below().ReadEvent();
+    Note(event, StampOfRead(query));
+    return event;
+}
+
+void ConsoleRecorder::Sleep(int milliseconds) {
+    Below().Sleep(milliseconds);
+    Pass(milliseconds);
+}
+
+void ConsoleRecorder::Beep(int hertz, int milliseconds) {
+    Below().Beep(hertz, milliseconds);
+    Pass(milliseconds);
+}
+
+std::uint32_t ConsoleRecorder::TickCount() {
+    const std::uint32_t ticks = Below().TickCount();
+    if (!headWritten_) {
+        // The replay's tick count is its seed plus its clock.
+        head_.seed = ticks - static_cast<std::uint32_t>(clock_);
+        WriteHead();
+    }
+    return ticks;
+}
+
+}  // namespace nuv

@@ -1,0 +1,85 @@
+// The recorder: a console layer that passes every call on unchanged and writes
+// the input the game saw as a key script that replays to the same game.
+//
+// The stamping rule. Each event is stamped with the moment the game first
+// learnt of it: the game's clock (the sum of every sleep and tone so far) and
+// the number of the input query (count, read or flush) at that clock value,
+// the queries at one value numbered from 1. An event is first learnt of at the
+// count that first counted it, or at the read that returned it when no count
+// had. The console beneath keeps its events in order and loses none that were
+// counted, so the k-th event counted is the k-th read: the stamps of counted
+// events wait in a queue until the reads name them. A flush is carried out as
+// reads of everything pending, each event stamped and written, so that the
+// replay's flush drops exactly those. A replay's waiting rule then makes each
+// event available at the query with its stamp: before it the game found no
+// such event, from it on the game finds it, and queries between two events at
+// one clock value were empty polls that left the game as it was.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "console/forwarding_console.h"
+#include "console/recording/key_script.h"
+#include "console/recording/recording_file.h"
+
+namespace nuv {
+
+struct RecordingHead {
+    // The seed when the game is given one; else the tick count it reads.
+    std::optional<std::uint32_t> seed;
+    std::optional<int> speed;
+    std::string version;  // "nuv 1.1"
+    std::string date;     // UTC, "2026-12-24 19:30:00 UTC"
+};
+
+// The date and time now, as a recording's head gives it.
+std::string RecordingDateNow();
+
+class ConsoleRecorder final : public ForwardingConsole {
+public:
+    ConsoleRecorder(ConsolePlatform& below, RecordingFile& file, RecordingHead head);
+
+    // Writes what is still held back; the recording is then whole.
+    void Finish();
+    // The last moment written, for saying where an incomplete recording ends.
+    std::optional<ScriptTime> LastWritten() const { return lastWritten_; }
+    int EventLinesWritten() const { return eventLines_; }
+
+    void FlushInput() override;
+    std::uint32_t PendingEventCount() override;
+    ConsoleInputEvent ReadEvent() override;
+    void Sleep(int milliseconds) override;
+    void Beep(int hertz, int milliseconds) override;
+    std::uint32_t TickCount() override;
+
+private:
+    struct HeldPress {
+        ScriptTime at;
+        ConsoleKeyEvent key;
+    };
+
+    ScriptTime NextQuery();
+    void Pass(int milliseconds);
+    // The stamp of the event a read has just taken, queried at `query`.
+    ScriptTime StampOfRead(ScriptTime query);
+    void Note(const ConsoleInputEvent& event, ScriptTime at);
+    void WriteHead();
+    void WriteEvent(const std::string& line, ScriptTime at);
+
+    RecordingFile& file_;
+    RecordingHead head_;
+    bool headWritten_ = false;
+    std::vector<std::string> waitingForHead_;
+    std::int64_t clock_ = 0;
+    std::int64_t query_ = 0;
+    std::deque<ScriptTime> counted_;  // stamps of events counted and not yet read
+    std::optional<HeldPress> heldPress_;
+    std::optional<ScriptTime> lastWritten_;
+    int eventLines_ = 0;
+};
+
+}  // namespace nuv

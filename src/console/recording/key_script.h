@@ -1,0 +1,89 @@
+// Key scripts: the input of the headless runner and of a replay, one event a
+// line, "<time> <key> [hold]". A recording made in a terminal is a key script
+// too, headed by comment lines that say how the game was started.
+//
+// A time is "<ms>" or "<ms>:<query>": the event becomes available at the
+// query-th console input query (an event count, a read or a flush) made while
+// the clock reads ms, or at any query once the clock has passed ms. "<ms>" is
+// "<ms>:1". Queries at one clock value are numbered from 1; when the waiting
+// rule jumps to an event written "<ms>:<query>", the query that jumped becomes
+// that query-th one. This lets a recording say that a key came at the second
+// poll of a prompt and not at the first, although no time passed between them.
+//
+// The third field is a hold, "<ms>[:<query>]" (the release at time + hold, at
+// that query there; without one, right behind the press when the hold is 0),
+// or "down" or "up": the press alone or the release alone. A key is a name of
+// the US keyboard ("Up", "F1", "a", "Shift+Tab"), "Raw(vk,scan,char,state)"
+// with the four fields of an event that no name gives, or "Other": an input
+// event that is not a key (one event, no release).
+#pragma once
+
+#include <cstdint>
+#include <istream>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+#include "console/console_platform.h"
+
+namespace nuv {
+
+// A moment of the game's input: a clock value and the query at it from which on
+// an event is there.
+struct ScriptTime {
+    std::int64_t ms = 0;
+    std::int64_t query = 1;
+    friend auto operator<=>(const ScriptTime&, const ScriptTime&) = default;
+};
+
+// What one script line puts into the input queue.
+enum class ScriptedPart : std::uint8_t { PressAndRelease, Press, Release, Other };
+
+struct ScriptedKey {
+    std::int64_t timeMs = 0;
+    ConsoleKeyEvent key;
+    std::int64_t holdMs = 0;
+    std::int64_t timeQuery = 1;
+    // The release's query at timeMs + holdMs; 0 when the line gave none.
+    std::int64_t holdQuery = 0;
+    ScriptedPart part = ScriptedPart::PressAndRelease;
+
+    ScriptTime PressTime() const { return {timeMs, timeQuery}; }
+    ScriptTime ReleaseTime() const;
+};
+
+struct ScriptError {
+    int lineNumber = 0;
+    std::string message;  // "line N: ..."
+};
+
+// A whole script with what its head says about the run.
+struct KeyScript {
+    std::vector<ScriptedKey> keys;
+    // From "# seed N" and "# speed N" among the comment lines before the first event.
+    std::optional<std::uint32_t> seed;
+    std::optional<int> speed;
+    // Headed by "# nuv recording 1": a last line without its newline was cut
+    // short by the end of the program that wrote it and is left out.
+    bool recording = false;
+};
+
+inline constexpr int kRecordingFormat = 1;
+
+// Parses a key name with optional "Shift+", "Ctrl+" and "Alt+" prefixes, or a
+// "Raw(...)" key.
+bool ParseScriptKey(std::string_view text, ConsoleKeyEvent& key);
+// The key as a script writes it, such that ParseScriptKey gives back exactly
+// its fields (bKeyDown aside): a name where one fits, else "Raw(...)".
+std::string ScriptKeyText(const ConsoleKeyEvent& key);
+// "<ms>" or "<ms>:<query>".
+std::string ScriptTimeText(ScriptTime time);
+
+// Reads a whole script; the first bad line ends the reading with its error.
+std::variant<KeyScript, ScriptError> ReadScript(std::istream& in);
+// The events alone, for callers that need no head.
+std::variant<std::vector<ScriptedKey>, ScriptError> ReadKeyScript(std::istream& in);
+
+}  // namespace nuv

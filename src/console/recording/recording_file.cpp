@@ -1,0 +1,58 @@
+#include "console/recording/recording_file.h"
+
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <filesystem>
+#include <system_error>
+
+namespace nuv {
+
+std::variant<std::unique_ptr<RecordingFile>, std::string> RecordingFile::Create(const std::string& path,
+                                                                                bool overwrite) {
+    std::error_code ignored;
+    if (!overwrite && std::filesystem::symlink_status(path, ignored).type() != std::filesystem::file_type::not_found) {
+        return "the recording \"" + path + "\" exists already (--overwrite replaces it)";
+    }
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+#ifdef SIGXFSZ
+    // A file grown past the size limit is a failed write like a full disk, not
+    // a reason to end the game.
+    std::signal(SIGXFSZ, SIG_IGN);
+#endif
+    if (file == nullptr) return "cannot write the recording \"" + path + "\": " + std::strerror(errno);
+    return std::unique_ptr<RecordingFile>(new RecordingFile(file, path));
+}
+
+RecordingFile::~RecordingFile() { Close(); }
+
+void RecordingFile::WriteLine(const std::string& text) {
+    if (file_ == nullptr || failure_) return;
+    errno = 0;
+    const std::string line = text + "\n";
+    if (std::fwrite(line.data(), 1, line.size(), file_) != line.size() || std::fflush(file_) != 0) {
+        Fail();
+        return;
+    }
+    ++lines_;
+}
+
+void RecordingFile::Close() {
+    if (file_ == nullptr) return;
+    errno = 0;
+    const bool closed = std::fclose(file_) == 0;
+    file_ = nullptr;
+    if (!closed && !failure_) Fail();
+}
+
+void RecordingFile::Fail() {
+    failure_ = errno != 0 ? std::strerror(errno) : "the write failed";
+    // Nothing more goes to the file: a line written after a half-written one
+    // would join it.
+    if (file_ != nullptr) {
+        std::fclose(file_);
+        file_ = nullptr;
+    }
+}
+
+}  // namespace nuv

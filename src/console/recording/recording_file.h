@@ -1,0 +1,44 @@
+// The file a recording goes to, one whole line at a time. Every line is handed
+// to the system at once, so that a program that ends abruptly (a hang-up, a
+// signal, a crash) leaves every line it wrote. A write that fails stops the
+// recording for good and keeps why; the game goes on without it.
+#pragma once
+
+#include <cstdio>
+#include <memory>
+#include <optional>
+#include <string>
+#include <variant>
+
+namespace nuv {
+
+class RecordingFile {
+public:
+    // Creates the file; an existing one is replaced only with `overwrite`.
+    // The error is one line naming the file and the reason.
+    static std::variant<std::unique_ptr<RecordingFile>, std::string> Create(const std::string& path, bool overwrite);
+    ~RecordingFile();
+    RecordingFile(const RecordingFile&) = delete;
+    RecordingFile& operator=(const RecordingFile&) = delete;
+
+    // Writes the text and its newline; nothing once a write has failed.
+    void WriteLine(const std::string& text);
+    // Closes the file; false when that last step fails too.
+    void Close();
+
+    const std::string& Path() const { return path_; }
+    bool Failed() const { return failure_.has_value(); }
+    const std::optional<std::string>& Failure() const { return failure_; }
+    int LinesWritten() const { return lines_; }
+
+private:
+    RecordingFile(std::FILE* file, std::string path) : file_(file), path_(std::move(path)) {}
+    void Fail();
+
+    std::FILE* file_;
+    std::string path_;
+    std::optional<std::string> failure_;
+    int lines_ = 0;
+};
+
+}  // namespace nuv

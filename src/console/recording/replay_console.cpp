@@ -1,0 +1,114 @@
+#include "console/recording/replay_console.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "console/console.h"
+
+namespace nuv {
+
+namespace {
+
+constexpr std::uint8_t kEscape = 27;
+// Real sleeps are cut into slices this long so that the viewer's keys act at once.
+constexpr int kSliceMs = 20;
+
+}  // namespace
+
+ReplayConsole::ReplayConsole(ConsolePlatform& below, const KeyScript& recording)
+    : ForwardingConsole(below),
+      input_(
+          [this](std::int64_t, bool jumped) {
+              if (jumped) Wait(kReplayWaitShownMs);
+          },
+          [this] {
+              AwaitKeyAtEnd();
+              EndProgram(0);
+          }),
+      seed_(recording.seed.value_or(0)) {
+    for (const ScriptedKey& line : recording.keys) input_.Queue(line);
+}
+
+double ReplayConsole::Scaled(int milliseconds) const {
+    return std::ldexp(static_cast<double>(std::max(milliseconds, 0)), -paceStep_);
+}
+
+void ReplayConsole::FlushInput() {
+    Below().FlushInput();
+    input_.Flush();
+}
+
+void ReplayConsole::Sleep(int milliseconds) {
+    input_.Pass(milliseconds);
+    Wait(milliseconds);
+}
+
+void ReplayConsole::Beep(int hertz, int milliseconds) {
+    input_.Pass(milliseconds);
+    const int real = static_cast<int>(std::lround(Scaled(milliseconds)));
+    if (real > 0) {
+        Below().Beep(hertz, real);
+        TakeViewerKeys();
+    }
+}
+
+std::uint32_t ReplayConsole::TickCount() { return seed_ + static_cast<std::uint32_t>(input_.Clock()); }
+
+void ReplayConsole::Wait(int milliseconds) {
+    owedMs_ += Scaled(milliseconds);
+    while (owedMs_ >= 1 || paused_) {
+        const int slice = paused_ ? kSliceMs : std::min(kSliceMs, static_cast<int>(owedMs_));
+        Below().Sleep(slice);
+        if (!paused_) owedMs_ -= slice;
+        owedMs_ = std::max(owedMs_, 0.0);
+        // Only after a sleep: a console may wait a little on a second empty
+        // check in a row.
+        TakeViewerKeys();
+    }
+}
+
+void ReplayConsole::TakeViewerKeys() {
+    while (Below().PendingEventCount() > 0) {
+        const ConsoleInputEvent event = Below().ReadEvent();
+        if (event.type == ConsoleEventType::Key && event.key.bKeyDown) Steer(event.key);
+    }
+}
+
+void ReplayConsole::Steer(const ConsoleKeyEvent& key) {
+    switch (key.uChar.AsciiChar) {
+        case ' ':
+            paused_ = !paused_;
+            break;
+        case '+':
+            paceStep_ = std::min(paceStep_ + 1, kFastestPaceStep);
+            break;
+        case '-':
+            paceStep_ = std::max(paceStep_ - 1, kSlowestPaceStep);
+            break;
+        case kEscape:
+        case 'q':
+        case 'Q':
+            EndByViewer();
+        default:
+            break;
+    }
+}
+
+void ReplayConsole::EndByViewer() {
+    endedByViewer_ = true;
+    EndProgram(0);
+}
+
+void ReplayConsole::AwaitKeyAtEnd() {
+    if (endedByViewer_ || awaitedEnd_) return;
+    awaitedEnd_ = true;
+    Below().Present();
+    // Keys that steered the replay before its end do not end it.
+    Below().FlushInput();
+    for (;;) {
+        const ConsoleInputEvent event = Below().ReadEvent();
+        if (event.type == ConsoleEventType::Key && event.key.bKeyDown) return;
+    }
+}
+
+}  // namespace nuv

@@ -1,0 +1,63 @@
+// The replay input: a console layer that shows a recording on the console
+// beneath. The screen and the tones go to that console; the game's keys come
+// from the recording, on the same virtual clock and waiting rule as in the
+// headless runner, so that the replay is the recorded game. The clock's time
+// passes as real time at the chosen pace.
+//
+// The keys of the console beneath steer the replay itself: SPACE pauses and
+// resumes, "+" and "-" double and halve the pace (1/4 to 64 times), ESC or "q"
+// ends it. When the recording has no key left for a game that waits for one,
+// the last screen stays until a key is pressed.
+#pragma once
+
+#include <cstdint>
+
+#include "console/forwarding_console.h"
+#include "console/memory/timed_input_queue.h"
+#include "console/recording/key_script.h"
+
+namespace nuv {
+
+// How long, at pace 1, a wait that the recording skips is shown: a prompt or
+// the field before a game's first key stays readable.
+inline constexpr int kReplayWaitShownMs = 600;
+inline constexpr int kSlowestPaceStep = -2;  // 1/4
+inline constexpr int kFastestPaceStep = 6;   // 64 times
+
+class ReplayConsole final : public ForwardingConsole {
+public:
+    ReplayConsole(ConsolePlatform& below, const KeyScript& recording);
+
+    // Holds the last screen until a key is pressed on the console beneath,
+    // unless the viewer has already ended the replay.
+    void AwaitKeyAtEnd();
+    bool EndedByViewer() const { return endedByViewer_; }
+    // The pace as a power of two.
+    int PaceStep() const { return paceStep_; }
+
+    void FlushInput() override;
+    std::uint32_t PendingEventCount() override { return input_.Count(); }
+    ConsoleInputEvent ReadEvent() override { return input_.Read(); }
+    void Sleep(int milliseconds) override;
+    void Beep(int hertz, int milliseconds) override;
+    std::uint32_t TickCount() override;
+
+private:
+    // Real time for `milliseconds` of the game's clock, with the viewer's keys
+    // taken between its slices.
+    void Wait(int milliseconds);
+    double Scaled(int milliseconds) const;
+    void TakeViewerKeys();
+    void Steer(const ConsoleKeyEvent& key);
+    [[noreturn]] void EndByViewer();
+
+    TimedInputQueue input_;
+    std::uint32_t seed_;
+    int paceStep_ = 0;
+    bool paused_ = false;
+    bool endedByViewer_ = false;
+    bool awaitedEnd_ = false;
+    double owedMs_ = 0;  // real time still to wait, below a whole millisecond
+};
+
+}  // namespace nuv

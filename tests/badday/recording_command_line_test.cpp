@@ -1,0 +1,157 @@
+// --record, --overwrite and --replay as the built nuv takes them: every bad
+// input is one line and code 2 before the terminal is touched; a recording
+// that cannot be written stops, the game does not, and the end says so.
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "badday/game_stages.h"
+
+namespace nuv::badday {
+namespace {
+
+constexpr int kExitBadCommandLine = 2;
+
+std::string Folder() { return ::testing::TempDir() + "nuv_rec_cli_" + std::to_string(::getpid()); }
+
+std::string Write(const std::string& name, const std::string& text) {
+    const std::string path = Folder() + "/" + name;
+    std::ofstream(path, std::ios::binary) << text;
+    return path;
+}
+
+std::string ReadAll(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+class RecordingCommandLine : public ::testing::Test {
+protected:
+    void SetUp() override { std::system(("rm -rf " + Folder() + " && mkdir -p " + Folder()).c_str()); }
+    void TearDown() override { std::system(("rm -rf " + Folder()).c_str()); }
+};
+
+struct BadInputCase {
+    std::vector<std::string> arguments;
+    const char* says;  // in the first line on standard error
+};
+
+TEST_F(RecordingCommandLine, EveryBadInputIsOneLineAndCode2WithTheTerminalUntouched) {
+    const std::string head = "# nuv recording 1\n# seed 5\n";
+    const std::string existing = Write("existing.rec", "kept\n");
+    const std::string good = Write("good.rec", head + "10 5\n");
+    const BadInputCase kCases[] = {
+        {{"--record", existing}, "exists already (--overwrite replaces it)"},
+        {{"--record", Folder() + "/no/such/folder.rec"}, "cannot write the recording"},
+        {{"--replay", good, "--record", Folder() + "/new.rec"}, "--replay and --record cannot be given together"},
+        {{"--seed", "3", "--replay", good}, "--replay takes its seed from the recording"},
+        {{"--replay", Folder() + "/missing.rec"}, "cannot read the recording"},
+        {{"--replay", Write("bad-line.rec", head + "10 5\n\n20 Bogus\n")}, "line 5: unknown key \"Bogus\""},
+        {{"--replay", Write("bad-time.rec", head + "-4 Up\n")}, "line 3: bad time"},
+        {{"--replay", Write("big-seed.rec", "# nuv recording 1\n# seed 4294967296\n")}, "line 2: bad seed"},
+        {{"--replay", Write("no-seed.rec", "# nuv recording 1\n# seed x\n")}, "line 2: bad seed"},
+        {{"--replay", Write("speed.rec", head + "# speed 9\n")}, "line 3: bad speed"},
+        {{"--replay", Write("format.rec", "# nuv recording 2\n")}, "line 1: a recording of format \"2\""},
+    };
+    for (const BadInputCase& c : kCases) {
+        SCOPED_TRACE(c.says);
+        SessionOptions options;
+        options.arguments = c.arguments;
+        PtySession session(options);
+        ASSERT_TRUE(session.Start()) << session.Failure();
+        const ExitResult result = session.WaitForExit();
+        EXPECT_TRUE(result.exited);
+        EXPECT_EQ(result.code, kExitBadCommandLine);
+        const std::string errors = session.Errors();
+        const std::string first = errors.substr(0, errors.find('\n'));
+        EXPECT_TRUE(first.starts_with("nuv: ")) << errors;
+        EXPECT_NE(first.find(c.says), std::string::npos) << errors;
+        EXPECT_EQ(Printable(session.Output()), "");
+        const std::optional<termios> modes = session.Modes();
+        ASSERT_TRUE(modes);
+        EXPECT_TRUE(SameModes(*modes, session.InitialModes()));
+    }
+    EXPECT_EQ(ReadAll(existing), "kept\n");
+    EXPECT_EQ(ReadAll(Folder() + "/new.rec"), "") << "no file made for a refused line";
+}
+
+TEST_F(RecordingCommandLine, OverwriteReplacesAnExistingRecording) {
+    const std::string path = Write("again.rec", "an older recording\n");
+    SessionOptions options;
+    options.arguments = {"--record", path, "--overwrite"};
+    PtySession session(options);
+    ASSERT_TRUE(session.Start()) << session.Failure();
+    ASSERT_TRUE(Reach(session, Stage::DifficultyPrompt));
+    session.Type("\x1b");
+    const ExitResult result = session.WaitForExit();
+    EXPECT_EQ(result.ShellStatus(), 0) << session.Errors();
+    const std::string text = ReadAll(path);
+    EXPECT_TRUE(text.starts_with("# nuv recording 1\n# seed ")) << text;
+    EXPECT_NE(text.find(" Esc\n"), std::string::npos) << text;
+    EXPECT_EQ(session.Errors(), "");
+}
+
+// A full disk: every write to /dev/full fails.
+TEST_F(RecordingCommandLine, AFailingWriteStopsTheRecordingNotTheGameAndTheEndSaysSo) {
+    SessionOptions options;
+    options.arguments = {"--record", "/dev/full", "--overwrite"};
+    PtySession session(options);
+    ASSERT_TRUE(session.Start()) << session.Failure();
+    ASSERT_TRUE(Reach(session, Stage::ReplayPrompt));
+    session.Type("n");
+    const ExitResult result = session.WaitForExit();
+    EXPECT_EQ(result.ShellStatus(), 0);
+    EXPECT_TRUE(TerminalRestored(session));
+    const std::string errors = session.Errors();
+    EXPECT_TRUE(errors.starts_with("nuv: the recording \"/dev/full\" is incomplete (")) << errors;
+    EXPECT_NE(errors.find("it holds no event"), std::string::npos) << errors;
+}
+
+// A size limit that the recording passes after a few lines: the file keeps its
+// whole lines, and the end names the last one.
+TEST_F(RecordingCommandLine, ARecordingCutShortByTheSizeLimitSaysWhereItEnds) {
+    const std::string path = Folder() + "/limited.rec";
+    SessionOptions options;
+    options.arguments = {"--record", path};
+    PtySession session(options);
+    rlimit before{};
+    getrlimit(RLIMIT_FSIZE, &before);
+    rlimit limit = before;
+    limit.rlim_cur = 160;  // the head and two events
+    setrlimit(RLIMIT_FSIZE, &limit);
+    const bool started = session.Start();
+    setrlimit(RLIMIT_FSIZE, &before);
+    ASSERT_TRUE(started) << session.Failure();
+    ASSERT_TRUE(Reach(session, Stage::ReplayPrompt));
+    for (const char* key : {"\r", "\x1b"}) {
+        session.Type(key);
+        std::this_thread::sleep_for(300ms);
+    }
+    const ExitResult result = session.WaitForExit();
+    EXPECT_EQ(result.ShellStatus(), 0);
+    const std::string errors = session.Errors();
+    EXPECT_TRUE(errors.starts_with("nuv: the recording \"" + path + "\" is incomplete (")) << errors;
+    const std::string text = ReadAll(path);
+    EXPECT_LE(text.size(), 160u);
+    // Whole lines, and the half line that the limit cut.
+    const std::string whole = text.substr(0, text.rfind('\n') + 1);
+    const std::size_t lastLine = whole.rfind('\n', whole.size() - 2) + 1;
+    const std::string last = whole.substr(lastLine, whole.size() - 1 - lastLine);
+    const std::string time = last.substr(0, last.find(' '));
+    const int lines = static_cast<int>(std::count(whole.begin(), whole.end(), '\n'));
+    EXPECT_NE(errors.find("up to its event at " + time + " on line " + std::to_string(lines) + "\n"), std::string::npos)
+        << errors << text;
+}
+
+}  // namespace
+}  // namespace nuv::badday
