@@ -52,6 +52,15 @@ std::string Shown(std::string_view text) {
     return out;
 }
 
+// "1", "2", "0.5", ... "64": a pace that the replay's "+" and "-" also reach.
+std::optional<int> RateStep(std::string_view value) {
+    static constexpr std::string_view kRates[] = {"0.25", "0.5", "1", "2", "4", "8", "16", "32", "64"};
+    for (int i = 0; i < static_cast<int>(std::size(kRates)); ++i) {
+        if (kRates[i] == value) return kSlowestRateStep + i;
+    }
+    return std::nullopt;
+}
+
 bool IsPageOption(std::string_view name) {
     for (std::string_view option : kPageOptions) {
         if (option == name) return true;
@@ -74,6 +83,24 @@ PageQuery ReadPageQuery(std::string_view query) {
         const std::string name = Decoded(parameter.substr(0, equals));
         std::optional<std::string> value;
         if (equals != std::string_view::npos) value = Decoded(parameter.substr(equals + 1));
+        if (name == "replay") {
+            if (value && !value->empty()) {
+                result.replay = *value;
+            } else {
+                result.notes.push_back("?replay needs the address of a recording; ignored.");
+            }
+            continue;
+        }
+        if (name == "rate") {
+            const std::optional<int> step = value ? RateStep(*value) : std::nullopt;
+            if (step) {
+                result.rateStep = *step;
+            } else {
+                result.notes.push_back("?" + Shown(std::string(parameter)) +
+                                       ": the rate is one of 0.25, 0.5, 1, 2, 4, 8, 16, 32, 64; ignored.");
+            }
+            continue;
+        }
         if (!IsPageOption(name)) {
             result.notes.push_back("?" + Shown(name) + " is not a setting of this page; ignored.");
             continue;

@@ -29,11 +29,14 @@ const QueryCase kQueries[] = {
     {"?speed", std::nullopt, std::nullopt, false, {"?speed: "}},
     {"?mute=yes", std::nullopt, std::nullopt, false, {"?mute=yes: "}},
     {"?help&mute", std::nullopt, std::nullopt, true, {"?help is not a setting of this page"}},
-    {"?%01x=1&replay",
+    {"?%01x=1&fast",
      std::nullopt,
      std::nullopt,
      false,
-     {"?\\x01x is not a setting of this page", "?replay is not a setting of this page"}},
+     {"?\\x01x is not a setting of this page", "?fast is not a setting of this page"}},
+    {"?replay", std::nullopt, std::nullopt, false, {"?replay needs the address of a recording"}},
+    {"?rate=3", std::nullopt, std::nullopt, false, {"?rate=3: the rate is one of"}},
+    {"?rate", std::nullopt, std::nullopt, false, {"?rate: the rate is one of"}},
 };
 
 TEST(PageQuery, TakesTheCommandLineOptionsAndSaysWhatItCannotTake) {
@@ -48,6 +51,30 @@ TEST(PageQuery, TakesTheCommandLineOptionsAndSaysWhatItCannotTake) {
             EXPECT_TRUE(read.notes[i].starts_with(c.noted[i])) << read.notes[i];
             EXPECT_TRUE(read.notes[i].ends_with("; ignored.")) << read.notes[i];
         }
+    }
+}
+
+struct ReplayCase {
+    const char* query;
+    std::optional<std::string> replay;
+    int rateStep;
+};
+
+// The page's own parameters: a recording's address, decoded, and its pace.
+const ReplayCase kReplays[] = {
+    {"?replay=games/one.txt", "games/one.txt", 0},
+    {"?replay=a%20b.txt&rate=64", "a b.txt", 6},
+    {"?rate=0.25&replay=x", "x", -2},
+    {"?rate=8&rate=1", std::nullopt, 0},
+};
+
+TEST(PageQuery, TakesARecordingsAddressAndItsPace) {
+    for (const ReplayCase& c : kReplays) {
+        SCOPED_TRACE(c.query);
+        const PageQuery read = ReadPageQuery(c.query);
+        EXPECT_EQ(read.replay, c.replay);
+        EXPECT_EQ(read.rateStep, c.rateStep);
+        EXPECT_TRUE(read.notes.empty());
     }
 }
 

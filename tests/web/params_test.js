@@ -24,7 +24,7 @@ async function messages(page) {
 const kBadQueries = [
   {query: '?speed=9', said: [/^\?speed=9: .*ignored\.$/]},
   {query: '?seed=-1&mute=yes', said: [/^\?seed=-1: /, /^\?mute=yes: /]},
-  {query: '?replay=%00%0a', said: [/^\?replay is not a setting of this page; ignored\.$/]},
+  {query: '?fast=%00%0a', said: [/^\?fast is not a setting of this page; ignored\.$/]},
   {query: '?speed', said: [/^\?speed: /]},
 ];
 

@@ -18,6 +18,8 @@
   const noticeElement = document.getElementById('nuv-notice');
   const noteElement = document.getElementById('nuv-note');
   const messagesElement = document.getElementById('nuv-messages');
+  const openElement = document.getElementById('nuv-open');
+  const pickerElement = document.getElementById('nuv-recording');
 
   // The cells as drawn: the glyph and attribute of each, in reading order.
   const glyphs = new Array(COLUMNS * ROWS).fill(' ');
@@ -46,6 +48,7 @@
   let newRunWaiter = null;
   const newRunKeys = new Set();  // keys pressed after the end, whose release starts a run
   let cursor = {column: 0, row: 0, size: 25, visible: true};
+  let recording = null;  // {name, text}: opened, not yet taken by the game
 
   function held() {
     return document.visibilityState === 'hidden' || tooSmall;
@@ -70,11 +73,19 @@
     }
   }
 
+  // The height a line below the screen takes, its margins included.
+  function outerHeight(element) {
+    if (element.hidden) return 0;
+    const style = getComputedStyle(element);
+    return element.offsetHeight + parseFloat(style.marginTop) + parseFloat(style.marginBottom);
+  }
+
   function fit() {
     screenElement.style.transform = 'none';
     const width = screenElement.offsetWidth;
     const height = screenElement.offsetHeight;
-    const room = document.documentElement.clientHeight - noteElement.offsetHeight - messagesElement.offsetHeight;
+    const room = document.documentElement.clientHeight - outerHeight(noteElement) - outerHeight(messagesElement) -
+        outerHeight(openElement);
     const scale = Math.min(document.documentElement.clientWidth / width, room / height);
     tooSmall = !(BASE_FONT_PX * scale >= MIN_LEGIBLE_FONT_PX);
     const shown = Math.max(scale, 0.01);
@@ -184,6 +195,40 @@
     showNotice();
   });
 
+  // A recording opened on the page ends what runs: every wait of the game ends.
+  function openRecording(name, text) {
+    recording = {name, text};
+    const waiters = inputWaiters;
+    inputWaiters = [];
+    wake(waiters);
+    if (newRunWaiter) {
+      const resolve = newRunWaiter;
+      newRunWaiter = null;
+      resolve();
+    }
+  }
+
+  async function openFile(file) {
+    if (!file) return;
+    try {
+      openRecording(file.name, await file.text());
+    } catch (error) {
+      say(`${file.name}: cannot be read (${error.message}).`);
+    }
+  }
+
+  pickerElement.addEventListener('change', () => {
+    openFile(pickerElement.files[0]);
+    pickerElement.value = '';
+    // Keys go to the game again, not to the picker (SPACE would open it).
+    pickerElement.blur();
+  });
+  window.addEventListener('dragover', (event) => event.preventDefault());
+  window.addEventListener('drop', (event) => {
+    event.preventDefault();
+    openFile(event.dataTransfer && event.dataTransfer.files[0]);
+  });
+
   function attributeClass(attribute) {
     return `f${attribute & 15} b${(attribute >> 4) & 15}`;
   }
@@ -249,15 +294,18 @@
       oscillator.start(start);
       oscillator.stop(start + milliseconds / 1000);
     },
-    async waitForNewRun() {
+    async waitForNewRun(afterReplay) {
       status = 'ended';
       newRunKeys.clear();
-      noteElement.textContent = 'NUV has ended. Press any key to play again.';
+      noteElement.textContent = afterReplay ? 'The recording has ended. Press any key to play.' :
+                                              'NUV has ended. Press any key to play again.';
       noteElement.hidden = false;
       fit();
-      await new Promise((resolve) => {
-        newRunWaiter = resolve;
-      });
+      if (!recording) {
+        await new Promise((resolve) => {
+          newRunWaiter = resolve;
+        });
+      }
       noteElement.hidden = true;
       queue.length = 0;
       keysDown.clear();
@@ -265,6 +313,37 @@
       fit();
     },
     say,
+    // Only a recording of the page's own site: a page must not be made to
+    // show, under its name, whatever another site serves.
+    async fetchRecording(address) {
+      let url;
+      try {
+        url = new URL(address, location.href);
+      } catch (error) {
+        say(`?replay=${address}: not an address; no recording shown.`);
+        return;
+      }
+      if (url.origin !== location.origin) {
+        say(`?replay=${address}: only a recording of this site is shown; no recording shown.`);
+        return;
+      }
+      try {
+        const response = await fetch(url);
+        if (!response.ok) throw new Error(`${response.status} ${response.statusText}`.trim());
+        openRecording(address, await response.text());
+      } catch (error) {
+        say(`?replay=${address}: cannot be fetched (${error.message}); no recording shown.`);
+      }
+    },
+    recordingArrived() {
+      return recording !== null;
+    },
+    recordingPart(part) {
+      return part === 0 ? recording.name : recording.text;
+    },
+    dropRecording() {
+      recording = null;
+    },
   };
 
   // The hook for tools and tests: what the page shows, as the headless

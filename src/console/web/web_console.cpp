@@ -3,6 +3,7 @@
 #include <emscripten.h>
 
 #include "console/browser_keys.h"
+#include "console/console.h"
 #include "console/cp437.h"
 
 // The page's side of each call lives in nuv_page.js as globalThis.nuvPage.
@@ -35,7 +36,19 @@ EM_JS(std::uint32_t, NuvTickCount, (), { return Date.now() >>> 0; });
 EM_JS(int, NuvAddressQuerySize, (), { return lengthBytesUTF8(location.search) + 1; });
 EM_JS(void, NuvCopyAddressQuery, (char* query, int size), { stringToUTF8(location.search, query, size); });
 EM_JS(void, NuvShowMessage, (const char* text), { globalThis.nuvPage.say(UTF8ToString(text)); });
-EM_ASYNC_JS(void, NuvWaitForNewRun, (), { await globalThis.nuvPage.waitForNewRun(); });
+EM_ASYNC_JS(void, NuvWaitForNewRun, (int replay), { await globalThis.nuvPage.waitForNewRun(replay !== 0); });
+EM_ASYNC_JS(void, NuvFetchRecording, (const char* address), {
+    await globalThis.nuvPage.fetchRecording(UTF8ToString(address));
+});
+EM_JS(int, NuvRecordingArrived, (), { return globalThis.nuvPage.recordingArrived() ? 1 : 0; });
+// The waiting recording's name or text: its size in bytes with the zero, then a copy.
+EM_JS(int, NuvRecordingPartSize, (int part), {
+    return lengthBytesUTF8(globalThis.nuvPage.recordingPart(part)) + 1;
+});
+EM_JS(void, NuvCopyRecordingPart, (int part, char* buffer, int size), {
+    stringToUTF8(globalThis.nuvPage.recordingPart(part), buffer, size);
+});
+EM_JS(void, NuvDropRecording, (), { globalThis.nuvPage.dropRecording(); });
 // clang-format on
 
 namespace nuv::web {
@@ -55,7 +68,27 @@ void WebConsole::Reset() {
     lastCheckFoundNothing_ = false;
 }
 
-void WebConsole::WaitForNewRun() { NuvWaitForNewRun(); }
+void WebConsole::WaitForNewRun(bool replay) { NuvWaitForNewRun(replay ? 1 : 0); }
+
+void WebConsole::FetchRecording(const std::string& address) { NuvFetchRecording(address.c_str()); }
+
+std::optional<WebConsole::Recording> WebConsole::TakeRecording() {
+    if (NuvRecordingArrived() == 0) return std::nullopt;
+    std::string parts[2];
+    for (int part = 0; part < 2; ++part) {
+        std::vector<char> bytes(static_cast<std::size_t>(NuvRecordingPartSize(part)));
+        NuvCopyRecordingPart(part, bytes.data(), static_cast<int>(bytes.size()));
+        parts[part] = bytes.data();
+    }
+    NuvDropRecording();
+    return Recording{parts[0], parts[1]};
+}
+
+bool WebConsole::RecordingWaiting() { return NuvRecordingArrived() != 0; }
+
+void WebConsole::EndForRecording() {
+    if (NuvRecordingArrived() != 0) EndProgram(0);
+}
 
 std::string WebConsole::AddressQuery() {
     std::vector<char> query(static_cast<std::size_t>(NuvAddressQuerySize()));
@@ -104,10 +137,14 @@ void WebConsole::FlushInput() { NuvFlushEvents(); }
 
 std::uint32_t WebConsole::PendingEventCount() {
     NuvHoldWhileHidden();
+    EndForRecording();
     // A caller that polls in a loop (a prompt, WaitKey) waits on its second
     // empty check in a row until a key comes; the one check of a tick, which
     // follows a sleep, answers at once.
-    if (NuvQueuedEvents() == 0 && lastCheckFoundNothing_) NuvWaitForInput();
+    if (NuvQueuedEvents() == 0 && lastCheckFoundNothing_) {
+        NuvWaitForInput();
+        EndForRecording();
+    }
     const auto count = static_cast<std::uint32_t>(NuvQueuedEvents());
     lastCheckFoundNothing_ = count == 0;
     return count;
@@ -115,7 +152,11 @@ std::uint32_t WebConsole::PendingEventCount() {
 
 ConsoleInputEvent WebConsole::ReadEvent() {
     NuvHoldWhileHidden();
-    while (NuvQueuedEvents() == 0) NuvWaitForInput();
+    EndForRecording();
+    while (NuvQueuedEvents() == 0) {
+        NuvWaitForInput();
+        EndForRecording();
+    }
     char code[kKeyNameSize];
     char key[kKeyNameSize];
     const int flags = NuvTakeEvent(code, kKeyNameSize, key, kKeyNameSize);
@@ -128,6 +169,7 @@ ConsoleInputEvent WebConsole::ReadEvent() {
 void WebConsole::Sleep(int milliseconds) {
     lastCheckFoundNothing_ = false;
     NuvSleep(milliseconds);
+    EndForRecording();
 }
 
 void WebConsole::Beep(int hertz, int milliseconds) {
@@ -137,6 +179,7 @@ void WebConsole::Beep(int hertz, int milliseconds) {
     // The range a PC beeper takes; outside it the tone is silence of the same length.
     if (hertz >= 37 && hertz <= 32767) NuvStartTone(hertz, milliseconds);
     NuvSleep(milliseconds);
+    EndForRecording();
 }
 
 std::uint32_t WebConsole::TickCount() { return NuvTickCount(); }

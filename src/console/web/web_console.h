@@ -11,6 +11,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -25,13 +26,26 @@ public:
 
     // A fresh buffer, as at program start, for the next run on the same page.
     void Reset();
-    // Tells the page that the program has ended and waits until a key is
-    // pressed and released there, the player's sign to start a new run.
-    void WaitForNewRun();
+    // Tells the page that the program (or a replay: `replay`) has ended and
+    // waits until a key is pressed and released there, the player's sign to
+    // start a new run, or until a recording is opened.
+    void WaitForNewRun(bool replay = false);
     // The query of the page's address, "?" included, or an empty text.
     std::string AddressQuery();
     // A line shown below the screen, for as long as the page is open.
     void ShowMessage(const std::string& text);
+
+    // A recording opened on the page (picked, dropped or fetched by address)
+    // ends the program that runs, so that it is shown at once.
+    struct Recording {
+        std::string name;
+        std::string text;
+    };
+    // Fetches the recording at an address of the page's own site; a failure is
+    // said on the page.
+    void FetchRecording(const std::string& address);
+    std::optional<Recording> TakeRecording();
+    bool RecordingWaiting();
 
     // ConsolePlatform
     ConsoleSize BufferSize() override { return screen_.Size(); }
@@ -61,6 +75,9 @@ public:
     std::uint32_t TickCount() override;
 
 private:
+    // Ends the program when a recording has been opened meanwhile.
+    void EndForRecording();
+
     ScreenBuffer screen_;
     // What the page shows: the cells, the cursor and the title as last sent.
     std::vector<ScreenCell> shown_;
