@@ -32,13 +32,19 @@ const CONTENT_TYPES = {
   '.css': 'text/css; charset=utf-8',
   '.wasm': 'application/wasm',
   '.png': 'image/png',
+  '.txt': 'text/plain; charset=utf-8',
 };
 
-// A plain static file server: the page needs nothing more.
+export const fixturesDir = path.join(path.dirname(new URL(import.meta.url).pathname), 'fixtures');
+
+// A plain static file server: the page needs nothing more. The tests' own
+// recordings are served beside it under fixtures/.
 export async function serveWebDir() {
   const server = createServer((request, response) => {
     const url = new URL(request.url, 'http://localhost');
-    const file = path.join(webDir, path.normalize(decodeURIComponent(url.pathname)).replace(/^(\.\.[/\\])+/, ''));
+    const wanted = path.normalize(decodeURIComponent(url.pathname)).replace(/^(\.\.[/\\])+/, '');
+    const file = wanted.startsWith('/fixtures/') ? path.join(fixturesDir, wanted.slice('/fixtures/'.length)) :
+                                                   path.join(webDir, wanted);
     const target = file.endsWith(path.sep) ? path.join(file, 'index.html') : file;
     if (!existsSync(target) || !statSync(target).isFile()) {
       response.writeHead(404).end();

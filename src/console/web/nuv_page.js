@@ -271,7 +271,7 @@
     },
     async waitForInput() {
       status = 'waiting';
-      while (queue.length === 0) await new Promise((resolve) => inputWaiters.push(resolve));
+      while (queue.length === 0 && !recording) await new Promise((resolve) => inputWaiters.push(resolve));
       await this.holdWhileHidden();
       status = 'running';
     },
