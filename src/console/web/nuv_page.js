@@ -95,6 +95,18 @@
     showNotice();
   }
 
+  // Placing the cursor reads the layout; done once a frame, not at every write.
+  let cursorPlacement = 0;
+  function scheduleCursor() {
+    cursorElement.hidden = !cursor.visible;
+    if (cursor.visible && !cursorPlacement) {
+      cursorPlacement = requestAnimationFrame(() => {
+        cursorPlacement = 0;
+        placeCursor();
+      });
+    }
+  }
+
   function placeCursor() {
     const cell = cells[cursor.row * COLUMNS + cursor.column];
     const size = Math.min(Math.max(cursor.size, 1), 100) / 100;
@@ -255,11 +267,12 @@
     },
     showCursor(column, row, size, visible) {
       cursor = {column, row, size, visible};
-      placeCursor();
+      scheduleCursor();
     },
     showTitle(title) {
       document.title = title.trim() === '' ? 'NUV' : title;
     },
+    held,
     queuedEvents() {
       return queue.length;
     },

@@ -29,6 +29,7 @@ EM_JS(int, NuvTakeEvent, (char* code, int codeSize, char* key, int keySize), {
     return event.modifiers | (event.down ? 256 : 0);
 });
 EM_ASYNC_JS(void, NuvWaitForInput, (), { await globalThis.nuvPage.waitForInput(); });
+EM_JS(int, NuvHeld, (), { return globalThis.nuvPage.held() ? 1 : 0; });
 EM_ASYNC_JS(void, NuvHoldWhileHidden, (), { await globalThis.nuvPage.holdWhileHidden(); });
 EM_ASYNC_JS(void, NuvSleep, (int milliseconds), { await globalThis.nuvPage.sleep(milliseconds); });
 EM_JS(void, NuvStartTone, (int hertz, int milliseconds), { globalThis.nuvPage.startTone(hertz, milliseconds); });
@@ -86,6 +87,12 @@ std::optional<WebConsole::Recording> WebConsole::TakeRecording() {
 
 bool WebConsole::RecordingWaiting() { return NuvRecordingArrived() != 0; }
 
+void WebConsole::HoldWhileHidden() {
+    // Checked at once first: every asynchronous call unwinds and rewinds the
+    // game's stack, which a call per tick need not pay for.
+    if (NuvHeld() != 0) NuvHoldWhileHidden();
+}
+
 void WebConsole::EndForRecording() {
     if (NuvRecordingArrived() != 0) EndProgram(0);
 }
@@ -136,7 +143,7 @@ void WebConsole::Present() {
 void WebConsole::FlushInput() { NuvFlushEvents(); }
 
 std::uint32_t WebConsole::PendingEventCount() {
-    NuvHoldWhileHidden();
+    HoldWhileHidden();
     EndForRecording();
     // A caller that polls in a loop (a prompt, WaitKey) waits on its second
     // empty check in a row until a key comes; the one check of a tick, which
@@ -151,7 +158,7 @@ std::uint32_t WebConsole::PendingEventCount() {
 }
 
 ConsoleInputEvent WebConsole::ReadEvent() {
-    NuvHoldWhileHidden();
+    HoldWhileHidden();
     EndForRecording();
     while (NuvQueuedEvents() == 0) {
         NuvWaitForInput();
@@ -174,7 +181,7 @@ void WebConsole::Sleep(int milliseconds) {
 
 void WebConsole::Beep(int hertz, int milliseconds) {
     lastCheckFoundNothing_ = false;
-    NuvHoldWhileHidden();
+    HoldWhileHidden();
     if (milliseconds <= 0) return;
     // The range a PC beeper takes; outside it the tone is silence of the same length.
     if (hertz >= 37 && hertz <= 32767) NuvStartTone(hertz, milliseconds);

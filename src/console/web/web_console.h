@@ -75,6 +75,8 @@ public:
     std::uint32_t TickCount() override;
 
 private:
+    // Waits while the page cannot show the game.
+    void HoldWhileHidden();
     // Ends the program when a recording has been opened meanwhile.
     void EndForRecording();
 
