@@ -25,8 +25,9 @@ target_link_options(nuv-web PRIVATE
   -sINCOMING_MODULE_JS_API=print,printErr,onAbort
   -g0)
 if(NOT CMAKE_BUILD_TYPE STREQUAL "Debug")
+  # The download is most of the page's load time; the game asks little speed.
   target_compile_options(nuv-web PRIVATE -O2)
-  target_link_options(nuv-web PRIVATE -O2)
+  target_link_options(nuv-web PRIVATE -Oz)
 endif()
 # Emscripten's JavaScript optimizer loads acorn; Debian keeps it (node-acorn) in
 # /usr/share/nodejs, where a node that is not Debian's own does not look.

@@ -67,6 +67,9 @@ constexpr CodeCase kGameCodes[] = {
     {"Numpad8", "ArrowUp", 0, true, 72},  // keypad without Num Lock: the cursor key's code
     {"Numpad2", "2", 0, false, '2'},      // with Num Lock: the digit
     {"NumpadEnter", "Enter", 0, false, 13},
+    {"Equal", "+", kBrowserShift, false, '+'},  // the replay's faster
+    {"NumpadAdd", "+", 0, false, '+'},
+    {"Minus", "-", 0, false, '-'},
     {"KeyY", "z", 0, false, 'z'},                 // a German layout types z on the Y key
     {"Digit2", "\"", kBrowserShift, false, '"'},  // the layout's shifted symbol
     {"KeyQ", "@", kBrowserAltGraph, false, '@'},  // AltGr types a character, not a chord

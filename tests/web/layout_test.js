@@ -4,7 +4,7 @@
 import assert from 'node:assert/strict';
 import {after, before, test} from 'node:test';
 
-import {launchBrowser, openGame, serveWebDir, startGame, waitForPage} from './support.js';
+import {launchBrowser, openGame, pageTime, serveWebDir, waitForPage} from './support.js';
 
 let browser;
 let server;
@@ -44,13 +44,15 @@ test('the screen fills the window without leaving it, at every window size', asy
 });
 
 test('a game in play, as the README shows it', async () => {
-  const {page, problems} = await openGame(browser, server, '?seed=7', {viewport: {width: 1280, height: 800}});
-  await startGame(page, '2', 'ArrowRight');
-  await waitForPage(page, () => window.nuv.screen()[0].indexOf('#') >= 24);
+  // The level recording, paused once most of the field is claimed.
+  const {page, problems} = await openGame(browser, server, '?replay=fixtures/level.txt&rate=8',
+                                          {viewport: {width: 1280, height: 800}});
+  await waitForPage(page, () => {
+    const covered = /Covered\s+([0-9.]+)/.exec(window.nuv.screen()[24]);
+    return covered && Number(covered[1]) >= 55;
+  }, undefined, 60000);
   await page.keyboard.press('Space');
-  await page.keyboard.press('ArrowDown');
-  // The trail is drawn below the top line.
-  await waitForPage(page, () => window.nuv.screen().findIndex((row) => row.includes('#')) >= 8);
+  await pageTime(200);
   if (process.env.NUV_SCREENSHOT) await page.screenshot({path: process.env.NUV_SCREENSHOT});
   assert.deepEqual(problems, []);
   await page.close();
