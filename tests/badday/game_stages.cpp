@@ -1,5 +1,6 @@
 #include "badday/game_stages.h"
 
+#include <cstdio>
 #include <cstdlib>
 
 namespace nuv::badday {
@@ -60,6 +61,16 @@ std::string CtrlKeyPress(char letter) { return "\x1b[" + std::to_string(static_c
     // Left alone, the player loses its three lives in a few seconds.
     if (!session.WaitFor(kReplayPrompt, mark)) return fail("replay prompt");
     return ::testing::AssertionSuccess();
+}
+
+std::string HeadlessReport(const std::string& script) {
+    std::string text;
+    if (FILE* pipe = ::popen(("'" + std::string(NUV_BINARY_DIR) + "/nuv-headless' '" + script + "'").c_str(), "r")) {
+        char buffer[4096];
+        for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) text.append(buffer, n);
+        ::pclose(pipe);
+    }
+    return text;
 }
 
 ::testing::AssertionResult TerminalRestored(const PtySession& session) {

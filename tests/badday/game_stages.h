@@ -47,6 +47,9 @@ std::string CtrlKeyPress(char letter);
 // second has moved them dozens of cells.
 bool EachWithinAStep(const std::vector<std::pair<int, int>>& now, const std::vector<std::pair<int, int>>& then);
 
+// nuv-headless's one-line report on a script file, as it prints it.
+std::string HeadlessReport(const std::string& script);
+
 // The screen as it stood at byte `end` of the output.
 TerminalModel ScreenAt(const std::string& output, std::size_t end);
 // Waits for a repaint of every cell after byte `from`; the screen at the

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "badday/game_stages.h"
+#include "support/json_value.h"
 
 namespace nuv::badday {
 namespace {
@@ -88,17 +90,59 @@ TEST_F(RecordingCommandLine, EveryBadInputIsOneLineAndCode2WithTheTerminalUntouc
 TEST_F(RecordingCommandLine, OverwriteReplacesAnExistingRecording) {
     const std::string path = Write("again.rec", "an older recording\n");
     SessionOptions options;
-    options.arguments = {"--record", path, "--overwrite"};
+    options.arguments = {"--record", path, "--overwrite", "--speed", "3"};
     PtySession session(options);
     ASSERT_TRUE(session.Start()) << session.Failure();
-    ASSERT_TRUE(Reach(session, Stage::DifficultyPrompt));
+    ASSERT_TRUE(session.WaitFor("Speed 3")) << Printable(session.Output());
     session.Type("\x1b");
     const ExitResult result = session.WaitForExit();
     EXPECT_EQ(result.ShellStatus(), 0) << session.Errors();
     const std::string text = ReadAll(path);
     EXPECT_TRUE(text.starts_with("# nuv recording 1\n# seed ")) << text;
+    EXPECT_NE(text.find("\n# speed 3\n"), std::string::npos) << text;
     EXPECT_NE(text.find(" Esc\n"), std::string::npos) << text;
     EXPECT_EQ(session.Errors(), "");
+}
+
+// However the program is ended from outside, the recording holds every key
+// the game saw and replays to the screen the terminal shows.
+TEST_F(RecordingCommandLine, ARecordingEndedFromOutsideReplaysToTheLastScreen) {
+    struct EndCase {
+        const char* name;
+        int signal;  // 0: the terminal hangs up
+        int status;  // 0: any failure (a sanitizer reports a crash its own way)
+    };
+    constexpr EndCase kCases[] = {{"SIGTERM", SIGTERM, 143}, {"hang-up", 0, 129}, {"crash", SIGSEGV, 0}};
+    for (const EndCase& c : kCases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = Folder() + "/" + c.name + ".rec";
+        SessionOptions options;
+        options.arguments = {"--record", path};
+        PtySession session(options);
+        ASSERT_TRUE(session.Start()) << session.Failure();
+        ASSERT_TRUE(Reach(session, Stage::ReplayPrompt));
+        const std::size_t mark = session.OutputSize();
+        session.Type("y");
+        // The prompt is the last thing drawn before the game polls for a key.
+        ASSERT_TRUE(session.WaitFor(kDifficultyPrompt, mark));
+        const TerminalModel screen = ScreenAt(session.Output(), session.OutputSize());
+        if (c.signal != 0) {
+            session.Signal(c.signal);
+        } else {
+            session.HangUp();
+        }
+        const int status = session.WaitForExit().ShellStatus();
+        if (c.status != 0) {
+            EXPECT_EQ(status, c.status);
+        } else {
+            EXPECT_NE(status, 0);
+        }
+        const nuv::testing::JsonValue report = nuv::testing::JsonValue::Parse(HeadlessReport(path));
+        EXPECT_EQ(report["end"].AsString(), "waiting");
+        for (int row = 1; row <= 25; ++row) {
+            EXPECT_EQ(screen.Row(row), report["screen"][static_cast<std::size_t>(row - 1)].AsString()) << "row " << row;
+        }
+    }
 }
 
 // A full disk: every write to /dev/full fails.

@@ -80,14 +80,7 @@ TEST(RecordingWithKeyReleases, AHeldKeyHoldsTheGameOnTheScreenTheRecordingReplay
     session.Type(PressArrow('A'));
     WaitUntilQuiet(session);
 
-    const std::string report = [&] {
-        FILE* pipe = ::popen(("'" + std::string(NUV_BINARY_DIR) + "/nuv-headless' '" + recording + "'").c_str(), "r");
-        std::string text;
-        char buffer[4096];
-        for (std::size_t n; pipe && (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) text.append(buffer, n);
-        if (pipe) ::pclose(pipe);
-        return text;
-    }();
+    const std::string report = HeadlessReport(recording);
     const JsonValue replayed = JsonValue::Parse(report);
     EXPECT_EQ(replayed["end"].AsString(), "waiting");
     const TerminalModel screen = ScreenAt(session.Output(), session.OutputSize());

@@ -24,75 +24,18 @@ using nuv::testing::JsonValue;
 
 constexpr std::chrono::seconds kGameGuard = 60s;
 
-// The foreground and background SGR codes in force, as tmux writes them.
 struct Colours {
     int foreground = 39;
     int background = 49;
     friend bool operator==(const Colours&, const Colours&) = default;
 };
 
-void ApplySgr(const std::string& parameters, Colours& colours) {
-    std::vector<int> codes;
-    std::istringstream in(parameters);
-    for (std::string code; std::getline(in, code, ';');) codes.push_back(code.empty() ? 0 : std::stoi(code));
-    if (codes.empty()) codes.push_back(0);
-    for (const int code : codes) {
-        if (code == 0) colours = Colours{};
-        if (code == 39 || (code >= 30 && code <= 37) || (code >= 90 && code <= 97)) colours.foreground = code;
-        if (code == 49 || (code >= 40 && code <= 47) || (code >= 100 && code <= 107)) colours.background = code;
-    }
-}
-
-struct PaneCell {
-    std::string glyph;
-    Colours colours;
-};
-
-// `capture-pane -e -p` as rows of cells, one code point each.
-std::vector<std::vector<PaneCell>> ParsePane(const std::string& text) {
-    std::vector<std::vector<PaneCell>> pane;
-    std::istringstream lines(text);
-    Colours colours;
-    for (std::string line; std::getline(lines, line);) {
-        std::vector<PaneCell> row;
-        for (std::size_t i = 0; i < line.size();) {
-            if (line[i] == '\x1b') {
-                std::size_t end = i + 1;
-                if (end < line.size() && line[end] == '[') {
-                    while (++end < line.size() && (line[end] < 0x40 || line[end] > 0x7e)) {
-                    }
-                    if (end < line.size() && line[end] == 'm') ApplySgr(line.substr(i + 2, end - i - 2), colours);
-                }
-                i = end + 1;
-                continue;
-            }
-            const auto lead = static_cast<unsigned char>(line[i]);
-            const std::size_t length = lead >= 0xf0 ? 4 : lead >= 0xe0 ? 3 : lead >= 0xc0 ? 2 : 1;
-            row.push_back({line.substr(i, length), colours});
-            i += length;
-        }
-        pane.push_back(row);
-    }
-    return pane;
-}
-
 // The colours the terminal backend sends for a console attribute.
 Colours ColoursOf(int attribute) {
-    Colours colours;
+    PaneCell colours;
     const std::string sgr = SgrForAttribute(static_cast<std::uint16_t>(attribute));
     ApplySgr(sgr.substr(2, sgr.size() - 3), colours);
-    return colours;
-}
-
-std::vector<std::string> Utf8Cells(const std::string& row) {
-    std::vector<std::string> cells;
-    for (std::size_t i = 0; i < row.size();) {
-        const auto lead = static_cast<unsigned char>(row[i]);
-        const std::size_t length = lead >= 0xf0 ? 4 : lead >= 0xe0 ? 3 : lead >= 0xc0 ? 2 : 1;
-        cells.push_back(row.substr(i, length));
-        i += length;
-    }
-    return cells;
+    return {colours.foreground, colours.background};
 }
 
 // nuv-headless's report on the recording.
@@ -112,12 +55,13 @@ JsonValue Headless(const std::string& recording) {
             const std::size_t c = static_cast<std::size_t>(column);
             const int attribute = std::stoi(attrs.substr(2 * c, 2), nullptr, 16);
             const bool shown = row < static_cast<int>(pane.size()) && c < pane[static_cast<std::size_t>(row)].size();
-            const PaneCell cell = shown ? pane[static_cast<std::size_t>(row)][c] : PaneCell{" ", ColoursOf(attribute)};
-            const bool sameColours = cell.colours == ColoursOf(attribute) || (cell.glyph == " " && glyphs[c] == " ");
+            const PaneCell cell = shown ? pane[static_cast<std::size_t>(row)][c] : PaneCell{" "};
+            const Colours colours{cell.foreground, cell.background};
+            const bool sameColours = colours == ColoursOf(attribute) || (cell.glyph == " " && glyphs[c] == " ");
             if (cell.glyph != glyphs[c] || !sameColours) {
                 return ::testing::AssertionFailure()
                        << "row " << row + 1 << ", column " << column + 1 << ": tmux shows \"" << cell.glyph << "\" in "
-                       << cell.colours.foreground << ";" << cell.colours.background << ", the replay \"" << glyphs[c]
+                       << cell.foreground << ";" << cell.background << ", the replay \"" << glyphs[c]
                        << "\" in attribute " << attribute << "\n"
                        << paneText;
             }

@@ -25,61 +25,7 @@ constexpr std::chrono::seconds kHangGuard = 20s;
 constexpr int kGreen = 32;
 constexpr int kLightGrey = 37;
 
-// One cell as tmux shows it: the character (UTF-8) and its SGR foreground.
-struct Cell {
-    std::string glyph;
-    int foreground = 0;
-};
-
-using Pane = std::vector<std::vector<Cell>>;
-
-// Reads the SGR parameters of one "ESC [ ... m" into the running foreground.
-void ApplySgr(const std::string& parameters, int& foreground) {
-    std::vector<int> codes;
-    std::istringstream in(parameters);
-    for (std::string code; std::getline(in, code, ';');) codes.push_back(code.empty() ? 0 : std::stoi(code));
-    if (codes.empty()) codes.push_back(0);
-    for (std::size_t i = 0; i < codes.size(); ++i) {
-        const int code = codes[i];
-        if (code == 0 || code == 39) foreground = 0;
-        if ((code >= 30 && code <= 37) || (code >= 90 && code <= 97)) foreground = code;
-        if (code == 38 || code == 48) i += (i + 1 < codes.size() && codes[i + 1] == 5) ? 2 : 4;  // 256 or RGB
-    }
-}
-
-// Splits `capture-pane -e -p` output into rows of cells, one code point each.
-Pane ParsePane(const std::string& text) {
-    Pane pane;
-    std::istringstream lines(text);
-    int foreground = 0;
-    for (std::string line; std::getline(lines, line);) {
-        std::vector<Cell> row;
-        for (std::size_t i = 0; i < line.size();) {
-            if (line[i] == '\x1b') {
-                std::size_t end = i + 1;
-                if (end < line.size() && line[end] == '[') {
-                    while (++end < line.size() && (line[end] < 0x40 || line[end] > 0x7e)) {
-                    }
-                    if (end < line.size() && line[end] == 'm') ApplySgr(line.substr(i + 2, end - i - 2), foreground);
-                }
-                i = end + 1;
-                continue;
-            }
-            std::size_t length = 1;
-            const auto lead = static_cast<unsigned char>(line[i]);
-            if (lead >= 0xf0)
-                length = 4;
-            else if (lead >= 0xe0)
-                length = 3;
-            else if (lead >= 0xc0)
-                length = 2;
-            row.push_back({line.substr(i, length), foreground});
-            i += length;
-        }
-        pane.push_back(row);
-    }
-    return pane;
-}
+using Cell = PaneCell;
 
 std::string RowText(const Pane& pane, int row) {
     std::string text;

@@ -20,6 +20,62 @@ std::string CommandOutput(const std::string& command) {
     return output;
 }
 
+void ApplySgr(const std::string& parameters, PaneCell& colours) {
+    std::vector<int> codes;
+    std::istringstream in(parameters);
+    for (std::string code; std::getline(in, code, ';');) codes.push_back(code.empty() ? 0 : std::stoi(code));
+    if (codes.empty()) codes.push_back(0);
+    for (std::size_t i = 0; i < codes.size(); ++i) {
+        const int code = codes[i];
+        if (code == 0) colours.foreground = 39, colours.background = 49;
+        if (code == 39 || (code >= 30 && code <= 37) || (code >= 90 && code <= 97)) colours.foreground = code;
+        if (code == 49 || (code >= 40 && code <= 47) || (code >= 100 && code <= 107)) colours.background = code;
+        if (code == 38 || code == 48) i += (i + 1 < codes.size() && codes[i + 1] == 5) ? 2 : 4;  // 256 or RGB
+    }
+}
+
+std::vector<std::string> Utf8Cells(const std::string& row) {
+    std::vector<std::string> cells;
+    for (std::size_t i = 0; i < row.size();) {
+        const auto lead = static_cast<unsigned char>(row[i]);
+        const std::size_t length = lead >= 0xf0 ? 4 : lead >= 0xe0 ? 3 : lead >= 0xc0 ? 2 : 1;
+        cells.push_back(row.substr(i, length));
+        i += length;
+    }
+    return cells;
+}
+
+Pane ParsePane(const std::string& text) {
+    Pane pane;
+    std::istringstream lines(text);
+    PaneCell colours;
+    for (std::string line; std::getline(lines, line);) {
+        std::vector<PaneCell> row;
+        std::string plain;
+        auto flush = [&] {
+            for (std::string& glyph : Utf8Cells(plain)) row.push_back({glyph, colours.foreground, colours.background});
+            plain.clear();
+        };
+        for (std::size_t i = 0; i < line.size();) {
+            if (line[i] != '\x1b') {
+                plain += line[i++];
+                continue;
+            }
+            flush();
+            std::size_t end = i + 1;
+            if (end < line.size() && line[end] == '[') {
+                while (++end < line.size() && (line[end] < 0x40 || line[end] > 0x7e)) {
+                }
+                if (end < line.size() && line[end] == 'm') ApplySgr(line.substr(i + 2, end - i - 2), colours);
+            }
+            i = end + 1;
+        }
+        flush();
+        pane.push_back(row);
+    }
+    return pane;
+}
+
 void TmuxGame::SetUp() {
     if (std::system("command -v tmux >/dev/null 2>&1") != 0) GTEST_SKIP() << "tmux is not installed";
     // CTest runs each test in a process of its own: the pid keeps runs apart.

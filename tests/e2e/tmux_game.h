@@ -17,6 +17,22 @@ using namespace std::chrono_literals;
 // The whole output of a shell command.
 std::string CommandOutput(const std::string& command);
 
+// One cell of `capture-pane -e -p`: its character (UTF-8) and the SGR
+// foreground and background codes in force (39 and 49 for the defaults).
+struct PaneCell {
+    std::string glyph;
+    int foreground = 39;
+    int background = 49;
+};
+using Pane = std::vector<std::vector<PaneCell>>;
+
+// Applies the parameters of one "ESC [ ... m" to a cell's colours.
+void ApplySgr(const std::string& parameters, PaneCell& colours);
+// `capture-pane -e -p` output as rows of cells, one code point each.
+Pane ParsePane(const std::string& text);
+// A row of text as its code points.
+std::vector<std::string> Utf8Cells(const std::string& row);
+
 class TmuxGame : public ::testing::Test {
 protected:
     void SetUp() override;

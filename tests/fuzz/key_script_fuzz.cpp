@@ -17,12 +17,12 @@
 namespace {
 
 // Stops the run with the broken rule's line, which the fuzzer keeps as a crash.
-#define Require(holds) \
-    do {                                                                              \
-        if (!(holds)) {                                                               \
+#define Require(holds)                                                               \
+    do {                                                                             \
+        if (!(holds)) {                                                              \
             std::fprintf(stderr, "%s:%d: broken: %s\n", __FILE__, __LINE__, #holds); \
-            std::abort();                                                             \
-        }                                                                             \
+            std::abort();                                                            \
+        }                                                                            \
     } while (false)
 
 std::variant<std::vector<nuv::ScriptedKey>, nuv::ScriptError> Read(const std::string& text) {
@@ -47,7 +47,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             Require(key.timeMs >= 0 && key.holdMs >= 0);
             // The release is queued at time + hold: that sum must not overflow.
             Require(key.timeMs <= std::numeric_limits<std::int64_t>::max() - key.holdMs);
-            Require(key.key.wVirtualKeyCode < 255 && key.key.wVirtualScanCode < 128);
+            Require(key.timeQuery >= 1 && key.holdQuery >= 0);
+            // A key, named or raw, is written back as the text that gives it.
+            nuv::ConsoleKeyEvent back;
+            Require(nuv::ParseScriptKey(nuv::ScriptKeyText(key.key), back));
+            Require(
+                back.wVirtualKeyCode == key.key.wVirtualKeyCode && back.wVirtualScanCode == key.key.wVirtualScanCode &&
+                back.uChar.AsciiChar == key.key.uChar.AsciiChar && back.dwControlKeyState == key.key.dwControlKeyState);
         }
         return 0;
     }

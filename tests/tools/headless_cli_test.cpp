@@ -2,14 +2,13 @@
 // Runs the built program through a POSIX shell, so it is left out of Windows builds.
 #ifndef _WIN32
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string>
-
-#include <sys/wait.h>
 
 namespace {
 
@@ -34,8 +33,8 @@ std::string TempPath(const std::string& name) {
 Outcome RunHeadless(const std::string& arguments, const std::string& input = "") {
     const std::string in = TempPath("in"), out = TempPath("out"), err = TempPath("err");
     std::ofstream(in) << input;
-    const std::string command = std::string(NUV_BINARY_DIR) + "/nuv-headless " + arguments + " <" + in + " >" +
-                                out + " 2>" + err;
+    const std::string command =
+        std::string(NUV_BINARY_DIR) + "/nuv-headless " + arguments + " <" + in + " >" + out + " 2>" + err;
     const int status = std::system(command.c_str());
     Outcome outcome;
     outcome.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -119,6 +118,25 @@ TEST(HeadlessCommandLine, ATimedOutRunStillEndsWithCode0AndItsReport) {
     EXPECT_EQ(outcome.exitCode, 0);
     EXPECT_EQ(outcome.out.rfind("{\"end\":\"timeout\",\"exitCode\":0,\"clock\":620,\"ticks\":3,", 0), 0u)
         << outcome.out.substr(0, 80);
+}
+
+// A recording's "# seed" seeds the run unless --seed is given; its "# speed"
+// starts the first game at once, as nuv --speed does.
+TEST(HeadlessCommandLine, ARecordingsSeedAndSpeedStartTheRun) {
+    const std::string keys = "10 Right\n3000 Esc\n";
+    const std::string recording = "# nuv recording 1\n# seed 42\n# speed 4\n" + keys;
+    const Outcome fromHead = RunHeadless("--trace", recording);
+    const Outcome sameSeed = RunHeadless("--trace --seed 42", recording);
+    const Outcome otherSeed = RunHeadless("--trace --seed 43", recording);
+    EXPECT_EQ(fromHead.exitCode, 0) << fromHead.err;
+    EXPECT_EQ(fromHead.out, sameSeed.out);
+    EXPECT_NE(fromHead.out, otherSeed.out);
+    // Right starts the game at speed 4, a 60 ms tick, with no prompt before the
+    // field; without the head the prompt ignores Right and ESC ends it.
+    EXPECT_NE(fromHead.out.find("{\"tick\":1,\"clock\":70,"), std::string::npos) << fromHead.out.substr(0, 200);
+    EXPECT_NE(fromHead.out.find("\"speed\":1,"), std::string::npos);
+    const Outcome plain = RunHeadless("--trace --seed 42", keys);
+    EXPECT_EQ(plain.out.find("{\"tick\":"), std::string::npos) << "the prompt comes first";
 }
 
 }  // namespace

@@ -1,10 +1,11 @@
 // The headless runner's output contract, read back as outside tools read it.
+#include "headless/headless_run.h"
+
 #include <gtest/gtest.h>
 
 #include <sstream>
 #include <string>
 
-#include "headless/headless_run.h"
 #include "support/json_value.h"
 
 namespace nuv::headless {
@@ -33,11 +34,30 @@ HeadlessOutput RunScript(const std::string& scriptText, RunOptions options = {})
     return run;
 }
 
-const std::vector<std::string> kStateKeys = {
-    "level", "lives", "score", "covered", "speed", "playerHit", "player", "playerPrev", "playerDir",
-    "playerHand", "leaveRequested", "drawing", "zombie1", "zombie1Prev", "zombie2", "zombie2Prev",
-    "trailZombieActive", "trailZombie", "snakeHead", "snakeTail", "snakeDir", "snakeTarget",
-    "snakeLength", "snakeStalled"};
+const std::vector<std::string> kStateKeys = {"level",
+                                             "lives",
+                                             "score",
+                                             "covered",
+                                             "speed",
+                                             "playerHit",
+                                             "player",
+                                             "playerPrev",
+                                             "playerDir",
+                                             "playerHand",
+                                             "leaveRequested",
+                                             "drawing",
+                                             "zombie1",
+                                             "zombie1Prev",
+                                             "zombie2",
+                                             "zombie2Prev",
+                                             "trailZombieActive",
+                                             "trailZombie",
+                                             "snakeHead",
+                                             "snakeTail",
+                                             "snakeDir",
+                                             "snakeTarget",
+                                             "snakeLength",
+                                             "snakeStalled"};
 
 std::vector<std::string> TraceKeys() {
     std::vector<std::string> keys = {"tick", "clock"};
@@ -78,7 +98,8 @@ TEST(HeadlessRun, WithNoKeysTheRunWaitsAtTheDifficultyPromptWithAZeroedState) {
 }
 
 TEST(HeadlessRun, TraceLinesCountTheTicksAndCarryTheStateInOrder) {
-    const HeadlessOutput run = RunScript("10 3\n20 Right\n300 Esc\n", RunOptions{0, true, MemoryConsole::kDefaultMaxMs, {}});
+    const HeadlessOutput run =
+        RunScript("10 3\n20 Right\n300 Esc\n", RunOptions{0, true, MemoryConsole::kDefaultMaxMs, {}});
     EXPECT_EQ(run.report["end"].AsString(), "quit");
     EXPECT_EQ(run.report["exitCode"].AsInt(), 0);
     const auto ticks = run.report["ticks"].AsInt();

@@ -166,6 +166,8 @@ TEST(RecordingRoundTrip, ARecordedGameReplaysToTheSameEnd) {
 TEST(RecordingRoundTrip, InterleavedPressesAndKeysAtLaterPollsKeepTheirOrder) {
     const std::string scripts[] = {
         "5 3\n300 Right 200\n350 Up 100\n2000 Down 300\n2100 Left 50\n2100 Space\n9000 Esc\n",
+        // Events that no key name gives: one that is not a key, and a raw key.
+        "5 2\n100 Left\n400 Other\n450 Up\n700 Raw(0,0,0,0) 90\n720 Down down\n800 Down up\n9000 Esc\n",
         "5 1 40\n6 2\n45 3\n200 Right\n201 Down 0\n201 Left\n8000 Space 500\n8200 Up 100\n30000 Esc\n",
         // Keys through a whole game and the replay prompt, ended with "n".
         "5 5\n100 Up\n" + std::string("200000 n\n200100 Enter\n400000 y\n400050 4\n400100 Left\n600000 n\n"),
@@ -174,6 +176,11 @@ TEST(RecordingRoundTrip, InterleavedPressesAndKeysAtLaterPollsKeepTheirOrder) {
         SCOPED_TRACE(script);
         const Recorded recorded = Record(script, 7);
         ExpectSameEnd(Replay(recorded.recording), recorded.original);
+        for (const char* kept : {" Other\n", " Raw(0,0,0,0)"}) {
+            if (script.find(kept + 1) != std::string::npos) {
+                EXPECT_NE(recorded.recording.find(kept), std::string::npos) << recorded.recording;
+            }
+        }
     }
 }
 
@@ -197,6 +204,21 @@ TEST(RecordingRoundTrip, TheHeadSaysHowTheGameStartedAndEachKeyIsOneLine) {
     EXPECT_EQ(events, (std::vector<std::string>{"0:2 3", "0:6 Right", "180 Up down", "180:3 Up up", "7810 Esc"}))
         << recorded.recording;
     ExpectSameEnd(Replay(recorded.recording), recorded.original);
+}
+
+// A program that ends abruptly leaves its last line half written: the
+// recording still replays, up to its last whole line.
+TEST(RecordingRoundTrip, ARecordingCutAtAnyByteReplaysUpToItsLastWholeLine) {
+    const Recorded recorded = Record(RandomScript(9, true), 99);
+    const std::string& text = recorded.recording;
+    const std::size_t headEnd = text.find("\n0") + 1;
+    std::mt19937 random(2026);
+    for (int i = 0; i < 12; ++i) {
+        const std::size_t cut = std::uniform_int_distribution<std::size_t>(headEnd, text.size() - 1)(random);
+        SCOPED_TRACE("cut at byte " + std::to_string(cut));
+        const std::string whole = text.substr(0, text.rfind('\n', cut - 1) + 1);
+        ExpectSameEnd(Replay(text.substr(0, cut)), Replay(whole));
+    }
 }
 
 }  // namespace

@@ -7,8 +7,9 @@ MemoryConsole::MemoryConsole(std::uint32_t seed, std::int64_t maxMs, ConsoleSize
       maxMs_(maxMs),
       screen_(size),
       input_(
-          [this](std::int64_t clock, bool) {
-              if (clock > maxMs_) throw MemoryConsoleStop{"timeout"};
+          // By value, not through this: a console assigned from another keeps working.
+          [maxMs](std::int64_t clock, bool) {
+              if (clock > maxMs) throw MemoryConsoleStop{"timeout"};
           },
           [] { throw MemoryConsoleStop{"waiting"}; }) {}
 

@@ -146,6 +146,10 @@ std::string ScriptKeyText(const ConsoleKeyEvent& key) {
     for (const std::string_view name : kKeyNames) {
         if (fits(name)) return prefix + std::string(name);
     }
+    // Lower-case letters first: "Shift+n" reads as the keys pressed.
+    for (char c = 'a'; c <= 'z'; ++c) {
+        if (fits(std::string_view(&c, 1))) return prefix + c;
+    }
     for (char c = '!'; c <= '~'; ++c) {
         if (fits(std::string_view(&c, 1))) return prefix + c;
     }

@@ -55,12 +55,17 @@ void ReplayConsole::Beep(int hertz, int milliseconds) {
 std::uint32_t ReplayConsole::TickCount() { return seed_ + static_cast<std::uint32_t>(input_.Clock()); }
 
 void ReplayConsole::Wait(int milliseconds) {
-    owedMs_ += Scaled(milliseconds);
-    while (owedMs_ >= 1 || paused_) {
-        const int slice = paused_ ? kSliceMs : std::min(kSliceMs, static_cast<int>(owedMs_));
+    // Owed in the game's time, so that a change of pace applies to the rest.
+    owedGameMs_ += std::max(milliseconds, 0);
+    for (;;) {
+        int slice = kSliceMs;
+        if (!paused_) {
+            const double real = std::ldexp(owedGameMs_, -paceStep_);
+            if (real < 1) return;
+            slice = std::min(kSliceMs, static_cast<int>(real));
+            owedGameMs_ -= std::ldexp(static_cast<double>(slice), paceStep_);
+        }
         Below().Sleep(slice);
-        if (!paused_) owedMs_ -= slice;
-        owedMs_ = std::max(owedMs_, 0.0);
         // Only after a sleep: a console may wait a little on a second empty
         // check in a row.
         TakeViewerKeys();

@@ -28,6 +28,9 @@ inline constexpr int kFastestPaceStep = 6;   // 64 times
 class ReplayConsole final : public ForwardingConsole {
 public:
     ReplayConsole(ConsolePlatform& below, const KeyScript& recording);
+    // Its input calls back into it.
+    ReplayConsole(const ReplayConsole&) = delete;
+    ReplayConsole& operator=(const ReplayConsole&) = delete;
 
     // Holds the last screen until a key is pressed on the console beneath,
     // unless the viewer has already ended the replay.
@@ -61,7 +64,7 @@ private:
     bool paused_ = false;
     bool endedByViewer_ = false;
     bool awaitedEnd_ = false;
-    double owedMs_ = 0;  // real time still to wait, below a whole millisecond
+    double owedGameMs_ = 0;  // the game's time not yet waited for, less than a real millisecond
 };
 
 }  // namespace nuv

@@ -1,0 +1,120 @@
+// The replay input over an in-memory console standing for the terminal: the
+// recorded game plays to the recording's end whatever the viewer does, the
+// viewer's keys pause it, change its pace within 1/4 and 64 times or end it,
+// and at the end the last screen stays until the viewer presses a key. Time on
+// the console beneath is the real time the replay took.
+#include "console/recording/replay_console.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "console/console.h"
+#include "console/memory/memory_console.h"
+#include "console/recording/key_script.h"
+#include "console/us_keyboard.h"
+#include "flow/run_game.h"
+#include "playfield/game_state.h"
+
+namespace nuv {
+namespace {
+
+// A game at speed 5 in which the player never steers again: over after 6980 ms
+// of the game's clock, then the replay prompt waits with no key left.
+constexpr const char* kRecording = "# nuv recording 1\n# seed 3\n10 5\n20 Right\n";
+constexpr std::int64_t kGameOverMs = 6980;  // as nuv-headless ends the same recording
+
+struct ViewerKey {
+    std::int64_t at;  // on the console beneath
+    const char* key;
+};
+
+struct Shown {
+    std::int64_t realMs = 0;  // the console beneath's clock at the end
+    std::int64_t gameMs = 0;  // the replay's own clock
+    bool endedByViewer = false;
+    int paceStep = 0;
+    std::string row20;  // the final score row as the end shows it
+};
+
+Shown Show(const std::vector<ViewerKey>& keys) {
+    std::istringstream in(kRecording);
+    const KeyScript recording = std::get<KeyScript>(ReadScript(in));
+    MemoryConsole terminal(0);
+    for (const ViewerKey& key : keys) terminal.QueueKey(key.at, *UsKeyEvent(key.key));
+    ResetGameState();
+    ReplayConsole replay(terminal, recording);
+    UseConsolePlatform(replay);
+    GameOptions options;
+    options.seed = recording.seed;
+    try {
+        InitConsole();
+        RunGame(options);
+    } catch (const ProgramExit&) {
+    } catch (const MemoryConsoleStop&) {
+    }
+    Shown shown;
+    shown.realMs = terminal.Clock();
+    shown.gameMs = static_cast<std::int64_t>(replay.TickCount() - 3);
+    shown.endedByViewer = replay.EndedByViewer();
+    shown.paceStep = replay.PaceStep();
+    shown.row20 = terminal.Screen().RowGlyphs(19);
+    return shown;
+}
+
+TEST(ReplayConsole, TheRecordedGamePlaysAtItsOwnPaceAndTheLastScreenWaitsForAKey) {
+    // At pace 1 the replay takes the game's time and two shown waits (the
+    // prompt and the field), then holds the final score until the key at 60 s.
+    const Shown shown = Show({{60'000, "x"}});
+    EXPECT_FALSE(shown.endedByViewer);
+    EXPECT_EQ(shown.gameMs, kGameOverMs);
+    EXPECT_GE(shown.realMs, 60'000);
+    EXPECT_NE(shown.row20.find("Final score: 0"), std::string::npos) << shown.row20;
+}
+
+struct PaceCase {
+    const char* name;
+    std::vector<ViewerKey> keys;
+    int paceStep;
+    // Beneath, when the recording's end is reached: the game's 6980 ms, two
+    // shown waits and three tones of 250 ms, at the pace, after the first slice
+    // of the first wait at pace 1.
+    std::int64_t realAtLeast;
+    std::int64_t realAtMost;
+};
+
+TEST(ReplayConsole, PlusAndMinusDoubleAndHalveThePaceWithinItsBounds) {
+    const std::vector<PaceCase> kCases = {
+        {"64 times", {{1, "+"}, {2, "+"}, {3, "+"}, {4, "+"}, {5, "+"}, {6, "+"}, {7, "+"}}, 6, 100, 200},
+        {"a quarter", {{1, "-"}, {2, "-"}, {3, "-"}}, -2, 4 * kGameOverMs, 4 * 10'000},
+        {"8, then 4 times", {{1, "+"}, {2, "+"}, {3, "+"}, {4, "-"}}, 2, 1900, 2600},
+    };
+    for (const PaceCase& c : kCases) {
+        SCOPED_TRACE(c.name);
+        const Shown shown = Show(c.keys);
+        EXPECT_EQ(shown.paceStep, c.paceStep);
+        EXPECT_EQ(shown.gameMs, kGameOverMs) << "the same game at any pace";
+        EXPECT_NE(shown.row20.find("Final score: 0"), std::string::npos);
+        EXPECT_GE(shown.realMs, c.realAtLeast);
+        EXPECT_LE(shown.realMs, c.realAtMost);
+    }
+}
+
+TEST(ReplayConsole, SpacePausesAndResumesAndEscOrQEndsAtOnce) {
+    // Paused from 100 ms to 5000 ms: the game's clock stands still meanwhile,
+    // so when ESC comes at 5500 ms the game has run about 600 ms of its own.
+    for (const char* end : {"Esc", "q"}) {
+        SCOPED_TRACE(end);
+        const Shown shown = Show({{100, "Space"}, {5000, "Space"}, {5500, end}});
+        EXPECT_TRUE(shown.endedByViewer);
+        EXPECT_LT(shown.gameMs, 1000);
+        EXPECT_GE(shown.realMs, 5500);
+        EXPECT_LT(shown.realMs, 5600);
+        EXPECT_EQ(shown.row20.find("Final score"), std::string::npos);
+    }
+}
+
+}  // namespace
+}  // namespace nuv
