@@ -74,44 +74,85 @@ public:
     virtual ~ConsolePlatform() = default;
 
     // --- screen buffer ---
+    // Every backend keeps (or is) a buffer of cells, each a code page 437 glyph
+    // and an attribute byte pair (foreground low four bits, background high four).
+    // A backend that emulates its buffer starts it as 80 x 25 blanks in
+    // attribute 7, the cursor at (0,0), visible, size 25, and an empty title;
+    // a real console starts as the user left it.
+
+    // The buffer's size in cells. ClearScreen fills exactly this many cells, so
+    // it must be the whole buffer, not only the part a window shows.
     virtual ConsoleSize BufferSize() = 0;
-    // Asks for a buffer of this size; a backend that cannot give it changes nothing.
+    // Asks for a buffer of this size; a backend that cannot give it changes
+    // nothing. What fits of the old content stays. The layer asks once, at
+    // start-up, and draws only within 80 x 25.
     virtual void SetBufferSize(ConsoleSize size) = 0;
-    // Fill `count` cells from (column,row) on, in reading order, clipped at the buffer end.
+    // Fill `count` cells from (column,row) on, in reading order, clipped at the
+    // buffer end; the other half of each cell (attribute, glyph) and the cursor
+    // stay as they are. A count of 0 or less changes nothing.
     virtual void FillCharacters(ConsoleCursor from, std::uint8_t glyph, int count) = 0;
     virtual void FillAttributes(ConsoleCursor from, std::uint16_t attribute, int count) = 0;
     // The `count` cells from (column,row) on, in reading order, clipped at the
     // buffer end, as the fills and writes left them; changes nothing.
     virtual std::vector<ConsoleCell> ReadCells(ConsoleCursor from, int count) = 0;
+    // Moves the cursor to a cell; the layer asks only for cells inside the
+    // buffer. CursorPosition gives back exactly what was set or where the last
+    // WriteText left it: the intro and status line continue from there.
     virtual void SetCursorPosition(ConsoleCursor at) = 0;
     virtual ConsoleCursor CursorPosition() = 0;
     // Writes code page 437 bytes at the cursor in the current text attribute,
     // wrapping at the right edge, and leaves the cursor after the last byte.
+    // Every byte is a glyph, control codes included: nothing is interpreted.
     // A backend whose output has gone away ends the program with a non-zero code.
     virtual void WriteText(std::string_view glyphs) = 0;
-    // The attribute the console gives to newly written text.
+    // The attribute the console gives to newly written text. At start it is the
+    // attribute the screen had, which InitConsole takes as the layer's own.
     virtual std::uint16_t TextAttribute() = 0;
     virtual void SetTextAttribute(std::uint16_t attribute) = 0;
+    // The cursor's shape as last set: the layer reads it back to change one
+    // half of it, so a backend that cannot show a shape still keeps it.
     virtual ConsoleCursorInfo CursorInfo() = 0;
     virtual void SetCursorInfo(ConsoleCursorInfo info) = 0;
+    // The window's title as code page 437 text of at most 255 bytes; shown
+    // wherever the platform shows a title, and never drawn into the buffer.
     virtual void SetTitle(std::string_view title) = 0;
+    // The layer asks for 437 once at start-up; backends that always draw code
+    // page 437 only remember it.
     virtual void SetOutputCodePage(unsigned codePage) = 0;
     // Called by the layer at the end of each of its operations: a backend that
-    // shows the buffer elsewhere sends what changed now, in one piece.
+    // shows the buffer elsewhere sends what changed now, in one piece. Nothing
+    // of the buffer need be visible before it; after it, all of it must be.
     virtual void Present() {}
 
     // --- input queue ---
+    // The queue holds key events, presses and releases alike, in the order the
+    // keys were typed, and may hold other events (focus, resize) that carry no
+    // key. The layer counts a key at its release, so a backend delivers every
+    // release it can, and a press only where its release will follow.
+
+    // Input mode 7 (processed, line and echo input) is asked for once; backends
+    // read key events whatever the mode and need only remember it.
     virtual void SetInputMode(std::uint32_t mode) = 0;
+    // Drops every event queued so far: keys typed before start-up never count.
     virtual void FlushInput() = 0;
-    // Number of queued input events of any kind; consumes nothing.
+    // Number of queued input events of any kind; consumes nothing. Answers at
+    // once after a Sleep or Beep: the tick loop polls once per tick and must
+    // not be slowed. The prompts and WaitKey call it in a loop with nothing in
+    // between until it is above 0, so a second empty answer in a row may wait
+    // for input, and must not burn the processor while it does.
     virtual std::uint32_t PendingEventCount() = 0;
-    // Takes the oldest input event, waiting while the queue is empty.
+    // Takes the oldest input event, waiting while the queue is empty. A key
+    // held down is a press without its release yet: the layer then waits here,
+    // and the game stands still until the key is let go.
     virtual ConsoleInputEvent ReadEvent() = 0;
     // Whether a key's release comes as an event of its own when the key is let
     // go; false where only presses are reported and each gets its release at once.
     virtual bool ReportsKeyReleases() { return true; }
 
     // --- time and sound ---
+    // Blocks for this many milliseconds (none for 0 or less). This is the
+    // game's only clock: a tick is one Sleep, so a backend that cannot show the
+    // game (window too small, page hidden) holds here until it can.
     virtual void Sleep(int milliseconds) = 0;
     // Sleeps like Sleep, but may return as soon as an input event is queued:
     // then the milliseconds of the sleep still left, otherwise 0. A backend
@@ -120,8 +161,11 @@ public:
         Sleep(milliseconds);
         return 0;
     }
-    // Sounds a tone and returns when it has ended.
+    // Sounds a tone and returns when it has ended: it takes its full length
+    // even where no sound can be made, so that the game's timing stays the same.
     virtual void Beep(int hertz, int milliseconds) = 0;
+    // Milliseconds since some fixed moment, wrapping at 2^32. Read once, at
+    // start-up, to seed the game's random numbers.
     virtual std::uint32_t TickCount() = 0;
 };
 

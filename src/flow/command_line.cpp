@@ -90,12 +90,14 @@ std::string Quoted(std::string_view text) {
 }
 
 const OptionRow* FindLong(std::string_view name) {
-    const auto row = std::ranges::find(kOptions, name, &OptionRow::longName);
+    const auto row = std::find_if(std::begin(kOptions), std::end(kOptions),
+                                  [name](const OptionRow& option) { return option.longName == name; });
     return row == std::end(kOptions) ? nullptr : row;
 }
 
 const OptionRow* FindShort(char name) {
-    const auto row = std::ranges::find(kOptions, name, &OptionRow::shortName);
+    const auto row = std::find_if(std::begin(kOptions), std::end(kOptions),
+                                  [name](const OptionRow& option) { return option.shortName == name; });
     return name == '\0' || row == std::end(kOptions) ? nullptr : row;
 }
 

@@ -4,7 +4,6 @@ namespace nuv {
 
 MemoryConsole::MemoryConsole(std::uint32_t seed, std::int64_t maxMs, ConsoleSize size)
     : seed_(seed),
-      maxMs_(maxMs),
       screen_(size),
       input_(
           // By value, not through this: a console assigned from another keeps working.

@@ -79,7 +79,6 @@ public:
 
 private:
     std::uint32_t seed_;
-    std::int64_t maxMs_;
     ScreenBuffer screen_;
     TimedInputQueue input_;
     std::vector<RecordedTone> tones_;

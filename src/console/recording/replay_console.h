@@ -10,6 +10,7 @@
 // the last screen stays until a key is pressed.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 
 #include "console/forwarding_console.h"
@@ -37,6 +38,9 @@ public:
     bool EndedByViewer() const { return endedByViewer_; }
     // The pace as a power of two.
     int PaceStep() const { return paceStep_; }
+    // Starts the replay at another pace (a web page's address chooses one),
+    // kept within the range that "+" and "-" reach.
+    void SetPaceStep(int step) { paceStep_ = std::clamp(step, kSlowestPaceStep, kFastestPaceStep); }
 
     void FlushInput() override;
     std::uint32_t PendingEventCount() override { return input_.Count(); }

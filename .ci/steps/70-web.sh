@@ -1,0 +1,31 @@
+#!/usr/bin/env bash
+# The web page: the README's command builds it with Debian's Emscripten, then
+# the browser tests play it in Debian's chromium, headless, driven by
+# puppeteer-core from the npm registry at the versions of the committed
+# lockfile, and compare it with the native nuv-headless. Debian's npm is not
+# installed: it conflicts with the machine's own node, which brings its npm.
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+. .ci/lib.sh
+
+ci_install cmake make g++ emscripten node-acorn chromium
+
+# The screens the page must equal come from the native runner.
+cmake -S . -B build >/dev/null
+cmake --build build -j "${JOBS:-$(nproc)}" --target nuv-headless
+
+# The command is the first line of the code block after the marker comment.
+readme_web_command="$(awk '/<!-- ci:web-command -->/{found=1; next} found && /^```/{getline; print; exit}' README.md)"
+[ -n "$readme_web_command" ] || { echo "README has no web build command" >&2; exit 1; }
+rm -rf build-web
+echo "+ $readme_web_command"
+bash -c "$readme_web_command"
+for file in index.html nuv.js nuv.wasm nuv_page.js nuv_page.css; do
+  [ -s "build-web/web/$file" ] || { echo "build-web/web/$file is missing" >&2; exit 1; }
+done
+
+(cd tests/web && npm ci --no-audit --no-fund)
+# Configured again now that node_modules is there, which turns the browser tests on.
+cmake -S . -B build-web -DNUV_HEADLESS_PROGRAM="$PWD/build/nuv-headless" >/dev/null
+ctest --test-dir build-web --output-on-failure -j "${JOBS:-2}"
+[ "$(ctest --test-dir build-web -N | awk '/Total Tests:/ { print $3 }')" -gt 0 ] || { echo "no browser tests ran" >&2; exit 1; }

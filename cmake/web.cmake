@@ -1,0 +1,74 @@
+# The game in a web page: the unchanged game code built to WebAssembly with
+# Emscripten, on the web console backend. `cmake --build <dir> --target nuv-web`
+# leaves a static folder web/ in the build folder with everything the page loads.
+
+# The game ends its program by throwing ProgramExit; Emscripten turns C++
+# exceptions off unless both the compiler and the linker are told.
+target_compile_options(nuv_console PUBLIC -fexceptions)
+target_compile_options(nuv_game PUBLIC -fexceptions)
+
+set(NUV_WEB_DIR ${PROJECT_BINARY_DIR}/web)
+set(NUV_WEB_SOURCE ${PROJECT_SOURCE_DIR}/src/console/web)
+set(NUV_WEB_PAGE_FILES index.html nuv_page.js nuv_page.css)
+
+add_executable(nuv-web ${NUV_WEB_SOURCE}/web_console.cpp ${PROJECT_SOURCE_DIR}/src/nuv_web_main.cpp)
+target_link_libraries(nuv-web PRIVATE nuv_game)
+set_target_properties(nuv-web PROPERTIES OUTPUT_NAME nuv SUFFIX .js RUNTIME_OUTPUT_DIRECTORY ${NUV_WEB_DIR})
+# ASYNCIFY lets the game's blocking calls (sleeps, tones, waits for a key) hand
+# the thread back to the browser; its stack holds the game's frames meanwhile.
+target_link_options(nuv-web PRIVATE
+  -fexceptions
+  -sASYNCIFY
+  -sASYNCIFY_STACK_SIZE=65536
+  -sENVIRONMENT=web
+  -sEXIT_RUNTIME=0
+  -sINCOMING_MODULE_JS_API=print,printErr,onAbort
+  -g0)
+if(NOT CMAKE_BUILD_TYPE STREQUAL "Debug")
+  # The download is most of the page's load time; the game asks little speed.
+  target_compile_options(nuv-web PRIVATE -O2)
+  target_link_options(nuv-web PRIVATE -Oz)
+endif()
+# Emscripten's JavaScript optimizer loads acorn; Debian keeps it (node-acorn) in
+# /usr/share/nodejs, where a node that is not Debian's own does not look.
+set(NUV_WEB_NODE_PATH "/usr/share/nodejs")
+if(DEFINED ENV{NODE_PATH})
+  string(APPEND NUV_WEB_NODE_PATH ":$ENV{NODE_PATH}")
+endif()
+set_target_properties(nuv-web PROPERTIES CXX_LINKER_LAUNCHER "${CMAKE_COMMAND};-E;env;NODE_PATH=${NUV_WEB_NODE_PATH}")
+
+set(NUV_WEB_COPIES)
+foreach(file ${NUV_WEB_PAGE_FILES})
+  add_custom_command(OUTPUT ${NUV_WEB_DIR}/${file}
+    COMMAND ${CMAKE_COMMAND} -E copy_if_different ${NUV_WEB_SOURCE}/${file} ${NUV_WEB_DIR}/${file}
+    DEPENDS ${NUV_WEB_SOURCE}/${file})
+  list(APPEND NUV_WEB_COPIES ${NUV_WEB_DIR}/${file})
+endforeach()
+add_custom_target(nuv-web-page DEPENDS ${NUV_WEB_COPIES})
+add_dependencies(nuv-web nuv-web-page)
+
+# The page in a real browser: Debian's chromium driven by puppeteer-core under
+# node's test runner (npm ci in tests/web first). The tests compare the page
+# with the native nuv-headless, which a native build folder provides.
+find_program(NUV_NODE node)
+find_program(NUV_CHROMIUM NAMES chromium chromium-browser)
+# The README's native build folder, when it has one.
+if(EXISTS ${PROJECT_SOURCE_DIR}/build/nuv-headless)
+  set(NUV_HEADLESS_DEFAULT ${PROJECT_SOURCE_DIR}/build/nuv-headless)
+else()
+  set(NUV_HEADLESS_DEFAULT "")
+endif()
+set(NUV_HEADLESS_PROGRAM "${NUV_HEADLESS_DEFAULT}" CACHE FILEPATH "The native nuv-headless that the browser tests compare the page with")
+set(NUV_WEB_TESTS_DIR ${PROJECT_SOURCE_DIR}/tests/web)
+if(NUV_NODE AND NUV_CHROMIUM AND NUV_HEADLESS_PROGRAM AND EXISTS ${NUV_WEB_TESTS_DIR}/node_modules/puppeteer-core)
+  enable_testing()
+  file(GLOB NUV_WEB_TEST_FILES CONFIGURE_DEPENDS ${NUV_WEB_TESTS_DIR}/*_test.js)
+  foreach(test_file ${NUV_WEB_TEST_FILES})
+    get_filename_component(test_name ${test_file} NAME_WE)
+    add_test(NAME web_${test_name} COMMAND ${NUV_NODE} --test ${test_file} WORKING_DIRECTORY ${NUV_WEB_TESTS_DIR})
+    set_tests_properties(web_${test_name} PROPERTIES TIMEOUT 300 ENVIRONMENT
+      "NUV_WEB_DIR=${NUV_WEB_DIR};NUV_HEADLESS=${NUV_HEADLESS_PROGRAM};CHROMIUM=${NUV_CHROMIUM};NUV_DOCS_DIR=${PROJECT_SOURCE_DIR}/docs")
+  endforeach()
+else()
+  message(STATUS "Browser tests off: they need node, chromium, NUV_HEADLESS_PROGRAM and `npm ci` in tests/web")
+endif()

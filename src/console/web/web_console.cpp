@@ -1,0 +1,194 @@
+#include "console/web/web_console.h"
+
+#include <emscripten.h>
+
+#include "console/browser_keys.h"
+#include "console/console.h"
+#include "console/cp437.h"
+
+// The page's side of each call lives in nuv_page.js as globalThis.nuvPage.
+// Waits are asynchronous there: ASYNCIFY unwinds the game's stack while the
+// browser runs, and rewinds it when the promise settles.
+
+// clang-format off
+EM_JS(void, NuvDrawCells, (const std::int32_t* changes, int count), {
+    globalThis.nuvPage.drawCells(HEAP32.subarray(changes >> 2, (changes >> 2) + count * 3));
+});
+EM_JS(void, NuvShowCursor, (int column, int row, int size, int visible), {
+    globalThis.nuvPage.showCursor(column, row, size, visible !== 0);
+});
+EM_JS(void, NuvShowTitle, (const char* title), { globalThis.nuvPage.showTitle(UTF8ToString(title)); });
+EM_JS(int, NuvQueuedEvents, (), { return globalThis.nuvPage.queuedEvents(); });
+EM_JS(void, NuvFlushEvents, (), { globalThis.nuvPage.flushEvents(); });
+// Writes the oldest event's code and key into the buffers; returns its flags:
+// the modifier bits, and 256 for a press.
+EM_JS(int, NuvTakeEvent, (char* code, int codeSize, char* key, int keySize), {
+    const event = globalThis.nuvPage.takeEvent();
+    stringToUTF8(event.code, code, codeSize);
+    stringToUTF8(event.key, key, keySize);
+    return event.modifiers | (event.down ? 256 : 0);
+});
+EM_ASYNC_JS(void, NuvWaitForInput, (), { await globalThis.nuvPage.waitForInput(); });
+EM_JS(int, NuvHeld, (), { return globalThis.nuvPage.held() ? 1 : 0; });
+EM_ASYNC_JS(void, NuvHoldWhileHidden, (), { await globalThis.nuvPage.holdWhileHidden(); });
+EM_ASYNC_JS(void, NuvSleep, (int milliseconds), { await globalThis.nuvPage.sleep(milliseconds); });
+EM_JS(void, NuvStartTone, (int hertz, int milliseconds), { globalThis.nuvPage.startTone(hertz, milliseconds); });
+EM_JS(std::uint32_t, NuvTickCount, (), { return Date.now() >>> 0; });
+EM_JS(int, NuvAddressQuerySize, (), { return lengthBytesUTF8(location.search) + 1; });
+EM_JS(void, NuvCopyAddressQuery, (char* query, int size), { stringToUTF8(location.search, query, size); });
+EM_JS(void, NuvShowMessage, (const char* text), { globalThis.nuvPage.say(UTF8ToString(text)); });
+EM_ASYNC_JS(void, NuvWaitForNewRun, (int replay), { await globalThis.nuvPage.waitForNewRun(replay !== 0); });
+EM_ASYNC_JS(void, NuvFetchRecording, (const char* address), {
+    await globalThis.nuvPage.fetchRecording(UTF8ToString(address));
+});
+EM_JS(int, NuvRecordingArrived, (), { return globalThis.nuvPage.recordingArrived() ? 1 : 0; });
+// The waiting recording's name or text: its size in bytes with the zero, then a copy.
+EM_JS(int, NuvRecordingPartSize, (int part), {
+    return lengthBytesUTF8(globalThis.nuvPage.recordingPart(part)) + 1;
+});
+EM_JS(void, NuvCopyRecordingPart, (int part, char* buffer, int size), {
+    stringToUTF8(globalThis.nuvPage.recordingPart(part), buffer, size);
+});
+EM_JS(void, NuvDropRecording, (), { globalThis.nuvPage.dropRecording(); });
+// clang-format on
+
+namespace nuv::web {
+
+namespace {
+
+// Longest KeyboardEvent.code or .key kept; longer ones name no key the game knows.
+constexpr int kKeyNameSize = 64;
+
+}  // namespace
+
+WebConsole::WebConsole() { Reset(); }
+
+void WebConsole::Reset() {
+    screen_ = ScreenBuffer{};
+    pageBlank_ = true;
+    lastCheckFoundNothing_ = false;
+}
+
+void WebConsole::WaitForNewRun(bool replay) { NuvWaitForNewRun(replay ? 1 : 0); }
+
+void WebConsole::FetchRecording(const std::string& address) { NuvFetchRecording(address.c_str()); }
+
+std::optional<WebConsole::Recording> WebConsole::TakeRecording() {
+    if (NuvRecordingArrived() == 0) return std::nullopt;
+    std::string parts[2];
+    for (int part = 0; part < 2; ++part) {
+        std::vector<char> bytes(static_cast<std::size_t>(NuvRecordingPartSize(part)));
+        NuvCopyRecordingPart(part, bytes.data(), static_cast<int>(bytes.size()));
+        parts[part] = bytes.data();
+    }
+    NuvDropRecording();
+    return Recording{parts[0], parts[1]};
+}
+
+bool WebConsole::RecordingWaiting() { return NuvRecordingArrived() != 0; }
+
+void WebConsole::HoldWhileHidden() {
+    // Checked at once first: every asynchronous call unwinds and rewinds the
+    // game's stack, which a call per tick need not pay for.
+    if (NuvHeld() != 0) NuvHoldWhileHidden();
+}
+
+void WebConsole::EndForRecording() {
+    if (NuvRecordingArrived() != 0) EndProgram(0);
+}
+
+std::string WebConsole::AddressQuery() {
+    std::vector<char> query(static_cast<std::size_t>(NuvAddressQuerySize()));
+    NuvCopyAddressQuery(query.data(), static_cast<int>(query.size()));
+    return query.data();
+}
+
+void WebConsole::ShowMessage(const std::string& text) { NuvShowMessage(text.c_str()); }
+
+void WebConsole::SetBufferSize(ConsoleSize size) {
+    // The page draws 80 x 25 cells and nothing else.
+    if (size.columns == 80 && size.rows == 25) screen_.Resize(size);
+}
+
+void WebConsole::Present() {
+    const ConsoleSize size = screen_.Size();
+    const std::size_t cells = static_cast<std::size_t>(size.columns * size.rows);
+    if (pageBlank_) shown_.assign(cells, ScreenCell{0, 0xFFFF});
+    changes_.clear();
+    for (std::size_t i = 0; i < cells; ++i) {
+        const ScreenCell& cell = screen_.CellAt(static_cast<int>(i) % size.columns, static_cast<int>(i) / size.columns);
+        if (cell == shown_[i]) continue;
+        shown_[i] = cell;
+        changes_.push_back(static_cast<std::int32_t>(i));
+        changes_.push_back(static_cast<std::int32_t>(kCp437ToUnicode[cell.glyph]));
+        changes_.push_back(cell.attribute);
+    }
+    if (!changes_.empty()) NuvDrawCells(changes_.data(), static_cast<int>(changes_.size() / 3));
+
+    const ConsoleCursor cursor = screen_.Cursor();
+    const ConsoleCursorInfo info = screen_.CursorInfo();
+    if (pageBlank_ || cursor.column != shownCursor_.column || cursor.row != shownCursor_.row ||
+        info.size != shownCursorInfo_.size || info.visible != shownCursorInfo_.visible) {
+        NuvShowCursor(cursor.column, cursor.row, info.size, info.visible ? 1 : 0);
+        shownCursor_ = cursor;
+        shownCursorInfo_ = info;
+    }
+    if (pageBlank_ || screen_.Title() != shownTitle_) {
+        shownTitle_ = screen_.Title();
+        NuvShowTitle(Cp437TextToUtf8(shownTitle_).c_str());
+    }
+    pageBlank_ = false;
+}
+
+void WebConsole::FlushInput() { NuvFlushEvents(); }
+
+std::uint32_t WebConsole::PendingEventCount() {
+    HoldWhileHidden();
+    EndForRecording();
+    // A caller that polls in a loop (a prompt, WaitKey) waits on its second
+    // empty check in a row until a key comes; the one check of a tick, which
+    // follows a sleep, answers at once.
+    if (NuvQueuedEvents() == 0 && lastCheckFoundNothing_) {
+        NuvWaitForInput();
+        EndForRecording();
+    }
+    const auto count = static_cast<std::uint32_t>(NuvQueuedEvents());
+    lastCheckFoundNothing_ = count == 0;
+    return count;
+}
+
+ConsoleInputEvent WebConsole::ReadEvent() {
+    HoldWhileHidden();
+    EndForRecording();
+    while (NuvQueuedEvents() == 0) {
+        NuvWaitForInput();
+        EndForRecording();
+    }
+    char code[kKeyNameSize];
+    char key[kKeyNameSize];
+    const int flags = NuvTakeEvent(code, kKeyNameSize, key, kKeyNameSize);
+    ConsoleInputEvent event;
+    event.type = ConsoleEventType::Key;
+    event.key = BrowserKeyEvent(code, key, static_cast<unsigned>(flags & 0xFF), (flags & 256) != 0);
+    return event;
+}
+
+void WebConsole::Sleep(int milliseconds) {
+    lastCheckFoundNothing_ = false;
+    NuvSleep(milliseconds);
+    EndForRecording();
+}
+
+void WebConsole::Beep(int hertz, int milliseconds) {
+    lastCheckFoundNothing_ = false;
+    HoldWhileHidden();
+    if (milliseconds <= 0) return;
+    // The range a PC beeper takes; outside it the tone is silence of the same length.
+    if (hertz >= 37 && hertz <= 32767) NuvStartTone(hertz, milliseconds);
+    NuvSleep(milliseconds);
+    EndForRecording();
+}
+
+std::uint32_t WebConsole::TickCount() { return NuvTickCount(); }
+
+}  // namespace nuv::web

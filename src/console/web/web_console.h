@@ -1,0 +1,99 @@
+// The console in a web page. It keeps the emulated screen buffer itself and
+// sends the cells that changed to the page's script at every Present; it takes
+// key events from the page's queue of keydown and keyup events; it sleeps, and
+// waits for keys, by handing control back to the browser, so a game waiting for
+// a key costs the page nothing. While the page is hidden or too small to show
+// the screen legibly, every wait holds, as the terminal does behind its size
+// notice, so that the game never runs unseen.
+//
+// Only this backend and its script (nuv_page.js) know about the browser; the
+// script's side of each call is named after it there.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "console/console_platform.h"
+#include "console/screen_buffer.h"
+
+namespace nuv::web {
+
+class WebConsole final : public ConsolePlatform {
+public:
+    WebConsole();
+
+    // A fresh buffer, as at program start, for the next run on the same page.
+    void Reset();
+    // Tells the page that the program (or a replay: `replay`) has ended and
+    // waits until a key is pressed and released there, the player's sign to
+    // start a new run, or until a recording is opened.
+    void WaitForNewRun(bool replay = false);
+    // The query of the page's address, "?" included, or an empty text.
+    std::string AddressQuery();
+    // A line shown below the screen, for as long as the page is open.
+    void ShowMessage(const std::string& text);
+
+    // A recording opened on the page (picked, dropped or fetched by address)
+    // ends the program that runs, so that it is shown at once.
+    struct Recording {
+        std::string name;
+        std::string text;
+    };
+    // Fetches the recording at an address of the page's own site; a failure is
+    // said on the page.
+    void FetchRecording(const std::string& address);
+    std::optional<Recording> TakeRecording();
+    bool RecordingWaiting();
+
+    // ConsolePlatform
+    ConsoleSize BufferSize() override { return screen_.Size(); }
+    void SetBufferSize(ConsoleSize size) override;
+    void FillCharacters(ConsoleCursor from, std::uint8_t glyph, int count) override {
+        screen_.FillCharacters(from, glyph, count);
+    }
+    void FillAttributes(ConsoleCursor from, std::uint16_t attribute, int count) override {
+        screen_.FillAttributes(from, attribute, count);
+    }
+    std::vector<ConsoleCell> ReadCells(ConsoleCursor from, int count) override {
+        return screen_.ReadCells(from, count);
+    }
+    void SetCursorPosition(ConsoleCursor at) override { screen_.SetCursor(at); }
+    ConsoleCursor CursorPosition() override { return screen_.Cursor(); }
+    void WriteText(std::string_view glyphs) override { screen_.WriteText(glyphs); }
+    std::uint16_t TextAttribute() override { return screen_.TextAttribute(); }
+    void SetTextAttribute(std::uint16_t attribute) override { screen_.SetTextAttribute(attribute); }
+    ConsoleCursorInfo CursorInfo() override { return screen_.CursorInfo(); }
+    void SetCursorInfo(ConsoleCursorInfo info) override { screen_.SetCursorInfo(info); }
+    void SetTitle(std::string_view title) override { screen_.SetTitle(title); }
+    void SetOutputCodePage(unsigned codePage) override { codePage_ = codePage; }
+    void Present() override;
+    void SetInputMode(std::uint32_t mode) override { inputMode_ = mode; }
+    void FlushInput() override;
+    std::uint32_t PendingEventCount() override;
+    ConsoleInputEvent ReadEvent() override;
+    void Sleep(int milliseconds) override;
+    void Beep(int hertz, int milliseconds) override;
+    std::uint32_t TickCount() override;
+
+private:
+    // Waits while the page cannot show the game.
+    void HoldWhileHidden();
+    // Ends the program when a recording has been opened meanwhile.
+    void EndForRecording();
+
+    ScreenBuffer screen_;
+    // What the page shows: the cells, the cursor and the title as last sent.
+    std::vector<ScreenCell> shown_;
+    ConsoleCursor shownCursor_{};
+    ConsoleCursorInfo shownCursorInfo_{};
+    std::string shownTitle_;
+    bool pageBlank_ = true;  // nothing sent yet: the next Present sends every cell
+    std::vector<std::int32_t> changes_;
+    bool lastCheckFoundNothing_ = false;
+    unsigned codePage_ = 0;
+    std::uint32_t inputMode_ = 0;
+};
+
+}  // namespace nuv::web

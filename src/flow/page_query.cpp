@@ -1,0 +1,119 @@
+#include "flow/page_query.h"
+
+#include <optional>
+
+#include "flow/command_line.h"
+
+namespace nuv {
+
+namespace {
+
+// The options that make sense for a page; help and version are for a terminal.
+constexpr std::string_view kPageOptions[] = {"speed", "seed", "mute"};
+
+int HexDigit(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+// Form decoding: "+" is a blank, "%XX" a byte; a "%" without two hex digits stays.
+std::string Decoded(std::string_view text) {
+    std::string out;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '+') {
+            out += ' ';
+        } else if (text[i] == '%' && i + 2 < text.size() && HexDigit(text[i + 1]) >= 0 && HexDigit(text[i + 2]) >= 0) {
+            out += static_cast<char>(HexDigit(text[i + 1]) * 16 + HexDigit(text[i + 2]));
+            i += 2;
+        } else {
+            out += text[i];
+        }
+    }
+    return out;
+}
+
+// A name as a note shows it: printable ASCII as it is, anything else as \xNN,
+// so that an address cannot put control bytes on the page.
+std::string Shown(std::string_view text) {
+    static constexpr char kHex[] = "0123456789abcdef";
+    std::string out;
+    for (char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte >= 32 && byte < 127) {
+            out += c;
+        } else {
+            out += "\\x";
+            out += kHex[byte >> 4];
+            out += kHex[byte & 15];
+        }
+    }
+    return out;
+}
+
+// "1", "2", "0.5", ... "64": a pace that the replay's "+" and "-" also reach.
+std::optional<int> RateStep(std::string_view value) {
+    static constexpr std::string_view kRates[] = {"0.25", "0.5", "1", "2", "4", "8", "16", "32", "64"};
+    for (int i = 0; i < static_cast<int>(std::size(kRates)); ++i) {
+        if (kRates[i] == value) return kSlowestRateStep + i;
+    }
+    return std::nullopt;
+}
+
+bool IsPageOption(std::string_view name) {
+    for (std::string_view option : kPageOptions) {
+        if (option == name) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+PageQuery ReadPageQuery(std::string_view query) {
+    if (query.starts_with('?')) query.remove_prefix(1);
+    PageQuery result;
+    CommandLineOptions options;
+    while (!query.empty()) {
+        const std::size_t end = query.find('&');
+        const std::string_view parameter = query.substr(0, end);
+        query = end == std::string_view::npos ? std::string_view{} : query.substr(end + 1);
+        if (parameter.empty()) continue;
+        const std::size_t equals = parameter.find('=');
+        const std::string name = Decoded(parameter.substr(0, equals));
+        std::optional<std::string> value;
+        if (equals != std::string_view::npos) value = Decoded(parameter.substr(equals + 1));
+        if (name == "replay") {
+            if (value && !value->empty()) {
+                result.replay = *value;
+            } else {
+                result.notes.push_back("?replay needs the address of a recording; ignored.");
+            }
+            continue;
+        }
+        if (name == "rate") {
+            const std::optional<int> step = value ? RateStep(*value) : std::nullopt;
+            if (step) {
+                result.rateStep = *step;
+            } else {
+                result.notes.push_back("?" + Shown(std::string(parameter)) +
+                                       ": the rate is one of 0.25, 0.5, 1, 2, 4, 8, 16, 32, 64; ignored.");
+            }
+            continue;
+        }
+        if (!IsPageOption(name)) {
+            result.notes.push_back("?" + Shown(name) + " is not a setting of this page; ignored.");
+            continue;
+        }
+        CommandLineOptions trial = options;
+        if (const auto error = ApplyOption(trial, name, value)) {
+            result.notes.push_back("?" + Shown(std::string(parameter)) + ": " + error->message + "; ignored.");
+        } else {
+            options = trial;
+        }
+    }
+    result.game = options.game;
+    return result;
+}
+
+}  // namespace nuv

@@ -1,0 +1,59 @@
+// The screen is scaled to fit the window and stays whole and legible; the
+// picture of a game in play for the README is taken here, by the test's browser,
+// when NUV_SCREENSHOT names a file.
+import assert from 'node:assert/strict';
+import {after, before, test} from 'node:test';
+
+import {launchBrowser, openGame, pageTime, serveWebDir, waitForPage} from './support.js';
+
+let browser;
+let server;
+before(async () => {
+  server = await serveWebDir();
+  browser = await launchBrowser();
+});
+after(async () => {
+  await browser?.close();
+  await server?.close();
+});
+
+const kViewports = [
+  {width: 1280, height: 800},
+  {width: 1920, height: 1080},
+  {width: 800, height: 600},
+  {width: 520, height: 900},  // a tall phone-like window: the width decides
+];
+
+test('the screen fills the window without leaving it, at every window size', async () => {
+  const {page} = await openGame(browser, server);
+  for (const viewport of kViewports) {
+    await page.setViewport(viewport);
+    await waitForPage(page, (v) => document.documentElement.clientWidth === v.width, viewport);
+    const box = await page.$eval('#nuv-screen', (element) => {
+      const rect = element.getBoundingClientRect();
+      return {left: rect.left, top: rect.top, right: rect.right, bottom: rect.bottom};
+    });
+    const label = `${viewport.width}x${viewport.height}`;
+    assert.ok(box.left >= 0 && box.top >= 0, label);
+    assert.ok(box.right <= viewport.width + 0.5 && box.bottom <= viewport.height + 0.5, label);
+    const filled = Math.max((box.right - box.left) / viewport.width, (box.bottom - box.top) / viewport.height);
+    assert.ok(filled > 0.9, `${label}: fills ${filled}`);
+    assert.equal(await page.$eval('#nuv-notice', (element) => element.hidden), true, label);
+  }
+  await page.close();
+});
+
+test('a game in play, as the README shows it', async () => {
+  // The level recording, paused once most of the field is claimed.
+  const {page, problems} = await openGame(browser, server, '?replay=fixtures/level.txt&rate=8',
+                                          {viewport: {width: 1280, height: 800}});
+  await waitForPage(page, () => {
+    const covered = /Covered\s+([0-9.]+)/.exec(window.nuv.screen()[24]);
+    return covered && Number(covered[1]) >= 55;
+  }, undefined, 60000);
+  await page.keyboard.press('Space');
+  await pageTime(200);
+  if (process.env.NUV_SCREENSHOT) await page.screenshot({path: process.env.NUV_SCREENSHOT});
+  assert.deepEqual(problems, []);
+  await page.close();
+});

@@ -1,0 +1,71 @@
+// The page loads cleanly and draws what the in-memory console holds, cell for
+// cell: the intro screen and the fresh field equal nuv-headless's.
+import assert from 'node:assert/strict';
+import {after, before, test} from 'node:test';
+
+import {headlessReport, launchBrowser, openGame, screenAndAttrs, serveWebDir, waitForStatus, waitForText} from './support.js';
+
+let browser;
+let server;
+before(async () => {
+  server = await serveWebDir();
+  browser = await launchBrowser();
+});
+after(async () => {
+  await browser?.close();
+  await server?.close();
+});
+
+test('the intro screen equals nuv-headless\'s, glyphs and attributes, with no error on the console', async () => {
+  const {page, problems} = await openGame(browser, server);
+  await waitForText(page, 'Difficulty level');
+  await waitForStatus(page, 'waiting');
+  const shown = await screenAndAttrs(page);
+  const expected = headlessReport('');
+  assert.deepEqual(shown.screen, expected.screen);
+  assert.deepEqual(shown.attrs, expected.attrs);
+  // A document title collapses runs of blanks, as browsers show titles.
+  assert.equal(await page.title(), expected.title.trim().replace(/\s+/g, ' '));
+  assert.deepEqual(problems, []);
+  await page.close();
+});
+
+test('the cells drawn into the page are the ones the hook reports', async () => {
+  const {page} = await openGame(browser, server);
+  await waitForText(page, 'Difficulty level');
+  await waitForStatus(page, 'waiting');
+  const drawn = await page.evaluate(() => {
+    const rows = [...document.querySelectorAll('#nuv-screen .nuv-row')];
+    return {
+      screen: rows.map((row) => [...row.children].map((cell) => cell.textContent).join('')),
+      classes: rows.map((row) => [...row.children].map((cell) => cell.className)),
+    };
+  });
+  const {screen, attrs} = await screenAndAttrs(page);
+  assert.deepEqual(drawn.screen, screen);
+  const attrClasses = attrs.map((row) => row.match(/../g).map((hex) => {
+    const value = parseInt(hex, 16);
+    return `f${value & 15} b${value >> 4}`;
+  }));
+  assert.deepEqual(drawn.classes, attrClasses);
+  // The cursor stands where the prompt left it.
+  const cursor = await page.$eval('#nuv-cursor', (element) => !element.hidden);
+  assert.equal(cursor, true);
+  await page.close();
+});
+
+test('"3" shows the fresh field of nuv-headless', async () => {
+  const {page, problems} = await openGame(browser, server);
+  await waitForStatus(page, 'waiting');
+  await page.keyboard.press('3');
+  await waitForText(page, 'Speed 3');
+  await waitForStatus(page, 'waiting');
+  const shown = await screenAndAttrs(page);
+  const expected = headlessReport('100 3\n');
+  assert.deepEqual(shown.screen, expected.screen);
+  assert.deepEqual(shown.attrs, expected.attrs);
+  const cursorHidden = await page.$eval('#nuv-cursor', (element) => element.hidden);
+  assert.equal(cursorHidden, true);
+  assert.deepEqual(problems, []);
+  await page.close();
+});

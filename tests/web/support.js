@@ -1,0 +1,189 @@
+// Shared by the browser tests: a static server for the built page, Debian's
+// chromium driven headless by puppeteer-core, and the native nuv-headless for
+// the screens the page must equal.
+import {execFileSync} from 'node:child_process';
+import {createReadStream, existsSync, statSync} from 'node:fs';
+import {createServer} from 'node:http';
+import {mkdtempSync, rmSync, writeFileSync} from 'node:fs';
+import {tmpdir} from 'node:os';
+import path from 'node:path';
+import puppeteer from 'puppeteer-core';
+
+const webDir = process.env.NUV_WEB_DIR;
+const headlessProgram = process.env.NUV_HEADLESS;
+if (!webDir || !existsSync(path.join(webDir, 'index.html'))) {
+  throw new Error('NUV_WEB_DIR must name the built web/ folder');
+}
+
+function findChromium() {
+  if (process.env.CHROMIUM) return process.env.CHROMIUM;
+  for (const dir of (process.env.PATH || '').split(path.delimiter)) {
+    for (const name of ['chromium', 'chromium-browser']) {
+      const candidate = path.join(dir, name);
+      if (existsSync(candidate)) return candidate;
+    }
+  }
+  throw new Error('chromium not found on PATH; set CHROMIUM');
+}
+
+const CONTENT_TYPES = {
+  '.html': 'text/html; charset=utf-8',
+  '.js': 'text/javascript; charset=utf-8',
+  '.css': 'text/css; charset=utf-8',
+  '.wasm': 'application/wasm',
+  '.png': 'image/png',
+  '.txt': 'text/plain; charset=utf-8',
+};
+
+export const fixturesDir = path.join(path.dirname(new URL(import.meta.url).pathname), 'fixtures');
+
+// A plain static file server: the page needs nothing more. The tests' own
+// recordings are served beside it under fixtures/.
+export async function serveWebDir() {
+  const server = createServer((request, response) => {
+    const url = new URL(request.url, 'http://localhost');
+    const wanted = path.normalize(decodeURIComponent(url.pathname)).replace(/^(\.\.[/\\])+/, '');
+    const file = wanted.startsWith('/fixtures/') ? path.join(fixturesDir, wanted.slice('/fixtures/'.length)) :
+                                                   path.join(webDir, wanted);
+    const target = file.endsWith(path.sep) ? path.join(file, 'index.html') : file;
+    if (!existsSync(target) || !statSync(target).isFile()) {
+      response.writeHead(404).end();
+      return;
+    }
+    response.writeHead(200, {'Content-Type': CONTENT_TYPES[path.extname(target)] || 'application/octet-stream'});
+    createReadStream(target).pipe(response);
+  });
+  await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
+  return {url: `http://127.0.0.1:${server.address().port}/`, close: () => new Promise((r) => server.close(r))};
+}
+
+export async function launchBrowser() {
+  const userDataDir = mkdtempSync(path.join(tmpdir(), 'nuv-chromium-'));
+  const args = [
+    '--headless', '--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
+    '--disable-component-update', '--disable-sync', `--user-data-dir=${userDataDir}`,
+  ];
+  // Chromium refuses to start as root with its sandbox on.
+  if (process.getuid?.() === 0) args.push('--no-sandbox');
+  const browser = await puppeteer.launch({executablePath: findChromium(), headless: true, args, userDataDir});
+  const close = browser.close.bind(browser);
+  browser.close = async () => {
+    await close();
+    rmSync(userDataDir, {recursive: true, force: true});
+  };
+  return browser;
+}
+
+// One browser and server for a test file, with a fresh page for each test.
+// Every console message and page error is kept, so a test can ask that there were none.
+export async function openGame(browser, server, query = '', {viewport = {width: 1280, height: 800}, beforeLoad} = {}) {
+  const page = await browser.newPage();
+  await page.setViewport(viewport);
+  const problems = [];
+  page.on('console', (message) => {
+    if (message.type() === 'error' || message.type() === 'warn') problems.push(`${message.type()}: ${message.text()}`);
+  });
+  page.on('pageerror', (error) => problems.push(`pageerror: ${error.message}`));
+  if (beforeLoad) await page.evaluateOnNewDocument(beforeLoad);
+  await page.goto(server.url + query, {waitUntil: 'load'});
+  return {page, problems};
+}
+
+// Waits until the page's hook shows what `predicate` looks for (it runs in the page).
+export async function waitForPage(page, predicate, arg, timeout = 20000) {
+  await page.waitForFunction(predicate, {timeout, polling: 20}, arg);
+}
+
+export async function waitForText(page, text) {
+  await waitForPage(page, (t) => window.nuv && window.nuv.screen().some((row) => row.includes(t)), text);
+}
+
+export async function waitForStatus(page, status) {
+  await waitForPage(page, (s) => window.nuv && window.nuv.status() === s, status);
+}
+
+export async function screenAndAttrs(page) {
+  return page.evaluate(() => ({screen: window.nuv.screen(), attrs: window.nuv.attrs()}));
+}
+
+// The final report of nuv-headless for a key script.
+export function headlessReport(script, args = []) {
+  if (!headlessProgram) throw new Error('NUV_HEADLESS must name the native nuv-headless');
+  const dir = mkdtempSync(path.join(tmpdir(), 'nuv-script-'));
+  const file = path.join(dir, 'script.txt');
+  writeFileSync(file, script);
+  try {
+    const out = execFileSync(headlessProgram, [...args, file], {encoding: 'utf8'});
+    return JSON.parse(out.trim().split('\n').pop());
+  } finally {
+    rmSync(dir, {recursive: true, force: true});
+  }
+}
+
+// Where a glyph stands on the screen, 1-based as the game counts.
+export function findGlyph(screen, glyph) {
+  for (let row = 0; row < screen.length; ++row) {
+    const column = [...screen[row]].indexOf(glyph);
+    if (column >= 0) return {row: row + 1, column: column + 1};
+  }
+  return null;
+}
+
+// The player's place on the screen, and a fresh game at a difficulty, started
+// by a key so that the player walks.
+export async function playerAt(page) {
+  return findGlyph((await page.evaluate(() => window.nuv.screen())), '#');
+}
+
+export async function startGame(page, difficulty, firstKey) {
+  await waitForStatus(page, 'waiting');
+  await page.keyboard.press(difficulty);
+  await waitForText(page, `Speed ${difficulty}`);
+  await waitForStatus(page, 'waiting');
+  if (firstKey) {
+    await page.keyboard.press(firstKey);
+    await waitForStatus(page, 'running');
+  }
+}
+
+// Resolves once the page's screen differs from `before`.
+export async function waitForChange(page, before) {
+  await waitForPage(page, (rows) => window.nuv.screen().some((row, i) => row !== rows[i]), before);
+}
+
+// A stretch of the page's own time, to show that nothing happens in it.
+export function pageTime(milliseconds) {
+  return new Promise((resolve) => setTimeout(resolve, milliseconds));
+}
+
+// nuv-headless's trace lines and final report for a key script.
+export function headlessTrace(script, args = []) {
+  if (!headlessProgram) throw new Error('NUV_HEADLESS must name the native nuv-headless');
+  const dir = mkdtempSync(path.join(tmpdir(), 'nuv-script-'));
+  const file = path.join(dir, 'script.txt');
+  writeFileSync(file, script);
+  try {
+    const lines = execFileSync(headlessProgram, ['--trace', ...args, file], {encoding: 'utf8'}).trim().split('\n');
+    return {ticks: lines.slice(0, -1).map((line) => JSON.parse(line)), report: JSON.parse(lines[lines.length - 1])};
+  } finally {
+    rmSync(dir, {recursive: true, force: true});
+  }
+}
+
+// Runs in the page before its scripts: notes every oscillator that is started,
+// and what the page showed at the first one.
+export function recordOscillators() {
+  window.startedTones = [];
+  window.screenAtFirstTone = null;
+  const start = OscillatorNode.prototype.start;
+  const stop = OscillatorNode.prototype.stop;
+  OscillatorNode.prototype.start = function (when) {
+    this.startedAt = when;
+    if (!window.screenAtFirstTone) window.screenAtFirstTone = {screen: window.nuv.screen(), attrs: window.nuv.attrs()};
+    return start.call(this, when);
+  };
+  OscillatorNode.prototype.stop = function (when) {
+    window.startedTones.push({type: this.type, hertz: this.frequency.value, seconds: when - this.startedAt});
+    return stop.call(this, when);
+  };
+}
