@@ -34,6 +34,13 @@ bool TimedInputQueue::Available(const TimedEvent& event) const {
     return event.at.ms < clock_ || (event.at.ms == clock_ && event.at.query <= query_);
 }
 
+bool TimedInputQueue::ArrivedAtThisQuery() const {
+    for (std::size_t i = next_; i < events_.size() && Available(events_[i]); ++i) {
+        if (query_ > 1 && events_[i].at.ms == clock_ && events_[i].at.query == query_) return true;
+    }
+    return false;
+}
+
 std::uint32_t TimedInputQueue::AvailableCount() const {
     std::uint32_t count = 0;
     for (std::size_t i = next_; i < events_.size() && Available(events_[i]); ++i) ++count;
@@ -73,13 +80,13 @@ int TimedInputQueue::PassUntilInput(int milliseconds) {
 std::uint32_t TimedInputQueue::Count() {
     ++query_;
     std::uint32_t count = AvailableCount();
-    const bool waiting = lastCountFoundNone_ && lastCountClock_ == clock_;
-    if (count == 0 && waiting) {
+    if (count == 0 && lastCountFoundNone_ && lastCountClock_ == clock_) {
         JumpToNextEvent();
         count = AvailableCount();
-    } else if (count > 0 && waiting && onMoved_) {
+    } else if (count > 0 && ArrivedAtThisQuery() && onMoved_) {
         // A console that sleeps through a caller's wait hands the key over at the
-        // very count that waited: the caller waited for it all the same.
+        // very count that waited, with the clock standing still: the caller
+        // waited for it all the same.
         onMoved_(clock_, true);
     }
     lastCountFoundNone_ = count == 0;

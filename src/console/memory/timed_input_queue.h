@@ -25,9 +25,9 @@ class TimedInputQueue {
 public:
     // `onMoved` runs after every change of the clock, with the new value and
     // whether the waiting rule made it, and also, with the clock unchanged and
-    // `jumped` true, when a count that follows an empty count at the same clock
-    // value finds an event: the caller waited for it (it may end the run by
-    // throwing);
+    // `jumped` true, when a count finds an event stamped at that very query
+    // after earlier ones at the same clock value: the caller waited for it (it
+    // may end the run by throwing);
     // `onNothingLeft` runs when the game waits and no event is queued, and must
     // not return.
     TimedInputQueue(std::function<void(std::int64_t clock, bool jumped)> onMoved, std::function<void()> onNothingLeft);
@@ -57,6 +57,8 @@ private:
 
     bool Available(const TimedEvent& event) const;
     std::uint32_t AvailableCount() const;
+    // Whether an available event first became available at the query in progress.
+    bool ArrivedAtThisQuery() const;
     void MoveTo(std::int64_t ms, bool jumped);
     void JumpToNextEvent();
 
