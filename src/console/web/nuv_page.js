@@ -41,6 +41,7 @@
   let status = 'running';
   let audio = null;
   let tooSmall = false;
+  let wasHeld = false;  // the page was hidden or too small when last looked at
   const queue = [];
   const keysDown = new Map();  // keys pressed in the page and not yet released, with their presses
   let inputWaiters = [];
@@ -65,12 +66,19 @@
       noticeElement.textContent =
           'This window is too small to show NUV\'s 80 \u00d7 25 screen legibly: make it larger, or zoom out, to go on.';
     }
-    noticeElement.hidden = !held();
-    if (!held()) {
-      const waiters = holdWaiters;
-      holdWaiters = [];
-      wake(waiters);
+    const holding = held();
+    noticeElement.hidden = !holding;
+    if (holding) {
+      wasHeld = true;
+      return;
     }
+    // The player is back: the game's hold layer waits behind its pause notice
+    // for a key before anything moves (after a run has ended there is no game).
+    if (wasHeld && status !== 'ended') queueKey({down: false, code: '', key: '', modifiers: 0, resumed: true});
+    wasHeld = false;
+    const waiters = holdWaiters;
+    holdWaiters = [];
+    wake(waiters);
   }
 
   // The height a line below the screen takes, its margins included.
@@ -294,6 +302,29 @@
     async sleep(milliseconds) {
       await new Promise((resolve) => setTimeout(resolve, milliseconds));
       await this.holdWhileHidden();
+    },
+    // Sleeps as sleep does, but ends as soon as an event is queued; then
+    // resolves to the milliseconds still left, otherwise to 0.
+    async sleepUntilInput(milliseconds) {
+      const start = performance.now();
+      let woken = queue.length > 0 || recording !== null;
+      if (!woken) {
+        await new Promise((resolve) => {
+          const wakeUp = () => {
+            clearTimeout(timer);
+            woken = true;
+            resolve();
+          };
+          const timer = setTimeout(() => {
+            inputWaiters = inputWaiters.filter((waiter) => waiter !== wakeUp);
+            resolve();
+          }, milliseconds);
+          inputWaiters.push(wakeUp);
+        });
+      }
+      const left = woken ? Math.max(0, Math.ceil(milliseconds - (performance.now() - start))) : 0;
+      await this.holdWhileHidden();
+      return left;
     },
     startTone(hertz, milliseconds) {
       if (!audio) return;

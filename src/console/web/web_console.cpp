@@ -21,17 +21,21 @@ EM_JS(void, NuvShowTitle, (const char* title), { globalThis.nuvPage.showTitle(UT
 EM_JS(int, NuvQueuedEvents, (), { return globalThis.nuvPage.queuedEvents(); });
 EM_JS(void, NuvFlushEvents, (), { globalThis.nuvPage.flushEvents(); });
 // Writes the oldest event's code and key into the buffers; returns its flags:
-// the modifier bits, and 256 for a press.
+// the modifier bits, 256 for a press, and 512 for the page's sign that the
+// player is back after it was hidden or too small (no key).
 EM_JS(int, NuvTakeEvent, (char* code, int codeSize, char* key, int keySize), {
     const event = globalThis.nuvPage.takeEvent();
     stringToUTF8(event.code, code, codeSize);
     stringToUTF8(event.key, key, keySize);
-    return event.modifiers | (event.down ? 256 : 0);
+    return event.modifiers | (event.down ? 256 : 0) | (event.resumed ? 512 : 0);
 });
 EM_ASYNC_JS(void, NuvWaitForInput, (), { await globalThis.nuvPage.waitForInput(); });
 EM_JS(int, NuvHeld, (), { return globalThis.nuvPage.held() ? 1 : 0; });
 EM_ASYNC_JS(void, NuvHoldWhileHidden, (), { await globalThis.nuvPage.holdWhileHidden(); });
 EM_ASYNC_JS(void, NuvSleep, (int milliseconds), { await globalThis.nuvPage.sleep(milliseconds); });
+EM_ASYNC_JS(int, NuvSleepUntilInput, (int milliseconds), {
+    return await globalThis.nuvPage.sleepUntilInput(milliseconds);
+});
 EM_JS(void, NuvStartTone, (int hertz, int milliseconds), { globalThis.nuvPage.startTone(hertz, milliseconds); });
 EM_JS(std::uint32_t, NuvTickCount, (), { return Date.now() >>> 0; });
 EM_JS(int, NuvAddressQuerySize, (), { return lengthBytesUTF8(location.search) + 1; });
@@ -167,6 +171,7 @@ ConsoleInputEvent WebConsole::ReadEvent() {
     char code[kKeyNameSize];
     char key[kKeyNameSize];
     const int flags = NuvTakeEvent(code, kKeyNameSize, key, kKeyNameSize);
+    if ((flags & 512) != 0) return {ConsoleEventType::Resumed, {}};
     ConsoleInputEvent event;
     event.type = ConsoleEventType::Key;
     event.key = BrowserKeyEvent(code, key, static_cast<unsigned>(flags & 0xFF), (flags & 256) != 0);
@@ -177,6 +182,13 @@ void WebConsole::Sleep(int milliseconds) {
     lastCheckFoundNothing_ = false;
     NuvSleep(milliseconds);
     EndForRecording();
+}
+
+int WebConsole::SleepUntilInput(int milliseconds) {
+    lastCheckFoundNothing_ = false;
+    const int left = NuvSleepUntilInput(milliseconds);
+    EndForRecording();
+    return left;
 }
 
 void WebConsole::Beep(int hertz, int milliseconds) {
