@@ -65,8 +65,9 @@ int main() {
             }
             continue;
         }
-        // The page cannot suspend the program: the help has no Ctrl-Z line.
-        nuv::HoldLayer hold(console, nuv::HoldOptions{});
+        // In a page Ctrl-Z does nothing and Ctrl-C is the browser's copy: the
+        // help names neither.
+        nuv::HoldLayer hold(console, nuv::HoldOptions{.suspendKey = false, .stopKey = false});
         RunProgram(hold, query.game);
         if (!console.RecordingWaiting()) console.WaitForNewRun();
     }

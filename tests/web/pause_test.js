@@ -62,14 +62,14 @@ test('p pauses the game behind its notice, and p again puts back every covered c
   await page.close();
 });
 
-test('F1 and ? show the keys, without the suspend key the page lacks, and any key puts the screen back', async () => {
+test('F1 and ? show the keys, without the Ctrl keys that do nothing in a page, and any key puts the screen back', async () => {
   for (const key of ['?', 'F1']) {
     const {page} = await playingGame();
     await page.keyboard.press(key);
     await waitForText(page, 'this help');
     const help = await page.evaluate(() => window.nuv.screen());
     assert.ok(shows(help, 'pause; p again goes on'), key);
-    assert.ok(!shows(help, 'Ctrl-Z'), key);
+    assert.ok(!shows(help, 'Ctrl-Z') && !shows(help, 'Ctrl-C'), key);
     await pageTime(500);
     assert.deepEqual(await page.evaluate(() => window.nuv.screen()), help, key);
     await page.keyboard.press('Digit1');
