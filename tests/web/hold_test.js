@@ -1,8 +1,9 @@
 // A page that is hidden, or too small to show the screen legibly, holds the
 // game with a notice: a hidden page's timers are slowed and the game would run
-// blind. Keys typed behind the notice are dropped. Once the page can show the
-// game again, it waits behind the pause notice for a key, which the game does
-// not get, so that the player is back at the keys before anything moves.
+// blind. Keys typed behind the notice are dropped, but ESC ends the program
+// there as in play. Once the page can show the game again, it waits behind the
+// pause notice for a key, which the game does not get, so that the player is
+// back at the keys before anything moves.
 import assert from 'node:assert/strict';
 import {after, before, test} from 'node:test';
 
@@ -73,5 +74,22 @@ test('a window too small to be legible holds the game and drops the keys typed b
   await page.setViewport({width: 1024, height: 640});
   // Still walking right: neither the Left typed blind nor the one that ends the wait was taken.
   await waitsThenWalksOn(page, column);
+  await page.close();
+});
+
+test('ESC behind the too-small notice ends the program, as it does in play', async () => {
+  const {page} = await openGame(browser, server);
+  await startGame(page, '3', 'ArrowRight');
+  await page.setViewport({width: 320, height: 180});
+  await waitForPage(page, () => !document.getElementById('nuv-notice').hidden);
+  await page.keyboard.press('Escape');
+  await waitForStatus(page, 'ended');
+  assert.deepEqual(await page.evaluate(() => window.nuv.screen()), new Array(25).fill(' '.repeat(80)));
+  await page.setViewport({width: 1024, height: 640});
+  await waitForPage(page, () => document.getElementById('nuv-notice').hidden);
+  const note = await page.$eval('#nuv-note', (element) => (element.hidden ? '' : element.textContent));
+  assert.match(note, /ended.*key/i);
+  await page.keyboard.press('5');
+  await waitForText(page, 'Difficulty level');
   await page.close();
 });

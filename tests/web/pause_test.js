@@ -80,8 +80,8 @@ test('F1 and ? show the keys, without the Ctrl keys that do nothing in a page, a
   }
 });
 
-test('ESC behind the pause notice or the help ends the program', async () => {
-  for (const [key, text] of [['p', kPauseNotice], ['?', 'this help']]) {
+test('Pause pauses too, and ESC behind the pause notice or the help ends the program', async () => {
+  for (const [key, text] of [['p', kPauseNotice], ['Pause', kPauseNotice], ['?', 'this help']]) {
     const {page} = await playingGame();
     await page.keyboard.press(key);
     await waitForText(page, text);

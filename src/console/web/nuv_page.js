@@ -42,6 +42,7 @@
   let audio = null;
   let tooSmall = false;
   let wasHeld = false;  // the page was hidden or too small when last looked at
+  let escapedBehindNotice = false;  // ESC typed behind the notice, not yet taken by the game
   const queue = [];
   const keysDown = new Map();  // keys pressed in the page and not yet released, with their presses
   let inputWaiters = [];
@@ -76,6 +77,10 @@
     // for a key before anything moves (after a run has ended there is no game).
     if (wasHeld && status !== 'ended') queueKey({down: false, code: '', key: '', modifiers: 0, resumed: true});
     wasHeld = false;
+    releaseHolds();
+  }
+
+  function releaseHolds() {
     const waiters = holdWaiters;
     holdWaiters = [];
     wake(waiters);
@@ -168,8 +173,18 @@
       newRunKeys.add(keyName(event));
       return;
     }
-    // Keys typed while the notice hides the game are typed blind: dropped.
-    if (held()) return;
+    // Keys typed while the notice hides the game are typed blind: dropped, all
+    // but ESC, which ends the program there as it does in play.
+    if (held()) {
+      if (event.key === 'Escape') {
+        escapedBehindNotice = true;
+        releaseHolds();
+        const waiters = inputWaiters;
+        inputWaiters = [];
+        wake(waiters);
+      }
+      return;
+    }
     const press = keyEvent(event, true);
     keysDown.set(keyName(event), press);
     queueKey(press);
@@ -292,12 +307,19 @@
     },
     async waitForInput() {
       status = 'waiting';
-      while (queue.length === 0 && !recording) await new Promise((resolve) => inputWaiters.push(resolve));
+      while (queue.length === 0 && !recording && !escapedBehindNotice) {
+        await new Promise((resolve) => inputWaiters.push(resolve));
+      }
       await this.holdWhileHidden();
       status = 'running';
     },
     async holdWhileHidden() {
-      while (held()) await new Promise((resolve) => holdWaiters.push(resolve));
+      while (held() && !escapedBehindNotice) await new Promise((resolve) => holdWaiters.push(resolve));
+    },
+    takeEscapeBehindNotice() {
+      const escaped = escapedBehindNotice;
+      escapedBehindNotice = false;
+      return escaped;
     },
     async sleep(milliseconds) {
       await new Promise((resolve) => setTimeout(resolve, milliseconds));
@@ -340,6 +362,7 @@
     },
     async waitForNewRun(afterReplay) {
       status = 'ended';
+      escapedBehindNotice = false;
       newRunKeys.clear();
       noteElement.textContent = afterReplay ? 'The recording has ended. Press any key to play.' :
                                               'NUV has ended. Press any key to play again.';

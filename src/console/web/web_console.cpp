@@ -32,6 +32,7 @@ EM_JS(int, NuvTakeEvent, (char* code, int codeSize, char* key, int keySize), {
 EM_ASYNC_JS(void, NuvWaitForInput, (), { await globalThis.nuvPage.waitForInput(); });
 EM_JS(int, NuvHeld, (), { return globalThis.nuvPage.held() ? 1 : 0; });
 EM_ASYNC_JS(void, NuvHoldWhileHidden, (), { await globalThis.nuvPage.holdWhileHidden(); });
+EM_JS(int, NuvTakeEscapeBehindNotice, (), { return globalThis.nuvPage.takeEscapeBehindNotice() ? 1 : 0; });
 EM_ASYNC_JS(void, NuvSleep, (int milliseconds), { await globalThis.nuvPage.sleep(milliseconds); });
 EM_ASYNC_JS(int, NuvSleepUntilInput, (int milliseconds), {
     return await globalThis.nuvPage.sleepUntilInput(milliseconds);
@@ -94,11 +95,20 @@ bool WebConsole::RecordingWaiting() { return NuvRecordingArrived() != 0; }
 void WebConsole::HoldWhileHidden() {
     // Checked at once first: every asynchronous call unwinds and rewinds the
     // game's stack, which a call per tick need not pay for.
-    if (NuvHeld() != 0) NuvHoldWhileHidden();
+    if (NuvHeld() != 0) {
+        NuvHoldWhileHidden();
+        EndIfAsked();
+    }
 }
 
-void WebConsole::EndForRecording() {
+void WebConsole::EndIfAsked() {
     if (NuvRecordingArrived() != 0) EndProgram(0);
+    if (NuvTakeEscapeBehindNotice() != 0) {
+        // As ESC in play leaves it: a blank screen.
+        Reset();
+        Present();
+        EndProgram(0);
+    }
 }
 
 std::string WebConsole::AddressQuery() {
@@ -148,13 +158,13 @@ void WebConsole::FlushInput() { NuvFlushEvents(); }
 
 std::uint32_t WebConsole::PendingEventCount() {
     HoldWhileHidden();
-    EndForRecording();
+    EndIfAsked();
     // A caller that polls in a loop (a prompt, WaitKey) waits on its second
     // empty check in a row until a key comes; the one check of a tick, which
     // follows a sleep, answers at once.
     if (NuvQueuedEvents() == 0 && lastCheckFoundNothing_) {
         NuvWaitForInput();
-        EndForRecording();
+        EndIfAsked();
     }
     const auto count = static_cast<std::uint32_t>(NuvQueuedEvents());
     lastCheckFoundNothing_ = count == 0;
@@ -163,10 +173,10 @@ std::uint32_t WebConsole::PendingEventCount() {
 
 ConsoleInputEvent WebConsole::ReadEvent() {
     HoldWhileHidden();
-    EndForRecording();
+    EndIfAsked();
     while (NuvQueuedEvents() == 0) {
         NuvWaitForInput();
-        EndForRecording();
+        EndIfAsked();
     }
     char code[kKeyNameSize];
     char key[kKeyNameSize];
@@ -181,13 +191,13 @@ ConsoleInputEvent WebConsole::ReadEvent() {
 void WebConsole::Sleep(int milliseconds) {
     lastCheckFoundNothing_ = false;
     NuvSleep(milliseconds);
-    EndForRecording();
+    EndIfAsked();
 }
 
 int WebConsole::SleepUntilInput(int milliseconds) {
     lastCheckFoundNothing_ = false;
     const int left = NuvSleepUntilInput(milliseconds);
-    EndForRecording();
+    EndIfAsked();
     return left;
 }
 
@@ -198,7 +208,7 @@ void WebConsole::Beep(int hertz, int milliseconds) {
     // The range a PC beeper takes; outside it the tone is silence of the same length.
     if (hertz >= 37 && hertz <= 32767) NuvStartTone(hertz, milliseconds);
     NuvSleep(milliseconds);
-    EndForRecording();
+    EndIfAsked();
 }
 
 std::uint32_t WebConsole::TickCount() { return NuvTickCount(); }
