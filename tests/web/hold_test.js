@@ -7,9 +7,7 @@
 import assert from 'node:assert/strict';
 import {after, before, test} from 'node:test';
 
-import {launchBrowser, openGame, pageTime, playerAt, serveWebDir, startGame, waitForPage, waitForStatus, waitForText} from './support.js';
-
-const kPauseNotice = 'Paused - press p to go on';
+import {kPauseNotice, launchBrowser, openGame, pageTime, playerAt, serveWebDir, startGame, waitForPage, waitForStatus, waitForText} from './support.js';
 
 let browser;
 let server;

@@ -4,9 +4,7 @@
 import assert from 'node:assert/strict';
 import {after, before, test} from 'node:test';
 
-import {keepShownScreens, launchBrowser, openGame, pageTime, serveWebDir, shows, startGame, waitForPage, waitForStatus, waitForText} from './support.js';
-
-const kPauseNotice = 'Paused - press p to go on';
+import {kPauseNotice, keepShownScreens, launchBrowser, openGame, pageTime, serveWebDir, shows, startGame, waitForPage, waitForStatus, waitForText} from './support.js';
 
 let browser;
 let server;

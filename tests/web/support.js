@@ -188,6 +188,9 @@ export function recordOscillators() {
   };
 }
 
+// The notice the game waits behind while paused, and after the page was away.
+export const kPauseNotice = 'Paused - press p to go on';
+
 // Keeps the screen the page shows now and every one after it, after each
 // drawing of the game's changed cells, as {screen, attrs}: window.shownScreens.
 export async function keepShownScreens(page) {
