@@ -4,10 +4,14 @@
 // again from its start-up. A recording opened on the page (picked, dropped, or
 // named by ?replay=URL) is shown through the replay input above the page's
 // console, at the pace of ?rate=N, and the game starts again after it.
+// The game (not a replay, whose keys are the viewer's) runs through the hold
+// layer, as on a terminal: pause, help, and the wait for a key after the page
+// was hidden or too small.
 #include <sstream>
 #include <variant>
 
 #include "console/console.h"
+#include "console/hold/hold_layer.h"
 #include "console/recording/key_script.h"
 #include "console/recording/replay_console.h"
 #include "console/web/web_console.h"
@@ -61,7 +65,10 @@ int main() {
             }
             continue;
         }
-        RunProgram(console, query.game);
+        // In a page Ctrl-Z does nothing and Ctrl-C is the browser's copy: the
+        // help names neither.
+        nuv::HoldLayer hold(console, nuv::HoldOptions{.suspendKey = false, .stopKey = false});
+        RunProgram(hold, query.game);
         if (!console.RecordingWaiting()) console.WaitForNewRun();
     }
 }

@@ -87,6 +87,7 @@ constexpr BrowserKey kBrowserKeys[] = {
     {"F10", 121, 68, false, 0},
     {"NumLock", 144, 69, false, 0},
     {"ScrollLock", 145, 70, false, 0},
+    {"Pause", 19, 69, false, 0},
     {"Numpad7", 103, 71, false, 0},
     {"Numpad8", 104, 72, false, 0},
     {"Numpad9", 105, 73, false, 0},

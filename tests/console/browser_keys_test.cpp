@@ -34,6 +34,7 @@ constexpr BrowserCase kSameAsUsKeyboard[] = {
     {"F1", "F1", kBrowserCtrl, "F1", false, true, false},
     {"ShiftLeft", "Shift", kBrowserShift, "Shift", true, false, false},
     {"CapsLock", "CapsLock", 0, "CapsLock", false, false, false},
+    {"Pause", "Pause", 0, "Pause", false, false, false},
 };
 
 TEST(BrowserKeys, GiveTheEventsOfTheUsKeyboard) {

@@ -118,18 +118,25 @@ TEST_F(HoldLayerTest, ThePauseNoticeSitsInTheMiddleOfTheField) {
     }
 }
 
-TEST_F(HoldLayerTest, TheHelpListsCtrlZOnlyWhereItSuspends) {
-    for (const bool suspendKey : {true, false}) {
-        SCOPED_TRACE(suspendKey);
+TEST_F(HoldLayerTest, TheHelpListsCtrlZAndCtrlCOnlyWhereTheyWork) {
+    for (const HoldOptions options :
+         {HoldOptions{.suspendKey = true, .stopKey = true}, HoldOptions{.suspendKey = false, .stopKey = true},
+          HoldOptions{.suspendKey = false, .stopKey = false}}) {
+        SCOPED_TRACE(testing::Message() << options.suspendKey << options.stopKey);
         MemoryConsole plain;
-        HoldLayer layer(plain, {.suspendKey = suspendKey});
+        HoldLayer layer(plain, options);
         UseConsolePlatform(layer);
         plain.QueueKey(10, Key("F1"));
         DrainPollKey();
-        bool listed = false;
-        for (int row = 0; row < 25; ++row)
-            listed = listed || plain.Screen().RowGlyphs(row).find("Ctrl-Z") != std::string::npos;
-        EXPECT_EQ(listed, suspendKey);
+        const auto listed = [&plain](std::string_view text) {
+            for (int row = 0; row < 25; ++row) {
+                if (plain.Screen().RowGlyphs(row).find(text) != std::string::npos) return true;
+            }
+            return false;
+        };
+        EXPECT_EQ(listed("Ctrl-Z"), options.suspendKey);
+        EXPECT_EQ(listed("Ctrl-C"), options.stopKey);
+        EXPECT_TRUE(listed("ESC"));
     }
 }
 

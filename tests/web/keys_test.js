@@ -4,7 +4,7 @@
 import assert from 'node:assert/strict';
 import {after, before, test} from 'node:test';
 
-import {launchBrowser, openGame, pageTime, playerAt, serveWebDir, startGame, waitForChange, waitForPage, waitForStatus} from './support.js';
+import {kPauseNotice, launchBrowser, openGame, pageTime, playerAt, serveWebDir, startGame, waitForChange, waitForPage, waitForStatus, waitForText} from './support.js';
 
 let browser;
 let server;
@@ -94,6 +94,9 @@ test('a key held while the page loses the keyboard counts as released then, and 
   await waitForPage(page, () => document.visibilityState === 'hidden');
   await other.close();
   await page.bringToFront();
+  // Back on the page, the game waits behind the pause notice for a key of its own.
+  await waitForText(page, kPauseNotice);
+  await page.keyboard.press('Digit1');
   // The Left, released as the page went, turns the player; its late release is no second key.
   await waitForPage(page, (c) => {
     const now = window.nuv.screen()[0].indexOf('#') + 1;

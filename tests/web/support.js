@@ -187,3 +187,24 @@ export function recordOscillators() {
     return stop.call(this, when);
   };
 }
+
+// The notice the game waits behind while paused, and after the page was away.
+export const kPauseNotice = 'Paused - press p to go on';
+
+// Keeps the screen the page shows now and every one after it, after each
+// drawing of the game's changed cells, as {screen, attrs}: window.shownScreens.
+export async function keepShownScreens(page) {
+  await page.evaluate(() => {
+    window.shownScreens = [{screen: window.nuv.screen(), attrs: window.nuv.attrs()}];
+    const draw = globalThis.nuvPage.drawCells;
+    globalThis.nuvPage.drawCells = (changes) => {
+      draw(changes);
+      window.shownScreens.push({screen: window.nuv.screen(), attrs: window.nuv.attrs()});
+    };
+  });
+}
+
+// Whether a screen shows a text on one of its rows.
+export function shows(screen, text) {
+  return screen.some((row) => row.includes(text));
+}

@@ -86,8 +86,8 @@ bool HoldLayer::Take(const ConsoleInputEvent& event) {
 
 void HoldLayer::RunHold(Hold hold) {
     const std::uint32_t start = Below().TickCount();
-    const std::vector<std::string_view> lines =
-        hold == Hold::Help ? HelpLines(options_.suspendKey) : std::vector<std::string_view>{kPauseNotice};
+    const std::vector<std::string_view> lines = hold == Hold::Help ? HelpLines(options_.suspendKey, options_.stopKey)
+                                                                   : std::vector<std::string_view>{kPauseNotice};
     HoldOverlay overlay(Below(), lines);
     for (;;) {
         // Another resume, a focus change: the hold simply goes on.

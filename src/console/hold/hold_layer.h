@@ -22,6 +22,7 @@ namespace nuv {
 
 struct HoldOptions {
     bool suspendKey = false;  // Ctrl-Z suspends the program: the help lists it
+    bool stopKey = true;      // Ctrl-C stops the program: the help lists it
 };
 
 class HoldLayer final : public ForwardingConsole {

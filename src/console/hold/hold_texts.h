@@ -8,7 +8,8 @@ namespace nuv {
 
 inline constexpr std::string_view kPauseNotice = "Paused - press p to go on";
 
-// The help's lines; the Ctrl-Z line only where Ctrl-Z suspends the program.
-std::vector<std::string_view> HelpLines(bool suspendKey);
+// The help's lines; the Ctrl-Z line only where Ctrl-Z suspends the program,
+// the Ctrl-C line only where Ctrl-C stops it.
+std::vector<std::string_view> HelpLines(bool suspendKey, bool stopKey);
 
 }  // namespace nuv

@@ -41,6 +41,8 @@
   let status = 'running';
   let audio = null;
   let tooSmall = false;
+  let wasHeld = false;  // the page was hidden or too small when last looked at
+  let escapedBehindNotice = false;  // ESC typed behind the notice, not yet taken by the game
   const queue = [];
   const keysDown = new Map();  // keys pressed in the page and not yet released, with their presses
   let inputWaiters = [];
@@ -65,12 +67,23 @@
       noticeElement.textContent =
           'This window is too small to show NUV\'s 80 \u00d7 25 screen legibly: make it larger, or zoom out, to go on.';
     }
-    noticeElement.hidden = !held();
-    if (!held()) {
-      const waiters = holdWaiters;
-      holdWaiters = [];
-      wake(waiters);
+    const holding = held();
+    noticeElement.hidden = !holding;
+    if (holding) {
+      wasHeld = true;
+      return;
     }
+    // The player is back: the game's hold layer waits behind its pause notice
+    // for a key before anything moves (after a run has ended there is no game).
+    if (wasHeld && status !== 'ended') queueKey({down: false, code: '', key: '', modifiers: 0, resumed: true});
+    wasHeld = false;
+    releaseHolds();
+  }
+
+  function releaseHolds() {
+    const waiters = holdWaiters;
+    holdWaiters = [];
+    wake(waiters);
   }
 
   // The height a line below the screen takes, its margins included.
@@ -160,8 +173,18 @@
       newRunKeys.add(keyName(event));
       return;
     }
-    // Keys typed while the notice hides the game are typed blind: dropped.
-    if (held()) return;
+    // Keys typed while the notice hides the game are typed blind: dropped, all
+    // but ESC, which ends the program there as it does in play.
+    if (held()) {
+      if (event.key === 'Escape') {
+        escapedBehindNotice = true;
+        releaseHolds();
+        const waiters = inputWaiters;
+        inputWaiters = [];
+        wake(waiters);
+      }
+      return;
+    }
     const press = keyEvent(event, true);
     keysDown.set(keyName(event), press);
     queueKey(press);
@@ -284,16 +307,46 @@
     },
     async waitForInput() {
       status = 'waiting';
-      while (queue.length === 0 && !recording) await new Promise((resolve) => inputWaiters.push(resolve));
+      while (queue.length === 0 && !recording && !escapedBehindNotice) {
+        await new Promise((resolve) => inputWaiters.push(resolve));
+      }
       await this.holdWhileHidden();
       status = 'running';
     },
     async holdWhileHidden() {
-      while (held()) await new Promise((resolve) => holdWaiters.push(resolve));
+      while (held() && !escapedBehindNotice) await new Promise((resolve) => holdWaiters.push(resolve));
+    },
+    takeEscapeBehindNotice() {
+      const escaped = escapedBehindNotice;
+      escapedBehindNotice = false;
+      return escaped;
     },
     async sleep(milliseconds) {
       await new Promise((resolve) => setTimeout(resolve, milliseconds));
       await this.holdWhileHidden();
+    },
+    // Sleeps as sleep does, but ends as soon as an event is queued; then
+    // resolves to the milliseconds still left, otherwise to 0.
+    async sleepUntilInput(milliseconds) {
+      const start = performance.now();
+      let woken = queue.length > 0 || recording !== null;
+      if (!woken) {
+        await new Promise((resolve) => {
+          const wakeUp = () => {
+            clearTimeout(timer);
+            woken = true;
+            resolve();
+          };
+          const timer = setTimeout(() => {
+            inputWaiters = inputWaiters.filter((waiter) => waiter !== wakeUp);
+            resolve();
+          }, milliseconds);
+          inputWaiters.push(wakeUp);
+        });
+      }
+      const left = woken ? Math.max(0, Math.ceil(milliseconds - (performance.now() - start))) : 0;
+      await this.holdWhileHidden();
+      return left;
     },
     startTone(hertz, milliseconds) {
       if (!audio) return;
@@ -309,6 +362,7 @@
     },
     async waitForNewRun(afterReplay) {
       status = 'ended';
+      escapedBehindNotice = false;
       newRunKeys.clear();
       noteElement.textContent = afterReplay ? 'The recording has ended. Press any key to play.' :
                                               'NUV has ended. Press any key to play again.';

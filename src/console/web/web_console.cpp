@@ -21,17 +21,22 @@ EM_JS(void, NuvShowTitle, (const char* title), { globalThis.nuvPage.showTitle(UT
 EM_JS(int, NuvQueuedEvents, (), { return globalThis.nuvPage.queuedEvents(); });
 EM_JS(void, NuvFlushEvents, (), { globalThis.nuvPage.flushEvents(); });
 // Writes the oldest event's code and key into the buffers; returns its flags:
-// the modifier bits, and 256 for a press.
+// the modifier bits, 256 for a press, and 512 for the page's sign that the
+// player is back after it was hidden or too small (no key).
 EM_JS(int, NuvTakeEvent, (char* code, int codeSize, char* key, int keySize), {
     const event = globalThis.nuvPage.takeEvent();
     stringToUTF8(event.code, code, codeSize);
     stringToUTF8(event.key, key, keySize);
-    return event.modifiers | (event.down ? 256 : 0);
+    return event.modifiers | (event.down ? 256 : 0) | (event.resumed ? 512 : 0);
 });
 EM_ASYNC_JS(void, NuvWaitForInput, (), { await globalThis.nuvPage.waitForInput(); });
 EM_JS(int, NuvHeld, (), { return globalThis.nuvPage.held() ? 1 : 0; });
 EM_ASYNC_JS(void, NuvHoldWhileHidden, (), { await globalThis.nuvPage.holdWhileHidden(); });
+EM_JS(int, NuvTakeEscapeBehindNotice, (), { return globalThis.nuvPage.takeEscapeBehindNotice() ? 1 : 0; });
 EM_ASYNC_JS(void, NuvSleep, (int milliseconds), { await globalThis.nuvPage.sleep(milliseconds); });
+EM_ASYNC_JS(int, NuvSleepUntilInput, (int milliseconds), {
+    return await globalThis.nuvPage.sleepUntilInput(milliseconds);
+});
 EM_JS(void, NuvStartTone, (int hertz, int milliseconds), { globalThis.nuvPage.startTone(hertz, milliseconds); });
 EM_JS(std::uint32_t, NuvTickCount, (), { return Date.now() >>> 0; });
 EM_JS(int, NuvAddressQuerySize, (), { return lengthBytesUTF8(location.search) + 1; });
@@ -90,11 +95,20 @@ bool WebConsole::RecordingWaiting() { return NuvRecordingArrived() != 0; }
 void WebConsole::HoldWhileHidden() {
     // Checked at once first: every asynchronous call unwinds and rewinds the
     // game's stack, which a call per tick need not pay for.
-    if (NuvHeld() != 0) NuvHoldWhileHidden();
+    if (NuvHeld() != 0) {
+        NuvHoldWhileHidden();
+        EndIfAsked();
+    }
 }
 
-void WebConsole::EndForRecording() {
+void WebConsole::EndIfAsked() {
     if (NuvRecordingArrived() != 0) EndProgram(0);
+    if (NuvTakeEscapeBehindNotice() != 0) {
+        // As ESC in play leaves it: a blank screen.
+        Reset();
+        Present();
+        EndProgram(0);
+    }
 }
 
 std::string WebConsole::AddressQuery() {
@@ -144,13 +158,13 @@ void WebConsole::FlushInput() { NuvFlushEvents(); }
 
 std::uint32_t WebConsole::PendingEventCount() {
     HoldWhileHidden();
-    EndForRecording();
+    EndIfAsked();
     // A caller that polls in a loop (a prompt, WaitKey) waits on its second
     // empty check in a row until a key comes; the one check of a tick, which
     // follows a sleep, answers at once.
     if (NuvQueuedEvents() == 0 && lastCheckFoundNothing_) {
         NuvWaitForInput();
-        EndForRecording();
+        EndIfAsked();
     }
     const auto count = static_cast<std::uint32_t>(NuvQueuedEvents());
     lastCheckFoundNothing_ = count == 0;
@@ -159,14 +173,15 @@ std::uint32_t WebConsole::PendingEventCount() {
 
 ConsoleInputEvent WebConsole::ReadEvent() {
     HoldWhileHidden();
-    EndForRecording();
+    EndIfAsked();
     while (NuvQueuedEvents() == 0) {
         NuvWaitForInput();
-        EndForRecording();
+        EndIfAsked();
     }
     char code[kKeyNameSize];
     char key[kKeyNameSize];
     const int flags = NuvTakeEvent(code, kKeyNameSize, key, kKeyNameSize);
+    if ((flags & 512) != 0) return {ConsoleEventType::Resumed, {}};
     ConsoleInputEvent event;
     event.type = ConsoleEventType::Key;
     event.key = BrowserKeyEvent(code, key, static_cast<unsigned>(flags & 0xFF), (flags & 256) != 0);
@@ -176,7 +191,14 @@ ConsoleInputEvent WebConsole::ReadEvent() {
 void WebConsole::Sleep(int milliseconds) {
     lastCheckFoundNothing_ = false;
     NuvSleep(milliseconds);
-    EndForRecording();
+    EndIfAsked();
+}
+
+int WebConsole::SleepUntilInput(int milliseconds) {
+    lastCheckFoundNothing_ = false;
+    const int left = NuvSleepUntilInput(milliseconds);
+    EndIfAsked();
+    return left;
 }
 
 void WebConsole::Beep(int hertz, int milliseconds) {
@@ -186,7 +208,7 @@ void WebConsole::Beep(int hertz, int milliseconds) {
     // The range a PC beeper takes; outside it the tone is silence of the same length.
     if (hertz >= 37 && hertz <= 32767) NuvStartTone(hertz, milliseconds);
     NuvSleep(milliseconds);
-    EndForRecording();
+    EndIfAsked();
 }
 
 std::uint32_t WebConsole::TickCount() { return NuvTickCount(); }

@@ -4,7 +4,10 @@
 // waits for keys, by handing control back to the browser, so a game waiting for
 // a key costs the page nothing. While the page is hidden or too small to show
 // the screen legibly, every wait holds, as the terminal does behind its size
-// notice, so that the game never runs unseen.
+// notice, so that the game never runs unseen (ESC behind the page's notice ends
+// the program, as in play); when the page can show it again, a Resumed event
+// is queued, so that the layer above holds the game until the player is back
+// at the keys.
 //
 // Only this backend and its script (nuv_page.js) know about the browser; the
 // script's side of each call is named after it there.
@@ -74,14 +77,18 @@ public:
     std::uint32_t PendingEventCount() override;
     ConsoleInputEvent ReadEvent() override;
     void Sleep(int milliseconds) override;
+    // Returns early when a key (or the page's resume) is queued, so that a
+    // pause key typed during a tick's sleep holds the game at once.
+    int SleepUntilInput(int milliseconds) override;
     void Beep(int hertz, int milliseconds) override;
     std::uint32_t TickCount() override;
 
 private:
     // Waits while the page cannot show the game.
     void HoldWhileHidden();
-    // Ends the program when a recording has been opened meanwhile.
-    void EndForRecording();
+    // Ends the program when a recording has been opened meanwhile, or ESC was
+    // typed behind the page's notice.
+    void EndIfAsked();
 
     ScreenBuffer screen_;
     // What the page shows: the cells, the cursor and the title as last sent.
