@@ -52,6 +52,14 @@ std::string Shown(std::string_view text) {
     return out;
 }
 
+// A parameter as the notes name it. Appended rather than "?" + Shown(...):
+// GCC 12 at -O2 and above warns falsely (-Wrestrict) on that sum.
+std::string Asked(std::string_view parameter) {
+    std::string text = "?";
+    text += Shown(parameter);
+    return text;
+}
+
 // "1", "2", "0.5", ... "64": a pace that the replay's "+" and "-" also reach.
 std::optional<int> RateStep(std::string_view value) {
     static constexpr std::string_view kRates[] = {"0.25", "0.5", "1", "2", "4", "8", "16", "32", "64"};
@@ -96,18 +104,18 @@ PageQuery ReadPageQuery(std::string_view query) {
             if (step) {
                 result.rateStep = *step;
             } else {
-                result.notes.push_back("?" + Shown(std::string(parameter)) +
+                result.notes.push_back(Asked(parameter) +
                                        ": the rate is one of 0.25, 0.5, 1, 2, 4, 8, 16, 32, 64; ignored.");
             }
             continue;
         }
         if (!IsPageOption(name)) {
-            result.notes.push_back("?" + Shown(name) + " is not a setting of this page; ignored.");
+            result.notes.push_back(Asked(name) + " is not a setting of this page; ignored.");
             continue;
         }
         CommandLineOptions trial = options;
         if (const auto error = ApplyOption(trial, name, value)) {
-            result.notes.push_back("?" + Shown(std::string(parameter)) + ": " + error->message + "; ignored.");
+            result.notes.push_back(Asked(parameter) + ": " + error->message + "; ignored.");
         } else {
             options = trial;
         }

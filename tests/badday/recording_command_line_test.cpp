@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <csignal>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -39,8 +40,14 @@ std::string ReadAll(const std::string& path) {
 
 class RecordingCommandLine : public ::testing::Test {
 protected:
-    void SetUp() override { std::system(("rm -rf " + Folder() + " && mkdir -p " + Folder()).c_str()); }
-    void TearDown() override { std::system(("rm -rf " + Folder()).c_str()); }
+    void SetUp() override {
+        std::filesystem::remove_all(Folder());
+        ASSERT_TRUE(std::filesystem::create_directories(Folder())) << "cannot make " << Folder();
+    }
+    void TearDown() override {
+        std::error_code ignored;
+        std::filesystem::remove_all(Folder(), ignored);
+    }
 };
 
 struct BadInputCase {

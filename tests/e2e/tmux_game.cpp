@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <thread>
@@ -112,7 +113,10 @@ void TmuxGame::SendKeys(const std::string& keys) { Tmux("send-keys -t game " + k
 void TmuxGame::Start(const std::string& arguments) {
     const std::string script = dir_ + "/run.sh";
     Tmux("kill-session -t game >/dev/null 2>&1");
-    std::system(("rm -f " + dir_ + "/before " + dir_ + "/code " + dir_ + "/after").c_str());
+    for (const char* name : {"/before", "/code", "/after"}) {
+        std::error_code ignored;
+        std::filesystem::remove(dir_ + name, ignored);
+    }
     std::ofstream(script) << "stty -g > " << dir_ << "/before\n"
                           << "LANG=C.UTF-8 LC_ALL=C.UTF-8 TERM=tmux-256color '" << NUV_BINARY_DIR << "/nuv' "
                           << arguments << "\n"

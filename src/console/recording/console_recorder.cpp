@@ -24,7 +24,10 @@ std::string HoldText(ScriptTime press, ScriptTime release) {
     const std::int64_t hold = release.ms - press.ms;
     if (hold == 0 && release.query == press.query) return "";
     std::string text = std::to_string(hold);
-    if (release.query > 1 || hold == 0) text += ":" + std::to_string(release.query);
+    if (release.query > 1 || hold == 0) {
+        text += ':';
+        text += std::to_string(release.query);
+    }
     return text;
 }
 

@@ -159,7 +159,10 @@ std::string ScriptKeyText(const ConsoleKeyEvent& key) {
 
 std::string ScriptTimeText(ScriptTime time) {
     std::string text = std::to_string(time.ms);
-    if (time.query > 1) text += ":" + std::to_string(time.query);
+    if (time.query > 1) {
+        text += ':';
+        text += std::to_string(time.query);
+    }
     return text;
 }
 

@@ -16,8 +16,12 @@ std::string Relative(int count, char final) {
 std::string Absolute(int row, int column) {
     std::string out = "\x1b[";
     if (row > 0) out += std::to_string(row + 1);
-    if (column > 0) out += ";" + std::to_string(column + 1);
-    return out + "H";
+    if (column > 0) {
+        out += ';';
+        out += std::to_string(column + 1);
+    }
+    out += 'H';
+    return out;
 }
 
 std::string Vertical(int from, int to) {
