@@ -1,23 +1,14 @@
 // The end of the program is said on the page, and the next key starts a new run
 // from the intro without being taken by it.
 import assert from 'node:assert/strict';
-import {after, before, test} from 'node:test';
+import {test} from 'node:test';
 
-import {headlessReport, launchBrowser, openGame, serveWebDir, waitForStatus, waitForText} from './support.js';
+import {headlessReport, openGame, useBrowserAndServer, waitForStatus, waitForText} from './support.js';
 
-let browser;
-let server;
-before(async () => {
-  server = await serveWebDir();
-  browser = await launchBrowser();
-});
-after(async () => {
-  await browser?.close();
-  await server?.close();
-});
+const site = useBrowserAndServer();
 
 test('ESC ends the program with a line that says so, and the next key starts a new run', async () => {
-  const {page, problems} = await openGame(browser, server);
+  const {page, problems} = await openGame(site);
   await waitForStatus(page, 'waiting');
   await page.keyboard.press('Escape');
   await waitForStatus(page, 'ended');

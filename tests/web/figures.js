@@ -38,7 +38,7 @@ const browser = await launchBrowser();
 try {
   const times = [];
   for (let i = 0; i < loads; ++i) {
-    const {page} = await openGame(browser, server);
+    const {page} = await openGame({browser, server});
     await waitForText(page, 'Difficulty level');
     await waitForStatus(page, 'waiting');
     times.push(await page.evaluate(() => performance.now()));
@@ -48,7 +48,7 @@ try {
   console.log(`load to intro: median ${times[Math.floor(times.length / 2)].toFixed(0)} ms of ${loads} loads ` +
               `(from ${times[0].toFixed(0)} to ${times[times.length - 1].toFixed(0)} ms), served from localhost`);
 
-  const {page} = await openGame(browser, server);
+  const {page} = await openGame({browser, server});
   await waitForStatus(page, 'waiting');
   const before = await page.metrics();
   await new Promise((resolve) => setTimeout(resolve, idleSeconds * 1000));

@@ -5,20 +5,11 @@
 // pause notice for a key, which the game does not get, so that the player is
 // back at the keys before anything moves.
 import assert from 'node:assert/strict';
-import {after, before, test} from 'node:test';
+import {test} from 'node:test';
 
-import {kPauseNotice, launchBrowser, openGame, pageTime, playerAt, serveWebDir, startGame, waitForPage, waitForStatus, waitForText} from './support.js';
+import {kPauseNotice, openGame, pageTime, playerAt, startGame, useBrowserAndServer, waitForPage, waitForStatus, waitForText} from './support.js';
 
-let browser;
-let server;
-before(async () => {
-  server = await serveWebDir();
-  browser = await launchBrowser();
-});
-after(async () => {
-  await browser?.close();
-  await server?.close();
-});
+const site = useBrowserAndServer();
 
 async function notice(page) {
   return page.$eval('#nuv-notice', (element) => (element.hidden ? '' : element.textContent));
@@ -39,10 +30,10 @@ async function waitsThenWalksOn(page, column) {
 }
 
 test('a hidden page holds the game, and shown again waits behind the pause notice', async () => {
-  const {page, problems} = await openGame(browser, server);
+  const {page, problems} = await openGame(site);
   await startGame(page, '5', 'ArrowRight');
   await waitForPage(page, () => window.nuv.screen()[0].indexOf('#') >= 2);
-  const other = await browser.newPage();
+  const other = await site.browser.newPage();
   await other.bringToFront();
   await waitForPage(page, () => document.visibilityState === 'hidden');
   const hidden = await page.evaluate(() => window.nuv.screen());
@@ -58,7 +49,7 @@ test('a hidden page holds the game, and shown again waits behind the pause notic
 });
 
 test('a window too small to be legible holds the game and drops the keys typed behind its notice', async () => {
-  const {page} = await openGame(browser, server);
+  const {page} = await openGame(site);
   await startGame(page, '3', 'ArrowRight');
   await waitForPage(page, () => window.nuv.screen()[0].indexOf('#') >= 2);
   await page.setViewport({width: 320, height: 180});
@@ -76,7 +67,7 @@ test('a window too small to be legible holds the game and drops the keys typed b
 });
 
 test('ESC behind the too-small notice ends the program, as it does in play', async () => {
-  const {page} = await openGame(browser, server);
+  const {page} = await openGame(site);
   await startGame(page, '3', 'ArrowRight');
   await page.setViewport({width: 320, height: 180});
   await waitForPage(page, () => !document.getElementById('nuv-notice').hidden);

@@ -2,23 +2,14 @@
 // counts at its release, a held key holds the game, and the keys that steer do
 // not scroll the page while the browser's own shortcuts keep working.
 import assert from 'node:assert/strict';
-import {after, before, test} from 'node:test';
+import {test} from 'node:test';
 
-import {kPauseNotice, launchBrowser, openGame, pageTime, playerAt, serveWebDir, startGame, waitForChange, waitForPage, waitForStatus, waitForText} from './support.js';
+import {kPauseNotice, openGame, pageTime, playerAt, startGame, useBrowserAndServer, waitForChange, waitForPage, waitForStatus, waitForText} from './support.js';
 
-let browser;
-let server;
-before(async () => {
-  server = await serveWebDir();
-  browser = await launchBrowser();
-});
-after(async () => {
-  await browser?.close();
-  await server?.close();
-});
+const site = useBrowserAndServer();
 
 test('the cursor keys steer the player along the line', async () => {
-  const {page, problems} = await openGame(browser, server);
+  const {page, problems} = await openGame(site);
   await startGame(page, '1', 'ArrowRight');
   await waitForPage(page, () => window.nuv.screen()[0].indexOf('#') >= 3);
   await page.keyboard.press('ArrowLeft');
@@ -32,7 +23,7 @@ test('the cursor keys steer the player along the line', async () => {
 });
 
 test('a key held down holds the game until its release', async () => {
-  const {page} = await openGame(browser, server);
+  const {page} = await openGame(site);
   await startGame(page, '5', 'ArrowRight');
   await waitForPage(page, () => window.nuv.screen()[0].indexOf('#') >= 3);
   await page.keyboard.down('ArrowLeft');
@@ -63,7 +54,7 @@ const kDefaults = [
 ];
 
 test('the steering keys do not scroll the page and the browser keeps its shortcuts', async () => {
-  const {page} = await openGame(browser, server);
+  const {page} = await openGame(site);
   await waitForStatus(page, 'waiting');
   await page.evaluate(() => {
     window.seenKeys = [];
@@ -83,13 +74,13 @@ test('the steering keys do not scroll the page and the browser keeps its shortcu
 });
 
 test('a key held while the page loses the keyboard counts as released then, and does not hold the game', async () => {
-  const {page} = await openGame(browser, server);
+  const {page} = await openGame(site);
   await startGame(page, '3', 'ArrowRight');
   await waitForPage(page, () => window.nuv.screen()[0].indexOf('#') >= 5);
   await page.keyboard.down('ArrowLeft');
   await waitForStatus(page, 'waiting');
   const column = (await playerAt(page)).column;
-  const other = await browser.newPage();
+  const other = await site.browser.newPage();
   await other.bringToFront();
   await waitForPage(page, () => document.visibilityState === 'hidden');
   await other.close();

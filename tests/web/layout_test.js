@@ -2,20 +2,11 @@
 // picture of a game in play for the README is taken here, by the test's browser,
 // when NUV_SCREENSHOT names a file.
 import assert from 'node:assert/strict';
-import {after, before, test} from 'node:test';
+import {test} from 'node:test';
 
-import {launchBrowser, openGame, pageTime, serveWebDir, waitForPage} from './support.js';
+import {openGame, pageTime, useBrowserAndServer, waitForPage} from './support.js';
 
-let browser;
-let server;
-before(async () => {
-  server = await serveWebDir();
-  browser = await launchBrowser();
-});
-after(async () => {
-  await browser?.close();
-  await server?.close();
-});
+const site = useBrowserAndServer();
 
 const kViewports = [
   {width: 1280, height: 800},
@@ -25,7 +16,7 @@ const kViewports = [
 ];
 
 test('the screen fills the window without leaving it, at every window size', async () => {
-  const {page} = await openGame(browser, server);
+  const {page} = await openGame(site);
   for (const viewport of kViewports) {
     await page.setViewport(viewport);
     await waitForPage(page, (v) => document.documentElement.clientWidth === v.width, viewport);
@@ -45,7 +36,7 @@ test('the screen fills the window without leaving it, at every window size', asy
 
 test('a game in play, as the README shows it', async () => {
   // The level recording, paused once most of the field is claimed.
-  const {page, problems} = await openGame(browser, server, '?replay=fixtures/level.txt&rate=8',
+  const {page, problems} = await openGame(site, '?replay=fixtures/level.txt&rate=8',
                                           {viewport: {width: 1280, height: 800}});
   await waitForPage(page, () => {
     const covered = /Covered\s+([0-9.]+)/.exec(window.nuv.screen()[24]);

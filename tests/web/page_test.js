@@ -1,23 +1,14 @@
 // The page loads cleanly and draws what the in-memory console holds, cell for
 // cell: the intro screen and the fresh field equal nuv-headless's.
 import assert from 'node:assert/strict';
-import {after, before, test} from 'node:test';
+import {test} from 'node:test';
 
-import {headlessReport, launchBrowser, openGame, screenAndAttrs, serveWebDir, waitForStatus, waitForText} from './support.js';
+import {headlessReport, openGame, screenAndAttrs, useBrowserAndServer, waitForStatus, waitForText} from './support.js';
 
-let browser;
-let server;
-before(async () => {
-  server = await serveWebDir();
-  browser = await launchBrowser();
-});
-after(async () => {
-  await browser?.close();
-  await server?.close();
-});
+const site = useBrowserAndServer();
 
 test('the intro screen equals nuv-headless\'s, glyphs and attributes, with no error on the console', async () => {
-  const {page, problems} = await openGame(browser, server);
+  const {page, problems} = await openGame(site);
   await waitForText(page, 'Difficulty level');
   await waitForStatus(page, 'waiting');
   const shown = await screenAndAttrs(page);
@@ -31,7 +22,7 @@ test('the intro screen equals nuv-headless\'s, glyphs and attributes, with no er
 });
 
 test('the cells drawn into the page are the ones the hook reports', async () => {
-  const {page} = await openGame(browser, server);
+  const {page} = await openGame(site);
   await waitForText(page, 'Difficulty level');
   await waitForStatus(page, 'waiting');
   const drawn = await page.evaluate(() => {
@@ -55,7 +46,7 @@ test('the cells drawn into the page are the ones the hook reports', async () => 
 });
 
 test('"3" shows the fresh field of nuv-headless', async () => {
-  const {page, problems} = await openGame(browser, server);
+  const {page, problems} = await openGame(site);
   await waitForStatus(page, 'waiting');
   await page.keyboard.press('3');
   await waitForText(page, 'Speed 3');

@@ -2,20 +2,11 @@
 // game at once, ?seed plays the game nuv-headless --seed plays, ?mute keeps the
 // tones silent; a parameter the page cannot take is said, and the game plays on.
 import assert from 'node:assert/strict';
-import {after, before, test} from 'node:test';
+import {test} from 'node:test';
 
-import {headlessReport, headlessTrace, launchBrowser, openGame, recordOscillators, serveWebDir, waitForPage, waitForStatus, waitForText} from './support.js';
+import {headlessReport, headlessTrace, openGame, recordOscillators, useBrowserAndServer, waitForPage, waitForStatus, waitForText} from './support.js';
 
-let browser;
-let server;
-before(async () => {
-  server = await serveWebDir();
-  browser = await launchBrowser();
-});
-after(async () => {
-  await browser?.close();
-  await server?.close();
-});
+const site = useBrowserAndServer();
 
 async function messages(page) {
   return page.$$eval('#nuv-messages p', (lines) => lines.map((line) => line.textContent));
@@ -31,7 +22,7 @@ const kBadQueries = [
 test('a bad parameter is said on the page and the game starts as without it', async () => {
   const intro = headlessReport('').screen;
   for (const {query, said} of kBadQueries) {
-    const {page, problems} = await openGame(browser, server, query);
+    const {page, problems} = await openGame(site, query);
     await waitForText(page, 'Difficulty level');
     await waitForStatus(page, 'waiting');
     const lines = await messages(page);
@@ -57,7 +48,7 @@ test('?speed and ?seed play nuv-headless --seed\'s game: the same screen when th
   const expected = headlessReport(script, ['--seed', `${seed}`, '--max-ms', `${toneAt}`]);
   assert.deepEqual(expected.tones, [[330, 250]]);
 
-  const {page, problems} = await openGame(browser, server, `?speed=5&seed=${seed}`, {beforeLoad: recordOscillators});
+  const {page, problems} = await openGame(site, `?speed=5&seed=${seed}`, {beforeLoad: recordOscillators});
   await waitForText(page, 'Speed 5');
   await waitForStatus(page, 'waiting');
   await page.keyboard.press('Space');
@@ -71,7 +62,7 @@ test('?speed and ?seed play nuv-headless --seed\'s game: the same screen when th
 });
 
 test('?mute loses a life in silence', async () => {
-  const {page} = await openGame(browser, server, '?speed=5&mute', {beforeLoad: recordOscillators});
+  const {page} = await openGame(site, '?speed=5&mute', {beforeLoad: recordOscillators});
   await waitForText(page, 'Speed 5');
   await waitForStatus(page, 'waiting');
   await page.keyboard.press('Space');

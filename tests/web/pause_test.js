@@ -2,23 +2,14 @@
 // notice, F1 or ? shows the keys, ESC behind either ends the program, and the
 // covered cells come back exactly as they were.
 import assert from 'node:assert/strict';
-import {after, before, test} from 'node:test';
+import {test} from 'node:test';
 
-import {kPauseNotice, keepShownScreens, launchBrowser, openGame, pageTime, serveWebDir, shows, startGame, waitForPage, waitForStatus, waitForText} from './support.js';
+import {keepShownScreens, kPauseNotice, openGame, pageTime, shows, startGame, useBrowserAndServer, waitForPage, waitForStatus, waitForText} from './support.js';
 
-let browser;
-let server;
-before(async () => {
-  server = await serveWebDir();
-  browser = await launchBrowser();
-});
-after(async () => {
-  await browser?.close();
-  await server?.close();
-});
+const site = useBrowserAndServer();
 
 async function playingGame() {
-  const {page, problems} = await openGame(browser, server);
+  const {page, problems} = await openGame(site);
   await startGame(page, '5', 'ArrowRight');
   await waitForPage(page, () => window.nuv.screen()[0].indexOf('#') >= 3);
   await keepShownScreens(page);

@@ -5,20 +5,11 @@
 import assert from 'node:assert/strict';
 import {readFileSync} from 'node:fs';
 import path from 'node:path';
-import {after, before, test} from 'node:test';
+import {test} from 'node:test';
 
-import {fixturesDir, headlessReport, headlessTrace, launchBrowser, openGame, pageTime, recordOscillators, screenAndAttrs, serveWebDir, waitForChange, waitForStatus, waitForText} from './support.js';
+import {fixturesDir, headlessReport, headlessTrace, openGame, pageTime, recordOscillators, screenAndAttrs, useBrowserAndServer, waitForChange, waitForStatus, waitForText} from './support.js';
 
-let browser;
-let server;
-before(async () => {
-  server = await serveWebDir();
-  browser = await launchBrowser();
-});
-after(async () => {
-  await browser?.close();
-  await server?.close();
-});
+const site = useBrowserAndServer();
 
 const kCapture = path.join(fixturesDir, 'capture.txt');
 
@@ -58,7 +49,7 @@ test('a recording shows nuv-headless\'s game and ends on its final screen, howev
   assert.equal(report.end, 'waiting');
   assert.ok(report.state.covered > 0, 'the recording captures');
   for (const way of kWays) {
-    const {page, problems} = await openGame(browser, server, way.query, {beforeLoad: recordOscillators});
+    const {page, problems} = await openGame(site, way.query, {beforeLoad: recordOscillators});
     if (way.open) {
       // The game already runs; the recording takes over from it. The click
       // lets the page sound, as browsers allow only after a key or a click.
@@ -82,7 +73,7 @@ test('a recording shows nuv-headless\'s game and ends on its final screen, howev
 });
 
 test('after a recording\'s last screen, a key ends the replay and the next one starts a game', async () => {
-  const {page} = await openGame(browser, server, '?replay=fixtures/capture.txt&rate=64');
+  const {page} = await openGame(site, '?replay=fixtures/capture.txt&rate=64');
   await waitForText(page, 'Play again?');
   await waitForStatus(page, 'waiting');
   await page.keyboard.press('x');
@@ -96,7 +87,7 @@ test('after a recording\'s last screen, a key ends the replay and the next one s
 });
 
 test('SPACE pauses and resumes a replay, and ESC ends it', async () => {
-  const {page} = await openGame(browser, server, '?replay=fixtures/capture.txt');
+  const {page} = await openGame(site, '?replay=fixtures/capture.txt');
   await waitForText(page, 'Lives');
   await page.keyboard.press('Space');
   // The replay takes the viewer's keys between slices of 20 ms; let the pause begin.
@@ -123,7 +114,7 @@ const kBadRecordings = [
 test('a bad recording, or one of another site, is said on the page and the game starts as usual', async () => {
   const intro = headlessReport('').screen;
   for (const {name, query, said} of kBadRecordings) {
-    const {page, problems} = await openGame(browser, server, query);
+    const {page, problems} = await openGame(site, query);
     await waitForText(page, 'Difficulty level');
     await waitForStatus(page, 'waiting');
     const lines = await page.$$eval('#nuv-messages p', (elements) => elements.map((element) => element.textContent));

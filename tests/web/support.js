@@ -7,6 +7,7 @@ import {createServer} from 'node:http';
 import {mkdtempSync, rmSync, writeFileSync} from 'node:fs';
 import {tmpdir} from 'node:os';
 import path from 'node:path';
+import {after, before} from 'node:test';
 import puppeteer from 'puppeteer-core';
 
 const webDir = process.env.NUV_WEB_DIR;
@@ -74,9 +75,25 @@ export async function launchBrowser() {
   return browser;
 }
 
-// One browser and server for a test file, with a fresh page for each test.
+// One browser and server for a test file: started before its first test and
+// closed after its last. Its fields are set once the file's tests begin.
+export function useBrowserAndServer() {
+  const site = {browser: undefined, server: undefined};
+  before(async () => {
+    site.server = await serveWebDir();
+    site.browser = await launchBrowser();
+  });
+  after(async () => {
+    await site.browser?.close();
+    await site.server?.close();
+  });
+  return site;
+}
+
+// A fresh page of the site's browser on the game, for each test.
 // Every console message and page error is kept, so a test can ask that there were none.
-export async function openGame(browser, server, query = '', {viewport = {width: 1280, height: 800}, beforeLoad} = {}) {
+export async function openGame(site, query = '', {viewport = {width: 1280, height: 800}, beforeLoad} = {}) {
+  const {browser, server} = site;
   const page = await browser.newPage();
   await page.setViewport(viewport);
   const problems = [];

@@ -1,26 +1,17 @@
 // Tones reach Web Audio as square waves with the game's frequencies and
 // lengths, once a key has started the audio; ?mute keeps them silent.
 import assert from 'node:assert/strict';
-import {after, before, test} from 'node:test';
+import {test} from 'node:test';
 
 import {readFileSync} from 'node:fs';
 import path from 'node:path';
 
-import {fixturesDir, headlessReport, launchBrowser, openGame, recordOscillators, serveWebDir, startGame, waitForStatus, waitForText} from './support.js';
+import {fixturesDir, headlessReport, openGame, recordOscillators, startGame, useBrowserAndServer, waitForStatus, waitForText} from './support.js';
 
-let browser;
-let server;
-before(async () => {
-  server = await serveWebDir();
-  browser = await launchBrowser();
-});
-after(async () => {
-  await browser?.close();
-  await server?.close();
-});
+const site = useBrowserAndServer();
 
 test('a lost life sounds 330 Hz for 250 ms through Web Audio', async () => {
-  const {page, problems} = await openGame(browser, server, '', {beforeLoad: recordOscillators});
+  const {page, problems} = await openGame(site, '', {beforeLoad: recordOscillators});
   await startGame(page, '5', 'ArrowRight');
   // Walking the border, the player meets a zombie.
   await waitForText(page, 'Lives # #  ');
@@ -39,7 +30,7 @@ test('a completed level\'s jingle reaches Web Audio: 55, 110, 220 and 440 Hz, in
   const expected = headlessReport(readFileSync(path.join(fixturesDir, 'level.txt'), 'utf8'));
   const hertz = expected.tones.map(([h]) => h);
   assert.deepEqual(hertz.slice(5, 9), [55, 110, 220, 440]);
-  const {page, problems} = await openGame(browser, server, '?rate=64', {beforeLoad: recordOscillators});
+  const {page, problems} = await openGame(site, '?rate=64', {beforeLoad: recordOscillators});
   await waitForText(page, 'Difficulty level');
   await page.mouse.click(5, 5);
   await page.$('#nuv-recording').then((input) => input.uploadFile(path.join(fixturesDir, 'level.txt')));
