@@ -63,6 +63,11 @@ std::string CtrlKeyPress(char letter) { return "\x1b[" + std::to_string(static_c
     return ::testing::AssertionSuccess();
 }
 
+void WaitUntilQuiet(PtySession& session) {
+    for (std::size_t size = session.OutputSize(); session.WaitForMoreThan(size, 400ms); size = session.OutputSize()) {
+    }
+}
+
 std::string HeadlessReport(const std::string& script) {
     std::string text;
     if (FILE* pipe = ::popen(("'" + std::string(NUV_BINARY_DIR) + "/nuv-headless' '" + script + "'").c_str(), "r")) {

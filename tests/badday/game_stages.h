@@ -57,6 +57,9 @@ std::string CtrlKeyPress(char letter);
 // second has moved them dozens of cells.
 bool EachWithinAStep(const std::vector<std::pair<int, int>>& now, const std::vector<std::pair<int, int>>& then);
 
+// Waits until nuv has written nothing for a while: the game stands still.
+void WaitUntilQuiet(PtySession& session);
+
 // nuv-headless's one-line report on a script file, as it prints it.
 std::string HeadlessReport(const std::string& script);
 

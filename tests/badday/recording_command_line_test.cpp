@@ -10,16 +10,18 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "badday/game_stages.h"
+#include "support/file_text.h"
 #include "support/json_value.h"
 
 namespace nuv::badday {
 namespace {
+
+using nuv::testing::ReadFileText;
 
 constexpr int kExitBadCommandLine = 2;
 
@@ -29,13 +31,6 @@ std::string Write(const std::string& name, const std::string& text) {
     const std::string path = Folder() + "/" + name;
     std::ofstream(path, std::ios::binary) << text;
     return path;
-}
-
-std::string ReadAll(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
 }
 
 class RecordingCommandLine : public ::testing::Test {
@@ -90,8 +85,8 @@ TEST_F(RecordingCommandLine, EveryBadInputIsOneLineAndCode2WithTheTerminalUntouc
         ASSERT_TRUE(modes);
         EXPECT_TRUE(SameModes(*modes, session.InitialModes()));
     }
-    EXPECT_EQ(ReadAll(existing), "kept\n");
-    EXPECT_EQ(ReadAll(Folder() + "/new.rec"), "") << "no file made for a refused line";
+    EXPECT_EQ(ReadFileText(existing), "kept\n");
+    EXPECT_EQ(ReadFileText(Folder() + "/new.rec"), "") << "no file made for a refused line";
 }
 
 TEST_F(RecordingCommandLine, OverwriteReplacesAnExistingRecording) {
@@ -111,7 +106,7 @@ TEST_F(RecordingCommandLine, OverwriteReplacesAnExistingRecording) {
     }
     const ExitResult result = session.WaitForExit();
     EXPECT_EQ(result.ShellStatus(), 0) << session.Errors();
-    const std::string text = ReadAll(path);
+    const std::string text = ReadFileText(path);
     EXPECT_TRUE(text.starts_with("# nuv recording 1\n# seed ")) << text;
     EXPECT_NE(text.find("\n# speed 3\n"), std::string::npos) << text;
     EXPECT_NE(text.find(" Esc\n"), std::string::npos) << text;
@@ -199,7 +194,7 @@ TEST_F(RecordingCommandLine, ARecordingCutShortByTheSizeLimitSaysWhereItEnds) {
     EXPECT_EQ(result.ShellStatus(), 0);
     const std::string errors = session.Errors();
     EXPECT_TRUE(errors.starts_with("nuv: the recording \"" + path + "\" is incomplete (")) << errors;
-    const std::string text = ReadAll(path);
+    const std::string text = ReadFileText(path);
     EXPECT_LE(text.size(), 160u);
     // Whole lines, and the half line that the limit cut.
     const std::string whole = text.substr(0, text.rfind('\n') + 1);

@@ -7,35 +7,24 @@
 #include <unistd.h>
 
 #include <cstdio>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <thread>
 
 #include "badday/game_stages.h"
-#include "support/pty_session.h"
 #include "badday/terminal_model.h"
+#include "support/file_text.h"
 #include "support/json_value.h"
+#include "support/pty_session.h"
 
 namespace nuv::badday {
 namespace {
+
+using nuv::testing::ReadFileText;
 
 using nuv::testing::JsonValue;
 
 std::string Key(char key) { return KeyBytes(key, true); }
 std::string Arrow(char final) { return std::string("\x1b[1;1:1") + final + "\x1b[1;1:3" + final; }
-
-std::string ReadAll(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-void WaitUntilQuiet(PtySession& session) {
-    for (std::size_t size = session.OutputSize(); session.WaitForMoreThan(size, 400ms); size = session.OutputSize()) {
-    }
-}
 
 TEST(RecordingWithHolds, ReplaysToTheSameScreenWithNoneOfTheHoldsKeys) {
     const std::string recording = ::testing::TempDir() + "nuv_holds_" + std::to_string(::getpid()) + ".rec";
@@ -83,7 +72,7 @@ TEST(RecordingWithHolds, ReplaysToTheSameScreenWithNoneOfTheHoldsKeys) {
     session.Type("\x1b[1;1:1A");
     WaitUntilQuiet(session);
 
-    const std::string text = ReadAll(recording);
+    const std::string text = ReadFileText(recording);
     const JsonValue replayed = JsonValue::Parse(HeadlessReport(recording));
     EXPECT_EQ(replayed["end"].AsString(), "waiting") << text;
     const TerminalModel screen = ScreenAt(session.Output(), session.OutputSize());

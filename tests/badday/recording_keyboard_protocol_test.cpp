@@ -8,18 +8,19 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <thread>
 
 #include "badday/game_stages.h"
-#include "support/pty_session.h"
 #include "badday/terminal_model.h"
+#include "support/file_text.h"
 #include "support/json_value.h"
+#include "support/pty_session.h"
 
 namespace nuv::badday {
 namespace {
+
+using nuv::testing::ReadFileText;
 
 using nuv::testing::JsonValue;
 
@@ -28,19 +29,6 @@ std::string Release(char key) { return "\x1b[" + std::to_string(static_cast<unsi
 // Cursor keys by their final byte: A up, B down, C right, D left.
 std::string PressArrow(char final) { return std::string("\x1b[1;1:1") + final; }
 std::string ReleaseArrow(char final) { return std::string("\x1b[1;1:3") + final; }
-
-std::string ReadAll(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-// Waits until nuv has written nothing for a while: the game stands still.
-void WaitUntilQuiet(PtySession& session) {
-    for (std::size_t size = session.OutputSize(); session.WaitForMoreThan(size, 400ms); size = session.OutputSize()) {
-    }
-}
 
 TEST(RecordingWithKeyReleases, AHeldKeyHoldsTheGameOnTheScreenTheRecordingReplaysTo) {
     const std::string recording = ::testing::TempDir() + "nuv_kp_" + std::to_string(::getpid()) + ".rec";
@@ -87,9 +75,9 @@ TEST(RecordingWithKeyReleases, AHeldKeyHoldsTheGameOnTheScreenTheRecordingReplay
     for (int row = 1; row <= 25; ++row) {
         EXPECT_EQ(screen.Row(row), replayed["screen"][static_cast<std::size_t>(row - 1)].AsString())
             << "row " << row << "\n"
-            << ReadAll(recording);
+            << ReadFileText(recording);
     }
-    const std::string text = ReadAll(recording);
+    const std::string text = ReadFileText(recording);
     EXPECT_NE(text.find("# terminal release events"), std::string::npos);
     EXPECT_NE(text.find(" Up down\n"), std::string::npos) << text;
 
@@ -97,7 +85,7 @@ TEST(RecordingWithKeyReleases, AHeldKeyHoldsTheGameOnTheScreenTheRecordingReplay
     session.Type(Press('\x1b') + Release('\x1b'));
     const ExitResult exit = session.WaitForExit();
     EXPECT_EQ(exit.ShellStatus(), 0) << session.Errors();
-    if (std::getenv("NUV_SHOW_RECORDING")) std::fputs(ReadAll(recording).c_str(), stderr);
+    if (std::getenv("NUV_SHOW_RECORDING")) std::fputs(ReadFileText(recording).c_str(), stderr);
     std::remove(recording.c_str());
 }
 

@@ -8,7 +8,6 @@
 #include <unistd.h>
 
 #include <cstdio>
-#include <fstream>
 #include <random>
 #include <sstream>
 #include <string>
@@ -23,9 +22,12 @@
 #include "flow/run_game.h"
 #include "headless/headless_run.h"
 #include "playfield/game_state.h"
+#include "support/file_text.h"
 
 namespace nuv {
 namespace {
+
+using nuv::testing::ReadFileText;
 
 // What a run ends with, as far as the player or a caller can see it.
 struct GameEndPicture {
@@ -61,13 +63,6 @@ std::string TempPath(const std::string& name) {
     return ::testing::TempDir() + "nuv_round_trip_" + std::to_string(::getpid()) + "_" + name;
 }
 
-std::string ReadAll(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 struct Recorded {
     GameEndPicture original;
     std::string recording;
@@ -90,7 +85,7 @@ Recorded Record(const std::string& script, std::uint32_t seed) {
         recorder.Finish();
     }
     recordingFile.Close();
-    recorded.recording = ReadAll(path);
+    recorded.recording = ReadFileText(path);
     std::remove(path.c_str());
     return recorded;
 }
