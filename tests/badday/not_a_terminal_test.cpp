@@ -26,6 +26,23 @@ const Redirection kRedirections[] = {
 
 void PrintTo(const Redirection& test, std::ostream* out) { *out << test.name; }
 
+// The refusal both kinds of run get: exit code 2, one line on standard error
+// (returned), and the terminal left exactly as it was.
+std::string ExpectRefusedWithOneLine(PtySession& session) {
+    const ExitResult result = session.WaitForExit();
+    EXPECT_TRUE(result.exited);
+    EXPECT_EQ(result.code, kExitNotATerminal);
+    const std::string message = session.Errors();
+    EXPECT_EQ(std::count(message.begin(), message.end(), '\n'), 1) << message;
+    EXPECT_EQ(Printable(session.Output()), "");
+    const std::optional<termios> modes = session.Modes();
+    EXPECT_TRUE(modes);
+    if (modes) {
+        EXPECT_TRUE(SameModes(*modes, session.InitialModes()));
+    }
+    return message;
+}
+
 class NotATerminal : public ::testing::TestWithParam<Redirection> {};
 
 TEST_P(NotATerminal, OneLineOnStandardErrorAndCodeTwo) {
@@ -35,18 +52,10 @@ TEST_P(NotATerminal, OneLineOnStandardErrorAndCodeTwo) {
     PtySession session(options);
     ASSERT_TRUE(session.Start()) << session.Failure();
 
-    const ExitResult result = session.WaitForExit();
-    EXPECT_TRUE(result.exited);
-    EXPECT_EQ(result.code, kExitNotATerminal);
-    const std::string message = session.Errors();
-    EXPECT_EQ(std::count(message.begin(), message.end(), '\n'), 1) << message;
+    const std::string message = ExpectRefusedWithOneLine(session);
     EXPECT_TRUE(message.ends_with("\n")) << message;
     EXPECT_NE(message.find("terminal"), std::string::npos) << message;
-    EXPECT_EQ(Printable(session.Output()), "");
     EXPECT_EQ(session.PipedOutput(), "");
-    const std::optional<termios> modes = session.Modes();
-    ASSERT_TRUE(modes);
-    EXPECT_TRUE(SameModes(*modes, session.InitialModes()));
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, NotATerminal, ::testing::ValuesIn(kRedirections),
@@ -75,16 +84,8 @@ TEST_P(UnusableTerm, OneLineOnStandardErrorAndCodeTwo) {
     PtySession session(options);
     ASSERT_TRUE(session.Start()) << session.Failure();
 
-    const ExitResult result = session.WaitForExit();
-    EXPECT_TRUE(result.exited);
-    EXPECT_EQ(result.code, kExitNotATerminal);
-    const std::string message = session.Errors();
-    EXPECT_EQ(std::count(message.begin(), message.end(), '\n'), 1) << message;
+    const std::string message = ExpectRefusedWithOneLine(session);
     EXPECT_TRUE(message.starts_with("nuv: TERM ")) << message;
-    EXPECT_EQ(Printable(session.Output()), "");
-    const std::optional<termios> modes = session.Modes();
-    ASSERT_TRUE(modes);
-    EXPECT_TRUE(SameModes(*modes, session.InitialModes()));
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, UnusableTerm, ::testing::ValuesIn(kUnusableTerms),
