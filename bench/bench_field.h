@@ -13,7 +13,7 @@
 
 #include "console/memory/memory_console.h"
 #include "playfield/game_state.h"
-#include "playfield/position.h"
+#include "base/position.h"
 
 namespace nuv::bench {
 

@@ -3,7 +3,7 @@
 // setting playerHit, which only LoseLife clears.
 #pragma once
 
-#include "playfield/position.h"
+#include "base/position.h"
 
 namespace nuv {
 

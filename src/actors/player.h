@@ -1,7 +1,7 @@
 // The player: keys, steps along lines, trails, closing a capture, level completion.
 #pragma once
 
-#include "playfield/position.h"
+#include "base/position.h"
 
 namespace nuv {
 

@@ -2,7 +2,7 @@
 // bumping into it, and bringing it back to a line. Used by player.cpp only.
 #pragma once
 
-#include "playfield/position.h"
+#include "base/position.h"
 
 namespace nuv::player_trail {
 

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "playfield/glyphs.h"
-#include "playfield/position.h"
+#include "base/position.h"
 
 namespace nuv {
 

@@ -1,7 +1,7 @@
 // The two zombies on the lines and the trail zombie on an open trail.
 #pragma once
 
-#include "playfield/position.h"
+#include "base/position.h"
 
 namespace nuv {
 

@@ -2,7 +2,7 @@
 #include "console/console.h"
 
 #include "console/key_translation.h"
-#include "playfield/position.h"
+#include "base/position.h"
 
 namespace nuv {
 

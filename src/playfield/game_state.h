@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "playfield/playfield.h"
-#include "playfield/position.h"
+#include "base/position.h"
 
 namespace nuv {
 

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "playfield/position.h"
+#include "base/position.h"
 
 namespace nuv {
 

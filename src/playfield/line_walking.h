@@ -2,7 +2,7 @@
 // cell and the cell it came from; both are updated by every call.
 #pragma once
 
-#include "playfield/position.h"
+#include "base/position.h"
 
 namespace nuv {
 

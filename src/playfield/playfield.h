@@ -5,7 +5,7 @@
 #include <array>
 #include <cstdint>
 
-#include "playfield/position.h"
+#include "base/position.h"
 
 namespace nuv {
 

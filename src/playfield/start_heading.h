@@ -10,7 +10,7 @@
 #include <optional>
 
 #include "playfield/glyphs.h"
-#include "playfield/position.h"
+#include "base/position.h"
 
 namespace nuv {
 

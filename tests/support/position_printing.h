@@ -3,7 +3,7 @@
 
 #include <ostream>
 
-#include "playfield/position.h"
+#include "base/position.h"
 
 namespace nuv {
 

@@ -6,7 +6,7 @@
 #include <initializer_list>
 #include <vector>
 
-#include "playfield/position.h"
+#include "base/position.h"
 #include "support/position_printing.h"
 
 namespace nuv::testing {
