@@ -17,7 +17,7 @@
 #include "console/console.h"
 #include "console/memory/memory_console.h"
 #include "flow/run_game.h"
-#include "console/recording/key_script.h"
+#include "console/script/key_script.h"
 #include "playfield/game_state.h"
 
 namespace nuv::bench {

@@ -24,7 +24,7 @@
 #include "console/posix/terminal_console.h"
 #include "flow/run_game.h"
 #include "full_row_renderer.h"
-#include "console/recording/key_script.h"
+#include "console/script/key_script.h"
 #include "ncurses_renderer.h"
 #include "output_floor.h"
 #include "playfield/game_state.h"

@@ -12,7 +12,7 @@
 
 #include "console/console.h"
 #include "console/hold/hold_layer.h"
-#include "console/recording/key_script.h"
+#include "console/script/key_script.h"
 #include "console/recording/replay_console.h"
 #include "console/web/web_console.h"
 #include "flow/page_query.h"

@@ -15,7 +15,7 @@
 #include "console/console_platform.h"
 #include "console/hold/hold_layer.h"
 #include "console/recording/console_recorder.h"
-#include "console/recording/key_script.h"
+#include "console/script/key_script.h"
 #include "console/recording/recording_file.h"
 #include "console/recording/replay_console.h"
 

@@ -12,7 +12,7 @@
 #include "console/console.h"
 #include "console/hold/hold_layer.h"
 #include "console/memory/memory_console.h"
-#include "console/recording/key_script.h"
+#include "console/script/key_script.h"
 #include "console/us_keyboard.h"
 #include "flow/run_game.h"
 #include "headless/headless_run.h"

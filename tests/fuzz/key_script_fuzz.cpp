@@ -12,7 +12,7 @@
 #include <variant>
 #include <vector>
 
-#include "console/recording/key_script.h"
+#include "console/script/key_script.h"
 
 namespace {
 

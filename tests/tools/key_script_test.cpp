@@ -1,6 +1,6 @@
 // The headless runner's key scripts: the events each line gives, and the
 // error, with its line number, of each kind of bad line.
-#include "console/recording/key_script.h"
+#include "console/script/key_script.h"
 
 #include <gtest/gtest.h>
 

@@ -16,7 +16,7 @@
 #include "console/console.h"
 #include "console/memory/memory_console.h"
 #include "console/recording/console_recorder.h"
-#include "console/recording/key_script.h"
+#include "console/script/key_script.h"
 #include "console/recording/recording_file.h"
 #include "console/us_keyboard.h"
 #include "flow/run_game.h"

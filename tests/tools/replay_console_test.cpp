@@ -13,7 +13,7 @@
 
 #include "console/console.h"
 #include "console/memory/memory_console.h"
-#include "console/recording/key_script.h"
+#include "console/script/key_script.h"
 #include "console/us_keyboard.h"
 #include "flow/run_game.h"
 #include "playfield/game_state.h"

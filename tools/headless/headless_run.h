@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "console/memory/memory_console.h"
-#include "console/recording/key_script.h"
+#include "console/script/key_script.h"
 
 namespace nuv::headless {
 

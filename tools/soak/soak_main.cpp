@@ -42,7 +42,7 @@
 #include "console/console.h"
 #include "console/memory/memory_console.h"
 #include "headless/headless_run.h"
-#include "console/recording/key_script.h"
+#include "console/script/key_script.h"
 #include "playfield/game_state.h"
 #include "playfield/level_setup.h"
 #include "playfield/mend_counts.h"

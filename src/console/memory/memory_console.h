@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "console/console_platform.h"
-#include "console/memory/timed_input_queue.h"
+#include "console/script/timed_input_queue.h"
 #include "console/screen_buffer.h"
 
 namespace nuv {

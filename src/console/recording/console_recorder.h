@@ -23,7 +23,7 @@
 #include <vector>
 
 #include "console/forwarding_console.h"
-#include "console/recording/key_script.h"
+#include "console/script/key_script.h"
 #include "console/recording/recording_file.h"
 
 namespace nuv {

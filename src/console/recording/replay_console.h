@@ -14,8 +14,8 @@
 #include <cstdint>
 
 #include "console/forwarding_console.h"
-#include "console/memory/timed_input_queue.h"
-#include "console/recording/key_script.h"
+#include "console/script/timed_input_queue.h"
+#include "console/script/key_script.h"
 
 namespace nuv {
 

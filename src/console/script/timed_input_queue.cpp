@@ -1,4 +1,4 @@
-#include "console/memory/timed_input_queue.h"
+#include "console/script/timed_input_queue.h"
 
 #include <algorithm>
 #include <utility>

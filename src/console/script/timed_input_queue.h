@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "console/console_platform.h"
-#include "console/recording/key_script.h"
+#include "console/script/key_script.h"
 
 namespace nuv {
 

@@ -1,4 +1,4 @@
-#include "console/recording/key_script.h"
+#include "console/script/key_script.h"
 
 #include <algorithm>
 #include <charconv>
