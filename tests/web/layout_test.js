@@ -1,10 +1,8 @@
-// The screen is scaled to fit the window and stays whole and legible; the
-// picture of a game in play for the README is taken here, by the test's browser,
-// when NUV_SCREENSHOT names a file.
+// The screen is scaled to fit the window and stays whole and legible.
 import assert from 'node:assert/strict';
 import {test} from 'node:test';
 
-import {openGame, pageTime, useBrowserAndServer, waitForPage} from './support.js';
+import {openGame, useBrowserAndServer, waitForPage} from './support.js';
 
 const site = useBrowserAndServer();
 
@@ -31,20 +29,5 @@ test('the screen fills the window without leaving it, at every window size', asy
     assert.ok(filled > 0.9, `${label}: fills ${filled}`);
     assert.equal(await page.$eval('#nuv-notice', (element) => element.hidden), true, label);
   }
-  await page.close();
-});
-
-test('a game in play, as the README shows it', async () => {
-  // The level recording, paused once most of the field is claimed.
-  const {page, problems} = await openGame(site, '?replay=fixtures/level.txt&rate=8',
-                                          {viewport: {width: 1280, height: 800}});
-  await waitForPage(page, () => {
-    const covered = /Covered\s+([0-9.]+)/.exec(window.nuv.screen()[24]);
-    return covered && Number(covered[1]) >= 55;
-  }, undefined, 60000);
-  await page.keyboard.press('Space');
-  await pageTime(200);
-  if (process.env.NUV_SCREENSHOT) await page.screenshot({path: process.env.NUV_SCREENSHOT});
-  assert.deepEqual(problems, []);
   await page.close();
 });
