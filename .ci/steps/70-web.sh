@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
-# The web page: the README's command builds it with Debian's Emscripten, then
-# the browser tests play it in Debian's chromium, headless, driven by
-# puppeteer-core from the npm registry at the versions of the committed
-# lockfile, and compare it with the native nuv-headless. Debian's npm is not
-# installed: it conflicts with the machine's own node, which brings its npm.
+# The web page: the build command of docs/web.md builds it with Debian's
+# Emscripten, then the browser tests play it in Debian's chromium, headless,
+# driven by puppeteer-core from the npm registry at the versions of the
+# committed lockfile, and compare it with the native nuv-headless. Debian's
+# npm is not installed: it conflicts with the machine's own node, which brings
+# its npm.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 . .ci/lib.sh
@@ -15,11 +16,11 @@ cmake -S . -B build >/dev/null
 cmake --build build -j "${JOBS:-$(nproc)}" --target nuv-headless
 
 # The command is the first line of the code block after the marker comment.
-readme_web_command="$(awk '/<!-- ci:web-command -->/{found=1; next} found && /^```/{getline; print; exit}' README.md)"
-[ -n "$readme_web_command" ] || { echo "README has no web build command" >&2; exit 1; }
+web_command="$(awk '/<!-- ci:web-command -->/{found=1; next} found && /^```/{getline; print; exit}' docs/web.md)"
+[ -n "$web_command" ] || { echo "docs/web.md has no web build command" >&2; exit 1; }
 rm -rf build-web
-echo "+ $readme_web_command"
-bash -c "$readme_web_command"
+echo "+ $web_command"
+bash -c "$web_command"
 for file in index.html nuv.js nuv.wasm nuv_page.js nuv_page.css; do
   [ -s "build-web/web/$file" ] || { echo "build-web/web/$file is missing" >&2; exit 1; }
 done
