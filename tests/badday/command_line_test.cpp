@@ -8,6 +8,7 @@
 #include <cstdlib>
 
 #include "badday/game_stages.h"
+#include "support/printable_text.h"
 
 namespace nuv::badday {
 namespace {
@@ -93,13 +94,6 @@ struct BadCase {
     std::string named;  // the argument that the first line names, as it names it
 };
 
-bool HasControlBytes(const std::string& text) {
-    return std::ranges::any_of(text, [](char c) {
-        const auto byte = static_cast<unsigned char>(c);
-        return byte < 0x20 || byte == 0x7f || (byte >= 0x80 && byte <= 0x9f);
-    });
-}
-
 // A typed argument is echoed escaped and cut short: it can neither move the
 // cursor, set the title nor clear the terminal, and a huge one costs one short line.
 TEST(CommandLineProgram, ABadLineIsOneLineAndTheHintWithCode2AndNothingOnTheTerminal) {
@@ -135,7 +129,7 @@ TEST(CommandLineProgram, ABadLineIsOneLineAndTheHintWithCode2AndNothingOnTheTerm
             const std::string first = errors.substr(0, firstEnd);
             EXPECT_TRUE(first.starts_with("nuv: ")) << first;
             EXPECT_NE(first.find(c.named), std::string::npos) << first;
-            EXPECT_FALSE(HasControlBytes(first)) << first;
+            EXPECT_TRUE(nuv::testing::IsPrintableAscii(first)) << first;
             EXPECT_LT(first.size(), 200u);
             EXPECT_EQ(errors.substr(firstEnd + 1), "Try 'nuv --help'.\n");
             EXPECT_EQ(Printable(session.Output()), "");

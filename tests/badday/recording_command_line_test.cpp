@@ -18,6 +18,7 @@
 #include "base/message_text.h"
 #include "support/file_text.h"
 #include "support/json_value.h"
+#include "support/printable_text.h"
 
 namespace nuv::badday {
 namespace {
@@ -106,7 +107,7 @@ TEST_F(RecordingCommandLine, EveryBadInputIsOneLineAndCode2WithTheTerminalUntouc
         const std::string first = errors.substr(0, errors.find('\n'));
         EXPECT_TRUE(first.starts_with("nuv: ")) << errors;
         EXPECT_NE(first.find(c.says), std::string::npos) << errors;
-        EXPECT_EQ(first.find_first_of("\x07\x1b"), std::string::npos) << errors;
+        EXPECT_TRUE(nuv::testing::IsPrintableAscii(first)) << first;
         EXPECT_EQ(Printable(session.Output()), "");
         const std::optional<termios> modes = session.Modes();
         ASSERT_TRUE(modes);

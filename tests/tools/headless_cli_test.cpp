@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
-#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -13,6 +12,7 @@
 #include <vector>
 
 #include "base/message_text.h"
+#include "support/printable_text.h"
 
 namespace {
 
@@ -62,13 +62,6 @@ struct BadCommandCase {
     bool usage;        // a bad command line is followed by the usage line
 };
 
-bool HasControlBytes(const std::string& text) {
-    return std::any_of(text.begin(), text.end(), [](char c) {
-        const auto byte = static_cast<unsigned char>(c);
-        return byte < 0x20 || byte == 0x7f || (byte >= 0x80 && byte <= 0x9f);
-    });
-}
-
 // Every echoed argument or path is quoted and escaped as nuv does it, so the
 // message is one line of text, and a huge argument is cut short.
 TEST(HeadlessCommandLine, BadArgumentsEndWithCode2AndOneEscapedMessage) {
@@ -107,7 +100,7 @@ TEST(HeadlessCommandLine, BadArgumentsEndWithCode2AndOneEscapedMessage) {
         EXPECT_EQ(outcome.exitCode, 2);
         const std::string usage = c.usage ? "usage: nuv-headless [--seed N] [--trace] [--max-ms M] [SCRIPT]\n" : "";
         EXPECT_EQ(outcome.err, "nuv-headless: " + c.says + "\n" + usage);
-        EXPECT_FALSE(HasControlBytes(outcome.err.substr(0, outcome.err.find('\n'))));
+        EXPECT_TRUE(nuv::testing::IsPrintableAscii(outcome.err.substr(0, outcome.err.find('\n'))));
         EXPECT_TRUE(outcome.out.empty());
     }
 }
