@@ -64,9 +64,12 @@ constexpr OptionRow kOptions[] = {
     {'\0', "replay", "FILE", "show the recording FILE (SPACE pause, + - pace, q end)", "a file name", StoreReplay},
 };
 
-// A replay is the recorded game: what would change it, or record it again, is refused.
+// --overwrite only says what --record may do. A replay is the recorded game:
+// what would change it, or record it again, is refused.
 std::optional<CommandLineError> CheckCombination(const CommandLineOptions& options) {
-    if (options.overwrite && !options.record) return CommandLineError{"--overwrite needs --record: it lets --record replace an existing FILE"};
+    if (options.overwrite && !options.record) {
+        return CommandLineError{"--overwrite needs --record: it lets --record replace an existing FILE"};
+    }
     if (!options.replay) return std::nullopt;
     if (options.record) return CommandLineError{"--replay and --record cannot be given together"};
     if (options.game.seed) return CommandLineError{"--replay takes its seed from the recording, not from --seed"};
@@ -109,7 +112,8 @@ std::optional<CommandLineError> Store(CommandLineOptions& options, const OptionR
     }
     if (!value) return CommandLineError{"option " + name + " needs a value: " + std::string(row.accepted)};
     if (!row.store(options, *value)) {
-        return CommandLineError{"option " + name + " takes " + std::string(row.accepted) + ", not " + QuotedToken(*value)};
+        return CommandLineError{"option " + name + " takes " + std::string(row.accepted) + ", not " +
+                                QuotedToken(*value)};
     }
     return std::nullopt;
 }

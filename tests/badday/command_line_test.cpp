@@ -111,13 +111,16 @@ TEST(CommandLineProgram, ABadLineIsOneLineAndTheHintWithCode2AndNothingOnTheTerm
         {{"--overwrite"}, "--overwrite needs --record"},
         {{"--\x1b[2Jx"}, "'--\\x1b[2Jx'"},
         {{"--seed", "\x1b]0;t\a"}, "not '\\x1b]0;t\\x07'"},
-        {{"--\xc2\x9b" "2J"}, "'--\\xc2\\x9b2J'"},
+        {{"--\xc2\x9b"
+          "2J"},
+         "'--\\xc2\\x9b2J'"},
         {{"--speed", "\xff\n"}, "not '\\xff\\x0a'"},
         {{huge}, "'" + huge.substr(0, 60) + "...' (nuv takes options only)"},
     };
     for (const Where& where : kPlaces) {
         for (const BadCase& c : kCases) {
-            SCOPED_TRACE(std::string(where.name) + " " + c.arguments.front().substr(0, 20) + " " + c.named.substr(0, 30));
+            SCOPED_TRACE(std::string(where.name) + " " + c.arguments.front().substr(0, 20) + " " +
+                         c.named.substr(0, 30));
             PtySession session(WithArguments(c.arguments, where.inATerminal));
             ASSERT_TRUE(session.Start()) << session.Failure();
             const ExitResult result = session.WaitForExit();

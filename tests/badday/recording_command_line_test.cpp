@@ -23,9 +23,9 @@
 namespace nuv::badday {
 namespace {
 
-using nuv::testing::ReadFileText;
 using nuv::EscapeToken;
 using nuv::QuotedToken;
+using nuv::testing::ReadFileText;
 
 constexpr int kExitBadCommandLine = 2;
 

@@ -100,7 +100,9 @@ TEST(CommandLine, BadLinesNameWhatIsWrong) {
         {{"--\x1b[2J"}, "unknown option '--\\x1b[2J'"},
         {{"--speed", "\x07"}, "option '--speed' takes a whole number from 1 to 5, not '\\x07'"},
         {{"--seed", "1\n2"}, "option '--seed' takes a whole number from 0 to 4294967295, not '1\\x0a2'"},
-        {{"--\xc2\x9b" "2J"}, "unknown option '--\\xc2\\x9b2J'"},
+        {{"--\xc2\x9b"
+          "2J"},
+         "unknown option '--\\xc2\\x9b2J'"},
         {{"-\x9b"}, "unknown option '-\\x9b'"},
         {{"--speed", "\xff\xfe"}, "option '--speed' takes a whole number from 1 to 5, not '\\xff\\xfe'"},
         {{"--speed", "caf\xc3\xa9"}, "option '--speed' takes a whole number from 1 to 5, not 'caf\xc3\xa9'"},

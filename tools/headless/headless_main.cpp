@@ -70,13 +70,15 @@ int main(int argc, char** argv) {
             options.trace = true;
         } else if (arg == "--seed" || arg == "--max-ms") {
             const std::string name = "option " + nuv::QuotedToken(arg);
-            const std::string_view accepted =
-                arg == "--seed" ? "a whole number from 0 to 4294967295" : "a whole number from 0 to 9223372036854775807";
+            const std::string_view accepted = arg == "--seed" ? "a whole number from 0 to 4294967295"
+                                                              : "a whole number from 0 to 9223372036854775807";
             if (i + 1 >= argc) return BadCommandLine(name + " needs a value: " + std::string(accepted));
             const std::string_view value = argv[++i];
             const bool ok = arg == "--seed" ? ParseNumber(value, options.seed)
                                             : ParseNumber(value, options.maxMs) && options.maxMs >= 0;
-            if (!ok) return BadCommandLine(name + " takes " + std::string(accepted) + ", not " + nuv::QuotedToken(value));
+            if (!ok) {
+                return BadCommandLine(name + " takes " + std::string(accepted) + ", not " + nuv::QuotedToken(value));
+            }
             seedGiven = seedGiven || arg == "--seed";
         } else if (arg.size() > 1 && arg[0] == '-') {
             return BadCommandLine("unknown option " + nuv::QuotedToken(arg));

@@ -206,7 +206,8 @@ bool ParseOptions(int argc, char** argv, Options& options) {
         else if (arg == "--out")
             ok = (options.out = std::string(value), true);
         if (!ok) {
-            std::cerr << "nuv-soak: bad option " << nuv::QuotedToken(arg) << " with " << nuv::QuotedToken(value) << "\n";
+            std::cerr << "nuv-soak: bad option " << nuv::QuotedToken(arg) << " with " << nuv::QuotedToken(value)
+                      << "\n";
             return false;
         }
     }
@@ -316,7 +317,10 @@ bool SoakOne(std::uint32_t seed, const Options& options, Totals& totals) {
     errno = 0;
     std::ofstream file(scriptPath);
     file << "# nuv-soak seed " << seed << "; replay: " << replay << "\n" << script << std::flush;
-    if (!file) throw std::runtime_error("cannot write " + nuv::QuotedToken(scriptPath.string()) + ": " + nuv::SystemReason(errno));
+    if (!file) {
+        throw std::runtime_error("cannot write " + nuv::QuotedToken(scriptPath.string()) + ": " +
+                                 nuv::SystemReason(errno));
+    }
     std::snprintf(gReplayLine, sizeof gReplayLine, "  seed %u, script %s\n  replay: %s\n", seed,
                   scriptPath.string().c_str(), replay.c_str());
     ++gProgress;
