@@ -10,6 +10,7 @@
 #include <sstream>
 #include <variant>
 
+#include "base/message_text.h"
 #include "console/console.h"
 #include "console/hold/hold_layer.h"
 #include "console/script/key_script.h"
@@ -37,7 +38,7 @@ bool Replay(nuv::web::WebConsole& console, const nuv::web::WebConsole::Recording
     std::istringstream text(recording.text);
     const auto read = nuv::ReadScript(text);
     if (const auto* error = std::get_if<nuv::ScriptError>(&read)) {
-        console.ShowMessage(recording.name + ": " + error->message + "; not played.");
+        console.ShowMessage(nuv::EscapeToken(recording.name) + ": " + error->message + "; not played.");
         return false;
     }
     const auto& script = std::get<nuv::KeyScript>(read);

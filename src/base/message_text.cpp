@@ -1,6 +1,7 @@
 #include "base/message_text.h"
 
 #include <cstdint>
+#include <cstring>
 
 namespace nuv {
 namespace {
@@ -83,6 +84,17 @@ std::string EscapeToken(std::string_view text) {
     std::string out;
     if (Escape(text, kMessageTokenLimit, out)) out += "...";
     return out;
+}
+
+std::string QuotedToken(std::string_view text) {
+    std::string out = "'";
+    out += EscapeToken(text);
+    out += '\'';
+    return out;
+}
+
+std::string SystemReason(int errorNumber) {
+    return errorNumber == 0 ? "the system gave no reason" : std::strerror(errorNumber);
 }
 
 }  // namespace nuv

@@ -24,4 +24,13 @@ std::string EscapeText(std::string_view text);
 // a huge token costs one short line.
 std::string EscapeToken(std::string_view text);
 
+// The token between single quotes, as every error message quotes what it
+// echoes: 'an argument', 'a path'.
+std::string QuotedToken(std::string_view text);
+
+// The system's reason for a failed file operation, given its errno value, as
+// a message names it ("No such file or directory"); 0, where the library set
+// no reason, gives "the system gave no reason".
+std::string SystemReason(int errorNumber);
+
 }  // namespace nuv

@@ -1,8 +1,10 @@
 #include "console/console_layers.h"
 
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 
+#include "base/message_text.h"
 #include "console/console.h"
 
 namespace nuv {
@@ -11,10 +13,16 @@ std::variant<std::unique_ptr<ConsoleLayers>, std::string> ConsoleLayers::Prepare
     std::unique_ptr<ConsoleLayers> layers(new ConsoleLayers());
     layers->holdOptions_ = choice.holds;
     if (choice.replayPath) {
+        const std::string cannotRead = "cannot read the recording " + QuotedToken(*choice.replayPath) + ": ";
+        errno = 0;
         std::ifstream in(*choice.replayPath, std::ios::binary);
-        if (!in) return "cannot read the recording \"" + *choice.replayPath + "\"";
+        if (!in) return cannotRead + SystemReason(errno);
+        errno = 0;
         auto script = ReadScript(in);
-        if (const auto* error = std::get_if<ScriptError>(&script)) return *choice.replayPath + ": " + error->message;
+        if (const auto* error = std::get_if<ScriptError>(&script)) {
+            if (in.bad()) return cannotRead + SystemReason(errno);
+            return EscapeToken(*choice.replayPath) + ": " + error->message;
+        }
         layers->replay_ = std::move(std::get<KeyScript>(script));
     }
     if (choice.recordPath) {
@@ -52,7 +60,7 @@ bool ConsoleLayers::ReportAtExit(std::ostream& errors) {
         std::filesystem::remove(file_->Path(), ignored);
     }
     if (!file_->Failed()) return true;
-    errors << "nuv: the recording \"" << file_->Path() << "\" is incomplete (" << *file_->Failure() << "): ";
+    errors << "nuv: the recording " << QuotedToken(file_->Path()) << " is incomplete (" << *file_->Failure() << "): ";
     if (recorder_ && recorder_->LastWritten()) {
         errors << "it replays up to its event at " << ScriptTimeText(*recorder_->LastWritten()) << " on line "
                << file_->LinesWritten() << "\n";

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "base/message_text.h"
+
 namespace nuv {
 
 namespace {
@@ -62,31 +64,17 @@ constexpr OptionRow kOptions[] = {
     {'\0', "replay", "FILE", "show the recording FILE (SPACE pause, + - pace, q end)", "a file name", StoreReplay},
 };
 
-// A replay is the recorded game: what would change it, or record it again, is refused.
+// --overwrite only says what --record may do. A replay is the recorded game:
+// what would change it, or record it again, is refused.
 std::optional<CommandLineError> CheckCombination(const CommandLineOptions& options) {
+    if (options.overwrite && !options.record) {
+        return CommandLineError{"--overwrite needs --record: it lets --record replace an existing FILE"};
+    }
     if (!options.replay) return std::nullopt;
     if (options.record) return CommandLineError{"--replay and --record cannot be given together"};
     if (options.game.seed) return CommandLineError{"--replay takes its seed from the recording, not from --seed"};
     if (options.game.speed) return CommandLineError{"--replay takes its speed from the recording, not from --speed"};
     return std::nullopt;
-}
-
-// An argument as an error message shows it: in quotes, control bytes as \xNN,
-// so that a typed argument never sends control sequences to the terminal.
-std::string Quoted(std::string_view text) {
-    static constexpr char kHex[] = "0123456789abcdef";
-    std::string out = "'";
-    for (const char c : text) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (byte < 0x20 || byte == 0x7f) {
-            out += "\\x";
-            out += kHex[byte >> 4];
-            out += kHex[byte & 0xf];
-        } else {
-            out += c;
-        }
-    }
-    return out + "'";
 }
 
 const OptionRow* FindLong(std::string_view name) {
@@ -110,7 +98,7 @@ std::string LongSpelling(std::string_view name) {
 }
 
 std::string Spelling(const OptionRow& row, bool asShort) {
-    return Quoted(asShort ? std::string{'-', row.shortName} : LongSpelling(row.longName));
+    return QuotedToken(asShort ? std::string{'-', row.shortName} : LongSpelling(row.longName));
 }
 
 // Stores a row's value; `value` is empty when none was given with the option.
@@ -124,7 +112,8 @@ std::optional<CommandLineError> Store(CommandLineOptions& options, const OptionR
     }
     if (!value) return CommandLineError{"option " + name + " needs a value: " + std::string(row.accepted)};
     if (!row.store(options, *value)) {
-        return CommandLineError{"option " + name + " takes " + std::string(row.accepted) + ", not " + Quoted(*value)};
+        return CommandLineError{"option " + name + " takes " + std::string(row.accepted) + ", not " +
+                                QuotedToken(*value)};
     }
     return std::nullopt;
 }
@@ -160,14 +149,14 @@ private:
             options_.help = true;
             return std::nullopt;
         }
-        return CommandLineError{"unexpected argument " + Quoted(argument) + " (nuv takes options only)"};
+        return CommandLineError{"unexpected argument " + QuotedToken(argument) + " (nuv takes options only)"};
     }
 
     std::optional<CommandLineError> LongOption(std::string_view text) {
         const std::size_t equals = text.find('=');
         const std::string_view name = text.substr(0, equals);
         const OptionRow* row = FindLong(name);
-        if (!row) return CommandLineError{"unknown option " + Quoted(LongSpelling(name))};
+        if (!row) return CommandLineError{"unknown option " + QuotedToken(LongSpelling(name))};
         if (equals != std::string_view::npos) return Store(options_, *row, false, text.substr(equals + 1));
         return Store(options_, *row, false, row->valueName.empty() ? std::nullopt : NextArgument());
     }
@@ -177,7 +166,7 @@ private:
     std::optional<CommandLineError> ShortOptions(std::string_view letters) {
         for (std::size_t i = 0; i < letters.size(); ++i) {
             const OptionRow* row = FindShort(letters[i]);
-            if (!row) return CommandLineError{"unknown option " + Quoted(std::string{'-', letters[i]})};
+            if (!row) return CommandLineError{"unknown option " + QuotedToken(std::string{'-', letters[i]})};
             if (!row->valueName.empty()) {
                 const std::string_view rest = letters.substr(i + 1);
                 return Store(options_, *row, true, rest.empty() ? NextArgument() : rest);
@@ -215,7 +204,7 @@ CommandLineResult ParseCommandLine(int argc, const char* const* argv, HelpSwitch
 std::optional<CommandLineError> ApplyOption(CommandLineOptions& options, std::string_view longName,
                                             std::optional<std::string_view> value) {
     const OptionRow* row = FindLong(longName);
-    if (!row) return CommandLineError{"unknown option " + Quoted(LongSpelling(longName))};
+    if (!row) return CommandLineError{"unknown option " + QuotedToken(LongSpelling(longName))};
     return Store(options, *row, false, value);
 }
 
@@ -243,7 +232,8 @@ std::string HelpText() {
     text +=
         "\n"
         "Keys: the cursor keys or 8 4 6 2 steer, SPACE or ENTER lets you step off\n"
-        "the line, ESC quits. See nuv(6) for the rules.\n";
+        "the line, p or Pause pauses, F1 or ? shows the help, ESC quits.\n"
+        "See nuv(6) for the rules.\n";
     return text;
 }
 

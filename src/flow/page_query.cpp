@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "base/message_text.h"
 #include "flow/command_line.h"
 
 namespace nuv {
@@ -34,29 +35,13 @@ std::string Decoded(std::string_view text) {
     return out;
 }
 
-// A name as a note shows it: printable ASCII as it is, anything else as \xNN,
-// so that an address cannot put control bytes on the page.
-std::string Shown(std::string_view text) {
-    static constexpr char kHex[] = "0123456789abcdef";
-    std::string out;
-    for (char c : text) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (byte >= 32 && byte < 127) {
-            out += c;
-        } else {
-            out += "\\x";
-            out += kHex[byte >> 4];
-            out += kHex[byte & 15];
-        }
-    }
-    return out;
-}
-
-// A parameter as the notes name it. Appended rather than "?" + Shown(...):
-// GCC 12 at -O2 and above warns falsely (-Wrestrict) on that sum.
+// A parameter as the notes name it, escaped and cut as every message's token,
+// so that an address cannot put control bytes on the page. Appended rather
+// than "?" + EscapeToken(...): GCC 12 at -O2 and above warns falsely
+// (-Wrestrict) on that sum.
 std::string Asked(std::string_view parameter) {
     std::string text = "?";
-    text += Shown(parameter);
+    text += EscapeToken(parameter);
     return text;
 }
 

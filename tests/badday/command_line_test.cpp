@@ -8,6 +8,7 @@
 #include <cstdlib>
 
 #include "badday/game_stages.h"
+#include "support/printable_text.h"
 
 namespace nuv::badday {
 namespace {
@@ -90,18 +91,36 @@ TEST(CommandLineProgram, HelpIntoAFullDeviceIsAFailedWrite) {
 
 struct BadCase {
     std::vector<std::string> arguments;
-    const char* named;  // the argument that the first line names
+    std::string named;  // the argument that the first line names, as it names it
 };
 
+// A typed argument is echoed escaped and cut short: it can neither move the
+// cursor, set the title nor clear the terminal, and a huge one costs one short line.
 TEST(CommandLineProgram, ABadLineIsOneLineAndTheHintWithCode2AndNothingOnTheTerminal) {
+    const std::string huge(100'000, 'x');
     const BadCase kCases[] = {
-        {{"--fast"}, "'--fast'"}, {{"--speed", "0"}, "'--speed'"}, {{"--speed=6"}, "'--speed'"},
-        {{"--seed"}, "'--seed'"}, {{"--seed", "-3"}, "'--seed'"},  {{"--mute=no"}, "'--mute'"},
-        {{"again"}, "'again'"},   {{"--", "-h"}, "'-h'"},          {{"-h", "--speed"}, "'--speed'"},
+        {{"--fast"}, "'--fast'"},
+        {{"--speed", "0"}, "'--speed'"},
+        {{"--speed=6"}, "'--speed'"},
+        {{"--seed"}, "'--seed'"},
+        {{"--seed", "-3"}, "'--seed'"},
+        {{"--mute=no"}, "'--mute'"},
+        {{"again"}, "'again'"},
+        {{"--", "-h"}, "'-h'"},
+        {{"-h", "--speed"}, "'--speed'"},
+        {{"--overwrite"}, "--overwrite needs --record"},
+        {{"--\x1b[2Jx"}, "'--\\x1b[2Jx'"},
+        {{"--seed", "\x1b]0;t\a"}, "not '\\x1b]0;t\\x07'"},
+        {{"--\xc2\x9b"
+          "2J"},
+         "'--\\xc2\\x9b2J'"},
+        {{"--speed", "\xff\n"}, "not '\\xff\\x0a'"},
+        {{huge}, "'" + huge.substr(0, 60) + "...' (nuv takes options only)"},
     };
     for (const Where& where : kPlaces) {
         for (const BadCase& c : kCases) {
-            SCOPED_TRACE(std::string(where.name) + " " + c.arguments.front() + " " + c.named);
+            SCOPED_TRACE(std::string(where.name) + " " + c.arguments.front().substr(0, 20) + " " +
+                         c.named.substr(0, 30));
             PtySession session(WithArguments(c.arguments, where.inATerminal));
             ASSERT_TRUE(session.Start()) << session.Failure();
             const ExitResult result = session.WaitForExit();
@@ -113,6 +132,8 @@ TEST(CommandLineProgram, ABadLineIsOneLineAndTheHintWithCode2AndNothingOnTheTerm
             const std::string first = errors.substr(0, firstEnd);
             EXPECT_TRUE(first.starts_with("nuv: ")) << first;
             EXPECT_NE(first.find(c.named), std::string::npos) << first;
+            EXPECT_TRUE(nuv::testing::IsPrintableAscii(first)) << first;
+            EXPECT_LT(first.size(), 200u);
             EXPECT_EQ(errors.substr(firstEnd + 1), "Try 'nuv --help'.\n");
             EXPECT_EQ(Printable(session.Output()), "");
             EXPECT_EQ(session.PipedOutput(), "");

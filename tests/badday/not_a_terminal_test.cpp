@@ -66,12 +66,13 @@ INSTANTIATE_TEST_SUITE_P(Cases, NotATerminal, ::testing::ValuesIn(kRedirections)
 struct TermCase {
     const char* name;
     std::optional<std::string> term;
+    const char* named;  // how the refusal names TERM
 };
 
 const TermCase kUnusableTerms[] = {
-    {"Unset", std::nullopt},
-    {"Empty", ""},
-    {"Dumb", "dumb"},
+    {"Unset", std::nullopt, "nuv: TERM is not set: "},
+    {"Empty", "", "nuv: TERM is empty: "},
+    {"Dumb", "dumb", "nuv: TERM is dumb: "},
 };
 
 void PrintTo(const TermCase& test, std::ostream* out) { *out << test.name; }
@@ -85,7 +86,7 @@ TEST_P(UnusableTerm, OneLineOnStandardErrorAndCodeTwo) {
     ASSERT_TRUE(session.Start()) << session.Failure();
 
     const std::string message = ExpectRefusedWithOneLine(session);
-    EXPECT_TRUE(message.starts_with("nuv: TERM ")) << message;
+    EXPECT_TRUE(message.starts_with(GetParam().named)) << message;
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, UnusableTerm, ::testing::ValuesIn(kUnusableTerms),

@@ -15,12 +15,16 @@
 #include <vector>
 
 #include "badday/game_stages.h"
+#include "base/message_text.h"
 #include "support/file_text.h"
 #include "support/json_value.h"
+#include "support/printable_text.h"
 
 namespace nuv::badday {
 namespace {
 
+using nuv::EscapeToken;
+using nuv::QuotedToken;
 using nuv::testing::ReadFileText;
 
 constexpr int kExitBadCommandLine = 2;
@@ -47,8 +51,17 @@ protected:
 
 struct BadInputCase {
     std::vector<std::string> arguments;
-    const char* says;  // in the first line on standard error
+    std::string says;  // in the first line on standard error
 };
+
+// A file's error names the file as every message names an echoed path, and the system's reason.
+std::string CannotWrite(const std::string& path, const char* reason) {
+    return "cannot write the recording " + QuotedToken(path) + ": " + reason;
+}
+
+std::string CannotRead(const std::string& path, const char* reason) {
+    return "cannot read the recording " + QuotedToken(path) + ": " + reason;
+}
 
 TEST_F(RecordingCommandLine, EveryBadInputIsOneLineAndCode2WithTheTerminalUntouched) {
     const std::string head = "# nuv recording 1\n# seed 5\n";
@@ -56,11 +69,25 @@ TEST_F(RecordingCommandLine, EveryBadInputIsOneLineAndCode2WithTheTerminalUntouc
     const std::string good = Write("good.rec", head + "10 5\n");
     const BadInputCase kCases[] = {
         {{"--record", existing}, "exists already (--overwrite replaces it)"},
-        {{"--record", Folder() + "/no/such/folder.rec"}, "cannot write the recording"},
+        {{"--record", Folder() + "/no/such/folder.rec"},
+         CannotWrite(Folder() + "/no/such/folder.rec", "No such file or directory")},
+        {{"--record", Folder() + "/no/such/folder.rec", "--overwrite"},
+         CannotWrite(Folder() + "/no/such/folder.rec", "No such file or directory")},
+        {{"--record", Folder() + "/" + std::string(300, 'n')},
+         CannotWrite(Folder() + "/" + std::string(300, 'n'), "File name too long")},
+        {{"--record", Folder(), "--overwrite"}, CannotWrite(Folder(), "Is a directory")},
+        {{"--record", Folder() + "/\x1b]0;t\a/x.rec"},
+         CannotWrite(Folder() + "/\x1b]0;t\a/x.rec", "No such file or directory")},
+        {{"--overwrite", "--replay", good}, "--overwrite needs --record"},
         {{"--replay", good, "--record", Folder() + "/new.rec"}, "--replay and --record cannot be given together"},
         {{"--seed", "3", "--replay", good}, "--replay takes its seed from the recording"},
-        {{"--replay", Folder() + "/missing.rec"}, "cannot read the recording"},
+        {{"--replay", Folder() + "/missing.rec"}, CannotRead(Folder() + "/missing.rec", "No such file or directory")},
+        {{"--replay", Folder()}, CannotRead(Folder(), "Is a directory")},
+        {{"--replay", Folder() + "/\x1b[2J" + std::string(1000, 'r')},
+         CannotRead(Folder() + "/\x1b[2J" + std::string(1000, 'r'), "File name too long")},
         {{"--replay", Write("bad-line.rec", head + "10 5\n\n20 Bogus\n")}, "line 5: unknown key \"Bogus\""},
+        {{"--replay", Write("\x1b]0;t\a.rec", head + "20 Bogus\n")},
+         EscapeToken(Folder() + "/\x1b]0;t\a.rec") + ": line 3: unknown key"},
         {{"--replay", Write("bad-time.rec", head + "-4 Up\n")}, "line 3: bad time"},
         {{"--replay", Write("big-seed.rec", "# nuv recording 1\n# seed 4294967296\n")}, "line 2: bad seed"},
         {{"--replay", Write("no-seed.rec", "# nuv recording 1\n# seed x\n")}, "line 2: bad seed"},
@@ -68,7 +95,7 @@ TEST_F(RecordingCommandLine, EveryBadInputIsOneLineAndCode2WithTheTerminalUntouc
         {{"--replay", Write("format.rec", "# nuv recording 2\n")}, "line 1: a recording of format \"2\""},
     };
     for (const BadInputCase& c : kCases) {
-        SCOPED_TRACE(c.says);
+        SCOPED_TRACE(c.says.substr(0, 100));
         SessionOptions options;
         options.arguments = c.arguments;
         PtySession session(options);
@@ -80,6 +107,7 @@ TEST_F(RecordingCommandLine, EveryBadInputIsOneLineAndCode2WithTheTerminalUntouc
         const std::string first = errors.substr(0, errors.find('\n'));
         EXPECT_TRUE(first.starts_with("nuv: ")) << errors;
         EXPECT_NE(first.find(c.says), std::string::npos) << errors;
+        EXPECT_TRUE(nuv::testing::IsPrintableAscii(first)) << first;
         EXPECT_EQ(Printable(session.Output()), "");
         const std::optional<termios> modes = session.Modes();
         ASSERT_TRUE(modes);
@@ -166,7 +194,8 @@ TEST_F(RecordingCommandLine, AFailingWriteStopsTheRecordingNotTheGameAndTheEndSa
     EXPECT_EQ(result.ShellStatus(), 0);
     EXPECT_TRUE(TerminalRestored(session));
     const std::string errors = session.Errors();
-    EXPECT_TRUE(errors.starts_with("nuv: the recording \"/dev/full\" is incomplete (")) << errors;
+    EXPECT_TRUE(errors.starts_with("nuv: the recording '/dev/full' is incomplete (No space left on device): "))
+        << errors;
     EXPECT_NE(errors.find("it holds no event"), std::string::npos) << errors;
 }
 
@@ -193,7 +222,7 @@ TEST_F(RecordingCommandLine, ARecordingCutShortByTheSizeLimitSaysWhereItEnds) {
     const ExitResult result = session.WaitForExit();
     EXPECT_EQ(result.ShellStatus(), 0);
     const std::string errors = session.Errors();
-    EXPECT_TRUE(errors.starts_with("nuv: the recording \"" + path + "\" is incomplete (")) << errors;
+    EXPECT_TRUE(errors.starts_with("nuv: the recording " + QuotedToken(path) + " is incomplete (")) << errors;
     const std::string text = ReadFileText(path);
     EXPECT_LE(text.size(), 160u);
     // Whole lines, and the half line that the limit cut.

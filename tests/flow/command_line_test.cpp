@@ -61,11 +61,12 @@ TEST(CommandLine, GoodLinesGiveTheirOptions) {
 }
 
 struct BadLine {
-    std::vector<std::string_view> arguments;
-    std::string_view message;
+    std::vector<std::string> arguments;
+    std::string message;
 };
 
 TEST(CommandLine, BadLinesNameWhatIsWrong) {
+    const std::string huge(1 << 20, 'x');
     const std::vector<BadLine> kLines = {
         {{"--fast"}, "unknown option '--fast'"},
         {{"--fast=1"}, "unknown option '--fast'"},
@@ -98,6 +99,20 @@ TEST(CommandLine, BadLinesNameWhatIsWrong) {
         // Control bytes are shown, never sent to the terminal.
         {{"--\x1b[2J"}, "unknown option '--\\x1b[2J'"},
         {{"--speed", "\x07"}, "option '--speed' takes a whole number from 1 to 5, not '\\x07'"},
+        {{"--seed", "1\n2"}, "option '--seed' takes a whole number from 0 to 4294967295, not '1\\x0a2'"},
+        {{"--\xc2\x9b"
+          "2J"},
+         "unknown option '--\\xc2\\x9b2J'"},
+        {{"-\x9b"}, "unknown option '-\\x9b'"},
+        {{"--speed", "\xff\xfe"}, "option '--speed' takes a whole number from 1 to 5, not '\\xff\\xfe'"},
+        {{"--speed", "caf\xc3\xa9"}, "option '--speed' takes a whole number from 1 to 5, not 'caf\xc3\xa9'"},
+        {{"C:\\x1b"}, "unexpected argument 'C:\\\\x1b' (nuv takes options only)"},
+        // A huge argument costs one short line.
+        {{huge}, "unexpected argument '" + huge.substr(0, 60) + "...' (nuv takes options only)"},
+        {{"--" + huge}, "unknown option '--" + huge.substr(0, 58) + "...'"},
+        // --overwrite only says what --record may do.
+        {{"--overwrite"}, "--overwrite needs --record: it lets --record replace an existing FILE"},
+        {{"--overwrite", "--replay", "x.rec"}, "--overwrite needs --record: it lets --record replace an existing FILE"},
     };
     for (const BadLine& line : kLines) {
         std::string shown;
@@ -106,8 +121,9 @@ TEST(CommandLine, BadLinesNameWhatIsWrong) {
             shown += argument;
             shown += ']';
         }
-        SCOPED_TRACE(shown);
-        const CommandLineResult result = Parse(line.arguments);
+        SCOPED_TRACE(shown.substr(0, 100));
+        const std::vector<std::string_view> arguments(line.arguments.begin(), line.arguments.end());
+        const CommandLineResult result = Parse(arguments);
         ASSERT_TRUE(std::holds_alternative<CommandLineError>(result));
         EXPECT_EQ(std::get<CommandLineError>(result).message, line.message);
     }
@@ -156,7 +172,7 @@ TEST(CommandLine, OptionsByNameMeanWhatTheCommandLineMeans) {
     EXPECT_TRUE(options.game.mute);
 }
 
-TEST(CommandLine, HelpHasAUsageLineAndALineForEveryOption) {
+TEST(CommandLine, HelpHasAUsageLineALineForEveryOptionAndTheKeys) {
     const std::string help = HelpText();
     EXPECT_TRUE(help.starts_with("Usage: nuv [OPTION]...\n")) << help;
     for (const OptionRow& row : OptionTable()) {
@@ -179,6 +195,10 @@ TEST(CommandLine, HelpHasAUsageLineAndALineForEveryOption) {
         EXPECT_LE(end - lineStart, 79u) << help.substr(lineStart, end - lineStart);
     }
     EXPECT_TRUE(help.ends_with("\n"));
+    // Every key the player needs, the pause and the help among them.
+    for (const char* key : {"8 4 6 2", "SPACE or ENTER", "p or Pause", "F1 or ?", "ESC"}) {
+        EXPECT_NE(help.find(key), std::string::npos) << key;
+    }
 }
 
 TEST(CommandLine, VersionIsNuv11AndOneLineOfBuildDetails) {

@@ -9,8 +9,14 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
+
+#include "base/message_text.h"
+#include "support/printable_text.h"
 
 namespace {
+
+using nuv::EscapeToken;
 
 struct Outcome {
     int exitCode = -1;
@@ -29,6 +35,13 @@ std::string TempPath(const std::string& name) {
     return ::testing::TempDir() + "nuv_cli_" + std::to_string(::getpid()) + "_" + name;
 }
 
+// One argument for the shell, whatever bytes it holds.
+std::string ShellWord(const std::string& argument) {
+    std::string word = "'";
+    for (const char c : argument) word += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return word + "'";
+}
+
 // Runs nuv-headless with the arguments, the script text on standard input.
 Outcome RunHeadless(const std::string& arguments, const std::string& input = "") {
     const std::string in = TempPath("in"), out = TempPath("out"), err = TempPath("err");
@@ -44,26 +57,53 @@ Outcome RunHeadless(const std::string& arguments, const std::string& input = "")
 }
 
 struct BadCommandCase {
-    const char* arguments;
-    const char* says;
+    std::vector<std::string> arguments;
+    std::string says;  // the message line after "nuv-headless: "
+    bool usage;        // a bad command line is followed by the usage line
 };
 
-TEST(HeadlessCommandLine, BadArgumentsEndWithCode2AndOneMessage) {
+// Every echoed argument or path is quoted and escaped as nuv does it, so the
+// message is one line of text, and a huge argument is cut short.
+TEST(HeadlessCommandLine, BadArgumentsEndWithCode2AndOneEscapedMessage) {
+    const std::string huge(100'000, 'x');
+    const std::string cut = huge.substr(0, 60) + "...";
+    const std::string folder = ::testing::TempDir();
     const BadCommandCase kCases[] = {
-        {"--seed", "--seed needs a number"},
-        {"--seed x", "bad value \"x\" for --seed"},
-        {"--seed -1", "bad value \"-1\" for --seed"},
-        {"--seed 4294967296", "bad value"},
-        {"--max-ms 1e3", "bad value"},
-        {"--fast", "unknown option \"--fast\""},
-        {"a.txt b.txt", "only one script"},
-        {"/nonexistent/script.txt", "cannot read script"},
+        {{"--seed"}, "option '--seed' needs a value: a whole number from 0 to 4294967295", true},
+        {{"--seed", "x"}, "option '--seed' takes a whole number from 0 to 4294967295, not 'x'", true},
+        {{"--seed", "-1"}, "option '--seed' takes a whole number from 0 to 4294967295, not '-1'", true},
+        {{"--seed", "4294967296"}, "option '--seed' takes a whole number from 0 to 4294967295, not '4294967296'", true},
+        {{"--max-ms", "1e3"}, "option '--max-ms' takes a whole number from 0 to 9223372036854775807, not '1e3'", true},
+        {{"--fast"}, "unknown option '--fast'", true},
+        {{"a.txt", "b.txt"}, "unexpected argument 'b.txt' (only one script may be given)", true},
+        {{"--\x1b[2Jx"}, "unknown option '--\\x1b[2Jx'", true},
+        {{"--seed", "\x1b]0;t\a"},
+         "option '--seed' takes a whole number from 0 to 4294967295, not '\\x1b]0;t\\x07'",
+         true},
+        {{"--\xc2\x9b"
+          "2J"},
+         "unknown option '--\\xc2\\x9b2J'",
+         true},
+        {{"--\xff\n"}, "unknown option '--\\xff\\x0a'", true},
+        {{"--" + huge}, "unknown option '--" + huge.substr(0, 58) + "...'", true},
+        {{"--seed", huge}, "option '--seed' takes a whole number from 0 to 4294967295, not '" + cut + "'", true},
+        {{"/nonexistent/script.txt"},
+         "cannot read the script '/nonexistent/script.txt': No such file or directory",
+         false},
+        {{folder}, "cannot read the script '" + EscapeToken(folder) + "': Is a directory", false},
+        {{"/nonexistent/\x1b[2J" + huge},
+         "cannot read the script '" + EscapeToken("/nonexistent/\x1b[2J" + huge) + "': File name too long",
+         false},
     };
     for (const BadCommandCase& c : kCases) {
-        SCOPED_TRACE(c.arguments);
-        const Outcome outcome = RunHeadless(c.arguments);
+        SCOPED_TRACE(c.says.substr(0, 100));
+        std::string arguments;
+        for (const std::string& argument : c.arguments) arguments += ShellWord(argument) + " ";
+        const Outcome outcome = RunHeadless(arguments);
         EXPECT_EQ(outcome.exitCode, 2);
-        EXPECT_NE(outcome.err.find(c.says), std::string::npos) << outcome.err;
+        const std::string usage = c.usage ? "usage: nuv-headless [--seed N] [--trace] [--max-ms M] [SCRIPT]\n" : "";
+        EXPECT_EQ(outcome.err, "nuv-headless: " + c.says + "\n" + usage);
+        EXPECT_TRUE(nuv::testing::IsPrintableAscii(outcome.err.substr(0, outcome.err.find('\n'))));
         EXPECT_TRUE(outcome.out.empty());
     }
 }
@@ -98,6 +138,13 @@ TEST(HeadlessCommandLine, ABadScriptLineIsNamedAndNothingRuns) {
     EXPECT_EQ(outcome.exitCode, 2);
     EXPECT_NE(outcome.err.find("line 3: unknown key \"Jump\""), std::string::npos) << outcome.err;
     EXPECT_TRUE(outcome.out.empty());
+    // A file's bad line is named by the file's path, escaped.
+    const std::string path = TempPath("bad\x1b[2J.txt");
+    std::ofstream(path) << "10 Jump\n";
+    const Outcome fromFile = RunHeadless(ShellWord(path));
+    EXPECT_EQ(fromFile.exitCode, 2);
+    EXPECT_TRUE(fromFile.err.starts_with("nuv-headless: " + EscapeToken(path) + ": line 1: ")) << fromFile.err;
+    std::remove(path.c_str());
 }
 
 TEST(HeadlessCommandLine, AScriptFileAndStandardInputPlayTheSameGame) {

@@ -58,6 +58,7 @@ bad_line "'--speed'" --speed 9
 bad_line "'--seed'" --seed
 bad_line "'--fast'" --fast
 bad_line "'play'" play
+bad_line "--overwrite needs --record" --overwrite
 
 # The game's own options reach the game: the field at speed 2 at once.
 session_tmux new-session -d -x 80 -y 25 -s game \

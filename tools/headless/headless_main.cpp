@@ -3,6 +3,7 @@
 //
 //   nuv-headless [--seed N] [--trace] [--max-ms M] [SCRIPT]
 //   nuv-headless --help | --version
+#include <cerrno>
 #include <charconv>
 #include <cstdint>
 #include <exception>
@@ -11,6 +12,7 @@
 #include <string>
 #include <string_view>
 
+#include "base/message_text.h"
 #include "flow/command_line.h"
 #include "headless/headless_run.h"
 
@@ -42,6 +44,8 @@ bool ParseNumber(std::string_view text, Number& value) {
     return error == std::errc{} && end == text.data() + text.size();
 }
 
+// Every echoed argument is quoted and escaped as nuv quotes it, so that the
+// message stays one line and sends nothing but text to the terminal.
 int BadCommandLine(const std::string& why) {
     std::cerr << "nuv-headless: " << why << "\n" << kUsage << "\n";
     return 2;
@@ -65,16 +69,21 @@ int main(int argc, char** argv) {
         } else if (arg == "--trace") {
             options.trace = true;
         } else if (arg == "--seed" || arg == "--max-ms") {
-            if (i + 1 >= argc) return BadCommandLine(std::string(arg) + " needs a number");
+            const std::string name = "option " + nuv::QuotedToken(arg);
+            const std::string_view accepted = arg == "--seed" ? "a whole number from 0 to 4294967295"
+                                                              : "a whole number from 0 to 9223372036854775807";
+            if (i + 1 >= argc) return BadCommandLine(name + " needs a value: " + std::string(accepted));
             const std::string_view value = argv[++i];
             const bool ok = arg == "--seed" ? ParseNumber(value, options.seed)
                                             : ParseNumber(value, options.maxMs) && options.maxMs >= 0;
-            if (!ok) return BadCommandLine("bad value \"" + std::string(value) + "\" for " + std::string(arg));
+            if (!ok) {
+                return BadCommandLine(name + " takes " + std::string(accepted) + ", not " + nuv::QuotedToken(value));
+            }
             seedGiven = seedGiven || arg == "--seed";
         } else if (arg.size() > 1 && arg[0] == '-') {
-            return BadCommandLine("unknown option \"" + std::string(arg) + "\"");
+            return BadCommandLine("unknown option " + nuv::QuotedToken(arg));
         } else if (havePath) {
-            return BadCommandLine("only one script may be given");
+            return BadCommandLine("unexpected argument " + nuv::QuotedToken(arg) + " (only one script may be given)");
         } else {
             scriptPath = arg;
             havePath = true;
@@ -90,16 +99,25 @@ int main(int argc, char** argv) {
     try {
         std::ifstream file;
         if (scriptPath != "-") {
+            errno = 0;
             file.open(scriptPath);
             if (!file) {
-                std::cerr << "nuv-headless: cannot read script \"" << scriptPath << "\"\n";
+                std::cerr << "nuv-headless: cannot read the script " << nuv::QuotedToken(scriptPath) << ": "
+                          << nuv::SystemReason(errno) << "\n";
                 return 2;
             }
         }
         std::istream& in = scriptPath == "-" ? std::cin : file;
+        errno = 0;
         auto read = nuv::ReadScript(in);
         if (const auto* error = std::get_if<nuv::ScriptError>(&read)) {
-            std::cerr << "nuv-headless: " << scriptPath << ": " << error->message << "\n";
+            // A read that failed (a folder, a device gone) is named with the system's reason.
+            if (in.bad()) {
+                std::cerr << "nuv-headless: cannot read the script " << nuv::QuotedToken(scriptPath) << ": "
+                          << nuv::SystemReason(errno) << "\n";
+            } else {
+                std::cerr << "nuv-headless: " << nuv::EscapeToken(scriptPath) << ": " << error->message << "\n";
+            }
             return 2;
         }
         const nuv::KeyScript& script = std::get<nuv::KeyScript>(read);

@@ -20,6 +20,7 @@
 //            [--run-ms MS] [--hang-seconds S] [--start-levels N] [--out DIR]
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <charconv>
 #include <chrono>
 #include <condition_variable>
@@ -39,6 +40,7 @@
 #include <variant>
 #include <vector>
 
+#include "base/message_text.h"
 #include "console/console.h"
 #include "console/memory/memory_console.h"
 #include "headless/headless_run.h"
@@ -204,7 +206,8 @@ bool ParseOptions(int argc, char** argv, Options& options) {
         else if (arg == "--out")
             ok = (options.out = std::string(value), true);
         if (!ok) {
-            std::cerr << "nuv-soak: bad option \"" << arg << "\" with \"" << value << "\"\n";
+            std::cerr << "nuv-soak: bad option " << nuv::QuotedToken(arg) << " with " << nuv::QuotedToken(value)
+                      << "\n";
             return false;
         }
     }
@@ -311,9 +314,13 @@ bool SoakOne(std::uint32_t seed, const Options& options, Totals& totals) {
                               " --out " + std::filesystem::absolute(options.out).string();
     // Written before the run, and the steady player's keys as they come, so
     // that a crash or a hang still leaves the whole script behind.
+    errno = 0;
     std::ofstream file(scriptPath);
     file << "# nuv-soak seed " << seed << "; replay: " << replay << "\n" << script << std::flush;
-    if (!file) throw std::runtime_error("cannot write " + scriptPath.string());
+    if (!file) {
+        throw std::runtime_error("cannot write " + nuv::QuotedToken(scriptPath.string()) + ": " +
+                                 nuv::SystemReason(errno));
+    }
     std::snprintf(gReplayLine, sizeof gReplayLine, "  seed %u, script %s\n  replay: %s\n", seed,
                   scriptPath.string().c_str(), replay.c_str());
     ++gProgress;

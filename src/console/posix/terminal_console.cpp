@@ -76,7 +76,8 @@ VtCursorShapes CursorShapesForTerm(std::string_view term) {
 std::string UnusableTerminalMessage(const char* term) {
     constexpr std::string_view kNeeds =
         ": the game needs a terminal with colours and cursor movement; set TERM to the terminal's type\n";
-    if (term == nullptr || *term == '\0') return "nuv: TERM is not set" + std::string(kNeeds);
+    if (term == nullptr) return "nuv: TERM is not set" + std::string(kNeeds);
+    if (*term == '\0') return "nuv: TERM is empty" + std::string(kNeeds);
     if (std::string_view(term) == "dumb") return "nuv: TERM is dumb" + std::string(kNeeds);
     return {};
 }

@@ -6,21 +6,30 @@
 #include <filesystem>
 #include <system_error>
 
+#include "base/message_text.h"
+
 namespace nuv {
 
 std::variant<std::unique_ptr<RecordingFile>, std::string> RecordingFile::Create(const std::string& path,
                                                                                 bool overwrite) {
-    std::error_code ignored;
-    if (!overwrite && std::filesystem::symlink_status(path, ignored).type() != std::filesystem::file_type::not_found) {
-        return "the recording \"" + path + "\" exists already (--overwrite replaces it)";
+    const std::string named = "the recording " + QuotedToken(path);
+    if (!overwrite) {
+        // A path that cannot even be looked at (too long a name, a folder not
+        // ours) is named with its reason, not as a file that exists.
+        std::error_code failure;
+        const auto type = std::filesystem::symlink_status(path, failure).type();
+        if (type == std::filesystem::file_type::none) return "cannot write " + named + ": " + failure.message();
+        if (type != std::filesystem::file_type::not_found) return named + " exists already (--overwrite replaces it)";
     }
+    errno = 0;
     std::FILE* file = std::fopen(path.c_str(), "wb");
+    const int reason = errno;
 #ifdef SIGXFSZ
     // A file grown past the size limit is a failed write like a full disk, not
     // a reason to end the game.
     std::signal(SIGXFSZ, SIG_IGN);
 #endif
-    if (file == nullptr) return "cannot write the recording \"" + path + "\": " + std::strerror(errno);
+    if (file == nullptr) return "cannot write " + named + ": " + SystemReason(reason);
     return std::unique_ptr<RecordingFile>(new RecordingFile(file, path));
 }
 
