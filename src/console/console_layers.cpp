@@ -1,9 +1,9 @@
 #include "console/console_layers.h"
 
 #include <filesystem>
-#include <fstream>
 
 #include "console/console.h"
+#include "console/script/script_file.h"
 
 namespace nuv {
 
@@ -11,9 +11,9 @@ std::variant<std::unique_ptr<ConsoleLayers>, std::string> ConsoleLayers::Prepare
     std::unique_ptr<ConsoleLayers> layers(new ConsoleLayers());
     layers->holdOptions_ = choice.holds;
     if (choice.replayPath) {
-        std::ifstream in(*choice.replayPath, std::ios::binary);
+        const ScriptFile in = OpenScriptFile(*choice.replayPath);
         if (!in) return "cannot read the recording \"" + *choice.replayPath + "\"";
-        auto script = ReadScript(in);
+        auto script = ReadScriptFile(in.get());
         if (const auto* error = std::get_if<ScriptError>(&script)) return *choice.replayPath + ": " + error->message;
         layers->replay_ = std::move(std::get<KeyScript>(script));
     }

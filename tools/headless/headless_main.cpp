@@ -6,11 +6,11 @@
 #include <charconv>
 #include <cstdint>
 #include <exception>
-#include <fstream>
 #include <iostream>
 #include <string>
 #include <string_view>
 
+#include "console/script/script_file.h"
 #include "flow/command_line.h"
 #include "headless/headless_run.h"
 
@@ -88,16 +88,15 @@ int main(int argc, char** argv) {
     }
 
     try {
-        std::ifstream file;
+        nuv::ScriptFile file;
         if (scriptPath != "-") {
-            file.open(scriptPath);
+            file = nuv::OpenScriptFile(scriptPath);
             if (!file) {
                 std::cerr << "nuv-headless: cannot read script \"" << scriptPath << "\"\n";
                 return 2;
             }
         }
-        std::istream& in = scriptPath == "-" ? std::cin : file;
-        auto read = nuv::ReadScript(in);
+        auto read = nuv::ReadScriptFile(file ? file.get() : stdin);
         if (const auto* error = std::get_if<nuv::ScriptError>(&read)) {
             std::cerr << "nuv-headless: " << scriptPath << ": " << error->message << "\n";
             return 2;
