@@ -15,7 +15,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <string>
 #include <thread>
 #include <variant>
@@ -25,6 +24,7 @@
 #include "flow/run_game.h"
 #include "full_row_renderer.h"
 #include "console/script/key_script.h"
+#include "console/script/script_file.h"
 #include "ncurses_renderer.h"
 #include "output_floor.h"
 #include "playfield/game_state.h"
@@ -164,14 +164,17 @@ int main(int argc, char** argv) {
     using namespace nuv::bench;
     const std::string scriptPath = argc > 1 ? argv[1] : NUV_BENCH_SOURCE_DIR "/terminal_game.keys";
     const auto seed = static_cast<std::uint32_t>(argc > 2 ? std::strtoul(argv[2], nullptr, 10) : 1);
-    std::ifstream scriptFile(scriptPath);
-    auto read = nuv::ReadKeyScript(scriptFile);
-    if (!scriptFile.is_open() || std::holds_alternative<nuv::ScriptError>(read)) {
-        std::fprintf(stderr, "%s: %s\n", scriptPath.c_str(),
-                     scriptFile.is_open() ? std::get<nuv::ScriptError>(read).message.c_str() : "cannot be read");
+    const nuv::ScriptFile scriptFile = nuv::OpenScriptFile(scriptPath);
+    if (!scriptFile) {
+        std::fprintf(stderr, "%s: cannot be read\n", scriptPath.c_str());
         return 1;
     }
-    const auto& script = std::get<std::vector<nuv::ScriptedKey>>(read);
+    auto read = nuv::ReadScriptFile(scriptFile.get());
+    if (const auto* error = std::get_if<nuv::ScriptError>(&read)) {
+        std::fprintf(stderr, "%s: %s\n", scriptPath.c_str(), error->message.c_str());
+        return 1;
+    }
+    const auto& script = std::get<nuv::KeyScript>(read).keys;
     // ncurses draws the code page 437 glyphs as their Unicode characters, as the backend does.
     if (std::setlocale(LC_ALL, "C.UTF-8") == nullptr) std::setlocale(LC_ALL, "");
 

@@ -7,7 +7,6 @@
 // The game (not a replay, whose keys are the viewer's) runs through the hold
 // layer, as on a terminal: pause, help, and the wait for a key after the page
 // was hidden or too small.
-#include <sstream>
 #include <variant>
 
 #include "base/message_text.h"
@@ -35,8 +34,7 @@ void RunProgram(nuv::ConsolePlatform& console, const nuv::GameOptions& game) {
 // Shows a recording; false, with the fault said on the page, when it is no recording.
 bool Replay(nuv::web::WebConsole& console, const nuv::web::WebConsole::Recording& recording,
             const nuv::PageQuery& query) {
-    std::istringstream text(recording.text);
-    const auto read = nuv::ReadScript(text);
+    const auto read = nuv::ReadScript(recording.text);
     if (const auto* error = std::get_if<nuv::ScriptError>(&read)) {
         console.ShowMessage(nuv::EscapeToken(recording.name) + ": " + error->message + "; not played.");
         return false;

@@ -2,10 +2,10 @@
 
 #include <cerrno>
 #include <filesystem>
-#include <fstream>
 
 #include "base/message_text.h"
 #include "console/console.h"
+#include "console/script/script_file.h"
 
 namespace nuv {
 
@@ -15,12 +15,11 @@ std::variant<std::unique_ptr<ConsoleLayers>, std::string> ConsoleLayers::Prepare
     if (choice.replayPath) {
         const std::string cannotRead = "cannot read the recording " + QuotedToken(*choice.replayPath) + ": ";
         errno = 0;
-        std::ifstream in(*choice.replayPath, std::ios::binary);
+        const ScriptFile in = OpenScriptFile(*choice.replayPath);
         if (!in) return cannotRead + SystemReason(errno);
-        errno = 0;
-        auto script = ReadScript(in);
+        auto script = ReadScriptFile(in.get());
         if (const auto* error = std::get_if<ScriptError>(&script)) {
-            if (in.bad()) return cannotRead + SystemReason(errno);
+            if (error->lineNumber == 0) return cannotRead + error->message;
             return EscapeToken(*choice.replayPath) + ": " + error->message;
         }
         layers->replay_ = std::move(std::get<KeyScript>(script));

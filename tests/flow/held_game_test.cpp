@@ -4,7 +4,6 @@
 // tell them apart: the same state, screen and tick count after every tick.
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <string>
 #include <variant>
 #include <vector>
@@ -17,6 +16,7 @@
 #include "flow/run_game.h"
 #include "headless/headless_run.h"
 #include "playfield/game_state.h"
+#include "support/file_text.h"
 
 namespace nuv {
 namespace {
@@ -43,8 +43,7 @@ struct InsertedHold {
 };
 
 std::vector<ScriptedKey> BenchGameScript() {
-    std::ifstream file(NUV_SOURCE_DIR "/bench/terminal_game.keys");
-    auto read = ReadKeyScript(file);
+    auto read = ReadKeyScript(testing::ReadFileText(NUV_SOURCE_DIR "/bench/terminal_game.keys"));
     EXPECT_TRUE(std::holds_alternative<std::vector<ScriptedKey>>(read));
     return std::get<std::vector<ScriptedKey>>(read);
 }

@@ -7,8 +7,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <limits>
-#include <sstream>
 #include <string>
+#include <string_view>
 #include <variant>
 #include <vector>
 
@@ -25,22 +25,33 @@ namespace {
         }                                                                            \
     } while (false)
 
-std::variant<std::vector<nuv::ScriptedKey>, nuv::ScriptError> Read(const std::string& text) {
-    std::istringstream in(text);
-    return nuv::ReadKeyScript(in);
+std::variant<std::vector<nuv::ScriptedKey>, nuv::ScriptError> Read(std::string_view text) {
+    return nuv::ReadKeyScript(text);
 }
 
-std::vector<std::string> Lines(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
+// The text's lines without their newlines; a last line needs none.
+std::vector<std::string_view> Lines(std::string_view text) {
+    std::vector<std::string_view> lines;
+    while (!text.empty()) {
+        const std::size_t newline = text.find('\n');
+        lines.push_back(text.substr(0, newline));
+        text.remove_prefix(newline == std::string_view::npos ? text.size() : newline + 1);
+    }
     return lines;
+}
+
+// A byte that would act on the terminal showing the message: C0, DEL, or the
+// lead of a C1 control's two-byte form.
+bool IsControl(std::string_view message, std::size_t at) {
+    const auto byte = static_cast<unsigned char>(message[at]);
+    return byte < 0x20 || byte == 0x7f ||
+           (byte == 0xc2 && at + 1 < message.size() && static_cast<unsigned char>(message[at + 1]) <= 0x9f);
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    const std::string text(reinterpret_cast<const char*>(data), size);
+    const std::string_view text(reinterpret_cast<const char*>(data), size);
     const auto result = Read(text);
     if (const auto* keys = std::get_if<std::vector<nuv::ScriptedKey>>(&result)) {
         for (const nuv::ScriptedKey& key : *keys) {
@@ -58,16 +69,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     }
     const auto& error = std::get<nuv::ScriptError>(result);
-    const std::vector<std::string> lines = Lines(text);
-    Require(error.lineNumber >= 1 && static_cast<std::size_t>(error.lineNumber) <= lines.size());
+    const std::vector<std::string_view> lines = Lines(text);
+    Require(error.lineNumber >= 1 && error.lineNumber <= lines.size());
     Require(error.message.rfind("line " + std::to_string(error.lineNumber) + ": ", 0) == 0);
     Require(error.message.find('\n') == std::string::npos);
     // Nothing of the script reaches the terminal that shows the message as a control byte.
-    for (const char c : error.message) Require(c >= 0x20 && c < 0x7f);
+    for (std::size_t at = 0; at < error.message.size(); ++at) Require(!IsControl(error.message, at));
     // The named line is bad on its own, and the lines before it are not.
     Require(std::holds_alternative<nuv::ScriptError>(Read(lines[error.lineNumber - 1])));
     std::string before;
-    for (int i = 0; i + 1 < error.lineNumber; ++i) before += lines[i] + "\n";
+    for (std::uint64_t i = 0; i + 1 < error.lineNumber; ++i) (before += lines[i]) += '\n';
     Require(std::holds_alternative<std::vector<nuv::ScriptedKey>>(Read(before)));
     return 0;
 }

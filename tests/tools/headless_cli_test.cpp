@@ -147,6 +147,26 @@ TEST(HeadlessCommandLine, ABadScriptLineIsNamedAndNothingRuns) {
     std::remove(path.c_str());
 }
 
+// A script whose first line never ends is refused once the line passes the
+// reader's limit: one line of error, and no more of the input read than that
+// limit and a block (the rest of a 10 MiB stream is left in its pipe).
+TEST(HeadlessCommandLine, AnEndlessLineIsRefusedAtOnce) {
+    const Outcome endless = RunHeadless("/dev/zero");
+    EXPECT_EQ(endless.exitCode, 2);
+    EXPECT_NE(endless.err.find("/dev/zero: line 1: longer than 65536 bytes\n"), std::string::npos) << endless.err;
+    EXPECT_EQ(endless.err.find('\n'), endless.err.size() - 1);
+    EXPECT_TRUE(endless.out.empty());
+
+    constexpr long kStream = 10L << 20;
+    const std::string left = TempPath("left"), err = TempPath("err");
+    const std::string command = "head -c " + std::to_string(kStream) + " /dev/zero | { " + NUV_BINARY_DIR +
+                                "/nuv-headless - 2>" + err + "; wc -c >" + left + "; }";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    EXPECT_NE(ReadFile(err).find("-: line 1: longer than 65536 bytes"), std::string::npos) << ReadFile(err);
+    const long unread = std::stol(ReadFile(left));
+    EXPECT_GT(unread, kStream - (1L << 20)) << "the reader took " << kStream - unread << " bytes";
+}
+
 TEST(HeadlessCommandLine, AScriptFileAndStandardInputPlayTheSameGame) {
     const std::string script = "10 2\n20 Right\n700 Esc\n";
     const std::string path = TempPath("script");

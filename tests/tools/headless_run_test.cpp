@@ -20,8 +20,7 @@ struct HeadlessOutput {
 };
 
 HeadlessOutput RunScript(const std::string& scriptText, RunOptions options = {}) {
-    std::istringstream in(scriptText);
-    auto script = ReadKeyScript(in);
+    auto script = ReadKeyScript(scriptText);
     HeadlessOutput run;
     std::ostringstream out;
     run.result = RunHeadless(options, std::get<std::vector<ScriptedKey>>(script), out);
@@ -147,9 +146,8 @@ TEST(HeadlessRun, OneSeedAndOneScriptAlwaysGiveTheSameGame) {
     options.trace = true;
     std::string outputs[2];
     for (std::string& output : outputs) {
-        std::istringstream in(script);
         std::ostringstream out;
-        RunHeadless(options, std::get<std::vector<ScriptedKey>>(ReadKeyScript(in)), out);
+        RunHeadless(options, std::get<std::vector<ScriptedKey>>(ReadKeyScript(script)), out);
         output = out.str();
     }
     EXPECT_EQ(outputs[0], outputs[1]);

@@ -4,16 +4,14 @@
 
 #include <gtest/gtest.h>
 
-#include <sstream>
+#include <optional>
 #include <string>
+#include <string_view>
 
 namespace nuv::headless {
 namespace {
 
-std::variant<std::vector<ScriptedKey>, ScriptError> Read(const std::string& text) {
-    std::istringstream in(text);
-    return ReadKeyScript(in);
-}
+std::variant<std::vector<ScriptedKey>, ScriptError> Read(const std::string& text) { return ReadKeyScript(text); }
 
 struct KeyCase {
     const char* written;
@@ -149,8 +147,7 @@ TEST(KeyScript, AKeyIsWrittenAsTheTextThatGivesItBack) {
 // cut short where the program writing it stopped and is left out. Other
 // scripts keep a last line without newline.
 TEST(KeyScript, ARecordingsHeadAndItsCutLastLine) {
-    std::istringstream recording("# nuv recording 1\n# seed 4294967295\n# speed 2\n10 Up\n20 Do");
-    const auto read = ReadScript(recording);
+    const auto read = ReadScript("# nuv recording 1\n# seed 4294967295\n# speed 2\n10 Up\n20 Do");
     ASSERT_TRUE(std::holds_alternative<KeyScript>(read));
     const KeyScript& script = std::get<KeyScript>(read);
     EXPECT_TRUE(script.recording);
@@ -158,43 +155,48 @@ TEST(KeyScript, ARecordingsHeadAndItsCutLastLine) {
     EXPECT_EQ(script.speed, 2);
     EXPECT_EQ(script.keys.size(), 1u);
 
-    std::istringstream plain("# seed 3\n10 Up\n20 Down");
-    const auto plainRead = ReadScript(plain);
+    const auto plainRead = ReadScript("# seed 3\n10 Up\n20 Down");
     ASSERT_TRUE(std::holds_alternative<KeyScript>(plainRead));
     EXPECT_EQ(std::get<KeyScript>(plainRead).keys.size(), 2u);
     EXPECT_EQ(std::get<KeyScript>(plainRead).seed, 3u);
     EXPECT_FALSE(std::get<KeyScript>(plainRead).speed.has_value());
 
     // After the first event the head is over: such comments are only comments.
-    std::istringstream late("10 Up\n# seed x\n# speed 9\n");
-    const auto lateRead = ReadScript(late);
+    const auto lateRead = ReadScript("10 Up\n# seed x\n# speed 9\n");
     ASSERT_TRUE(std::holds_alternative<KeyScript>(lateRead));
     EXPECT_FALSE(std::get<KeyScript>(lateRead).seed.has_value());
 }
 
 struct BadLineCase {
-    const char* script;
-    int line;
-    const char* says;
+    std::string script;
+    std::uint64_t line;
+    std::string says;
 };
 
+const std::string kTimeRange = "a whole number from 0 to 1000000000000000";
+
 TEST(KeyScript, ABadLineIsNamedByItsNumber) {
-    constexpr BadLineCase kCases[] = {
-        {"10 a\nx a\n", 2, "line 2: bad time"},
+    const std::string longToken(1000, 'x');
+    const BadLineCase kCases[] = {
+        {"10 a\nx a\n", 2,
+         "line 2: bad time \"x\" (" + kTimeRange + ", or <ms>:<query> with the query from 1 to 1000000000000000)"},
         {"-5 a\n", 1, "line 1: bad time"},
         {"1.5 a\n", 1, "line 1: bad time"},
         {"99999999999999999999999 a\n", 1, "line 1: bad time"},
+        {"1000000000000001 a\n", 1, "line 1: bad time \"1000000000000001\""},
         {"# c\n\n10\n", 3, "line 3: missing key"},
         {"10 Bogus\n", 1, "line 1: unknown key"},
         {"10 ab\n", 1, "line 1: unknown key"},
         {"10 Shift+\n", 1, "line 1: unknown key"},
         {"10 Meta+a\n", 1, "line 1: unknown key"},
-        {"10 a -1\n", 1, "line 1: bad hold time"},
-        {"10 a 5 6\n", 1, "line 1: unexpected text"},
-        {"10 \xc3\xa9\n", 1, "line 1: unknown key \"\\xc3\\xa9\""},
-        // Control bytes of a bad token never reach the terminal as they are.
+        {"10 a -1\n", 1, "line 1: bad hold time \"-1\" (" + kTimeRange + ", \"down\" or \"up\")"},
+        {"10 a 5 6\n", 1, "line 1: unexpected text \"6\" after the event"},
+        // Valid UTF-8 is shown as it is; control bytes of a bad token never
+        // reach the terminal as they are, and a huge token costs a short line.
+        {"10 \xc3\xa9\n", 1, "line 1: unknown key \"\xc3\xa9\""},
         {"10 \x1b]2;x\x07\n", 1, "line 1: unknown key \"\\x1b]2;x\\x07\""},
         {"\x1b[2J a\n", 1, "line 1: bad time \"\\x1b[2J\""},
+        {"10 " + longToken + "\n", 1, "line 1: unknown key \"" + longToken.substr(0, 60) + "...\""},
         {"10:0 a\n", 1, "line 1: bad time \"10:0\""},
         {"10: a\n", 1, "line 1: bad time"},
         {"10:2:3 a\n", 1, "line 1: bad time"},
@@ -204,20 +206,111 @@ TEST(KeyScript, ABadLineIsNamedByItsNumber) {
         {"10 Raw(1,2,3)\n", 1, "line 1: unknown key"},
         {"10 Raw(1,2,256,0)\n", 1, "line 1: unknown key"},
         {"10 Shift+Raw(1,2,3,4)\n", 1, "line 1: unknown key"},
-        {"# seed 4294967296\n", 1, "line 1: bad seed \"4294967296\""},
+        {"# seed 4294967296\n", 1, "line 1: bad seed \"4294967296\" (a whole number from 0 to 4294967295)"},
         {"# seed -1\n", 1, "line 1: bad seed"},
-        {"# seed 1 2\n", 1, "line 1: bad seed"},
-        {"# speed 0\n", 1, "line 1: bad speed \"0\""},
+        {"# seed\n", 1, "line 1: bad seed \"\""},
+        // A good value with more behind it: the extra field is the fault.
+        {"# seed 5 6\n", 1, "line 1: unexpected text \"6\" after the seed"},
+        {"# seed x 6\n", 1, "line 1: bad seed \"x\""},
+        {"# speed 0\n", 1, "line 1: bad speed \"0\" (a whole number from 1 to 5)"},
+        {"# speed 6\n", 1, "line 1: bad speed \"6\""},
+        {"# speed 3 fast\n", 1, "line 1: unexpected text \"fast\" after the speed"},
         {"# nuv recording 2\n10 a\n", 1, "line 1: a recording of format \"2\""},
+        // Only the first line may start with a byte-order mark.
+        {"10 a\n\xef\xbb\xbf" "20 b\n", 2, "line 2: bad time \"\xef\xbb\xbf" "20\""},
+        // A line past the limit is refused, whatever follows, by its number.
+        {"10 a\n\n" + std::string(kScriptLineLimit + 1, ' ') + "\n20 b\n", 3, "line 3: longer than 65536 bytes"},
+        {"10 a\n" + std::string(kScriptLineLimit * 4, '0'), 2, "line 2: longer than 65536 bytes"},
     };
     for (const BadLineCase& c : kCases) {
-        SCOPED_TRACE(c.script);
+        SCOPED_TRACE(c.script.substr(0, 40));
         const auto script = Read(c.script);
         ASSERT_TRUE(std::holds_alternative<ScriptError>(script));
         const ScriptError& error = std::get<ScriptError>(script);
         EXPECT_EQ(error.lineNumber, c.line);
         EXPECT_EQ(error.message.rfind(c.says, 0), 0u) << error.message;
+        EXPECT_EQ(error.message.find('\n'), std::string::npos);
+        EXPECT_LT(error.message.size(), 200u);
     }
+}
+
+struct GoodTextCase {
+    const char* name;
+    std::string text;
+    std::size_t keys;
+    std::optional<std::uint32_t> seed;
+    bool recording;
+};
+
+// Texts as editors and other systems save them: a byte-order mark before the
+// first line, CR LF line ends, a line at the very limit, a last line without
+// its newline.
+TEST(KeyScript, TextsAsEditorsSaveThemRead) {
+    const std::string atLimit = "10 a" + std::string(kScriptLineLimit - 4, ' ');
+    const GoodTextCase kCases[] = {
+        {"mark before a head", "\xef\xbb\xbf# seed 3\n10 a\n", 1, 3u, false},
+        {"mark before a recording", "\xef\xbb\xbf# nuv recording 1\n# seed 9\n10 a\n20 b", 1, 9u, true},
+        {"mark before an event", "\xef\xbb\xbf" "10 a\n", 1, std::nullopt, false},
+        {"a mark alone", "\xef\xbb\xbf", 0, std::nullopt, false},
+        {"CR LF", "# seed 4\r\n10 a\r\n20 b 5\r\n", 2, 4u, false},
+        {"a line at the limit", atLimit + "\n" + atLimit, 2, std::nullopt, false},
+    };
+    for (const GoodTextCase& c : kCases) {
+        SCOPED_TRACE(c.name);
+        const auto read = ReadScript(c.text);
+        ASSERT_TRUE(std::holds_alternative<KeyScript>(read)) << std::get<ScriptError>(read).message;
+        const KeyScript& script = std::get<KeyScript>(read);
+        EXPECT_EQ(script.keys.size(), c.keys);
+        EXPECT_EQ(script.seed, c.seed);
+        EXPECT_EQ(script.recording, c.recording);
+    }
+}
+
+// What a script says must not depend on where the blocks of its file end.
+TEST(KeyScript, PiecesReadAsTheWholeText) {
+    const std::string kTexts[] = {
+        "\xef\xbb\xbf# nuv recording 1\r\n# seed 12\n# speed 3\n10 a\n\n20:2 Up 5:3\n30 b down\n40 b up\n50 Do",
+        "10 a\n20 b\n30 c",
+        "10 a\n20 Bogus\n30 c\n",
+        "10 a\n" + std::string(kScriptLineLimit + 1, '0') + "\n",
+    };
+    auto describe = [](std::variant<KeyScript, ScriptError> read) {
+        if (const auto* error = std::get_if<ScriptError>(&read)) return error->message;
+        const KeyScript& script = std::get<KeyScript>(read);
+        std::string text = std::to_string(script.seed.value_or(0)) + " " + std::to_string(script.speed.value_or(0)) +
+                           (script.recording ? " recording" : "");
+        for (const ScriptedKey& key : script.keys) {
+            text += " " + ScriptTimeText(key.PressTime()) + ":" + ScriptKeyText(key.key) + ":" +
+                    ScriptTimeText(key.ReleaseTime()) + ":" + std::to_string(static_cast<int>(key.part));
+        }
+        return text;
+    };
+    for (const std::string& text : kTexts) {
+        const std::string whole = describe(ReadScript(text));
+        for (const std::size_t size : {1, 2, 3, 5, 64}) {
+            SCOPED_TRACE(text.substr(0, 20) + " in pieces of " + std::to_string(size));
+            KeyScriptReader reader;
+            for (std::size_t at = 0; at < text.size() && reader.Add(std::string_view(text).substr(at, size));) {
+                at += size;
+            }
+            EXPECT_EQ(describe(std::move(reader).Finish()), whole);
+        }
+    }
+}
+
+// A source that never ends its first line is refused once the limit has
+// passed, so that the reader holds no more of it than that.
+TEST(KeyScript, AnEndlessLineIsRefusedOnceItPassesTheLimit) {
+    const std::string piece(1000, '0');
+    KeyScriptReader reader;
+    std::size_t given = 0;
+    while (reader.Add(piece)) {
+        given += piece.size();
+        ASSERT_LE(given, kScriptLineLimit) << "still reading";
+    }
+    const auto read = std::move(reader).Finish();
+    ASSERT_TRUE(std::holds_alternative<ScriptError>(read));
+    EXPECT_EQ(std::get<ScriptError>(read).message, "line 1: longer than 65536 bytes");
 }
 
 }  // namespace

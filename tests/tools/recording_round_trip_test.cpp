@@ -70,8 +70,7 @@ struct Recorded {
 
 // Plays `script` on a console beneath a recorder; the recording's text.
 Recorded Record(const std::string& script, std::uint32_t seed) {
-    std::istringstream in(script);
-    auto read = ReadScript(in);
+    auto read = ReadScript(script);
     EXPECT_TRUE(std::holds_alternative<KeyScript>(read)) << std::get<ScriptError>(read).message;
     MemoryConsole real(seed);
     for (const ScriptedKey& line : std::get<KeyScript>(read).keys) real.QueueScripted(line);
@@ -91,8 +90,7 @@ Recorded Record(const std::string& script, std::uint32_t seed) {
 }
 
 GameEndPicture Replay(const std::string& recording) {
-    std::istringstream in(recording);
-    auto read = ReadScript(in);
+    auto read = ReadScript(recording);
     EXPECT_TRUE(std::holds_alternative<KeyScript>(read)) << std::get<ScriptError>(read).message;
     const KeyScript& script = std::get<KeyScript>(read);
     EXPECT_TRUE(script.recording);

@@ -7,7 +7,6 @@
 
 #include <gtest/gtest.h>
 
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -40,8 +39,7 @@ struct Shown {
 };
 
 Shown Show(const std::vector<ViewerKey>& keys) {
-    std::istringstream in(kRecording);
-    const KeyScript recording = std::get<KeyScript>(ReadScript(in));
+    const KeyScript recording = std::get<KeyScript>(ReadScript(kRecording));
     MemoryConsole terminal(0);
     for (const ViewerKey& key : keys) terminal.QueueKey(key.at, *UsKeyEvent(key.key));
     ResetGameState();

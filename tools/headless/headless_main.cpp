@@ -7,12 +7,12 @@
 #include <charconv>
 #include <cstdint>
 #include <exception>
-#include <fstream>
 #include <iostream>
 #include <string>
 #include <string_view>
 
 #include "base/message_text.h"
+#include "console/script/script_file.h"
 #include "flow/command_line.h"
 #include "headless/headless_run.h"
 
@@ -97,24 +97,22 @@ int main(int argc, char** argv) {
     }
 
     try {
-        std::ifstream file;
+        nuv::ScriptFile file;
         if (scriptPath != "-") {
             errno = 0;
-            file.open(scriptPath);
+            file = nuv::OpenScriptFile(scriptPath);
             if (!file) {
                 std::cerr << "nuv-headless: cannot read the script " << nuv::QuotedToken(scriptPath) << ": "
                           << nuv::SystemReason(errno) << "\n";
                 return 2;
             }
         }
-        std::istream& in = scriptPath == "-" ? std::cin : file;
-        errno = 0;
-        auto read = nuv::ReadScript(in);
+        auto read = nuv::ReadScriptFile(file ? file.get() : stdin);
         if (const auto* error = std::get_if<nuv::ScriptError>(&read)) {
             // A read that failed (a folder, a device gone) is named with the system's reason.
-            if (in.bad()) {
+            if (error->lineNumber == 0) {
                 std::cerr << "nuv-headless: cannot read the script " << nuv::QuotedToken(scriptPath) << ": "
-                          << nuv::SystemReason(errno) << "\n";
+                          << error->message << "\n";
             } else {
                 std::cerr << "nuv-headless: " << nuv::EscapeToken(scriptPath) << ": " << error->message << "\n";
             }

@@ -277,8 +277,7 @@ std::string ScriptLine(const nuv::soak::TimedKey& key) {
 }
 
 std::vector<nuv::ScriptedKey> ParseScript(const std::string& text) {
-    std::istringstream in(text);
-    auto parsed = nuv::ReadKeyScript(in);
+    auto parsed = nuv::ReadKeyScript(text);
     if (const auto* error = std::get_if<nuv::ScriptError>(&parsed)) {
         // The generator writes only what the reader takes: this is a fault of the soak itself.
         throw std::runtime_error("generated script rejected: " + error->message);

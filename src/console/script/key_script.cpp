@@ -3,8 +3,9 @@
 #include <algorithm>
 #include <charconv>
 #include <limits>
-#include <sstream>
+#include <utility>
 
+#include "base/message_text.h"
 #include "console/us_keyboard.h"
 
 namespace nuv {
@@ -75,39 +76,33 @@ bool SameFields(const ConsoleKeyEvent& a, const ConsoleKeyEvent& b) {
            a.uChar.AsciiChar == b.uChar.AsciiChar && a.dwControlKeyState == b.dwControlKeyState;
 }
 
-// A token of the script as the error message shows it: in quotes, with every
-// byte that is not printable ASCII written as \xNN, so that a bad script can
-// never send control sequences to the terminal that shows the message.
-std::string Quoted(std::string_view token) {
-    static constexpr char kHex[] = "0123456789abcdef";
-    std::string out = "\"";
-    for (const char c : token) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (byte >= 0x20 && byte < 0x7f) {
-            out += c;
-        } else {
-            out += "\\x";
-            out += kHex[byte >> 4];
-            out += kHex[byte & 0xf];
-        }
+// A token of the script as a message shows it: in quotes, escaped and cut, so
+// that a bad script can never send control sequences to the terminal that
+// shows the message, nor a huge token make a huge line.
+std::string Quoted(std::string_view token) { return "\"" + EscapeToken(token) + "\""; }
+
+// The bytes that part a line's fields: C's white space.
+constexpr std::string_view kBlanks = " \t\n\v\f\r";
+// What an editor may put before the first line of a text it saves as UTF-8.
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
+// The next field of `rest`, taken off its front; empty when no field is left.
+std::string_view TakeField(std::string_view& rest) {
+    const std::size_t start = rest.find_first_not_of(kBlanks);
+    if (start == std::string_view::npos) {
+        rest = {};
+        return {};
     }
-    return out + "\"";
+    rest.remove_prefix(start);
+    const std::size_t end = std::min(rest.find_first_of(kBlanks), rest.size());
+    const std::string_view field = rest.substr(0, end);
+    rest.remove_prefix(end);
+    return field;
 }
 
-// A comment line of a script's head: "# <word> <value>".
-struct HeadComment {
-    std::string word;
-    std::string value;
-    bool extra = false;  // more than one value
-};
-
-HeadComment ReadHeadComment(const std::string& line) {
-    std::istringstream fields(line.substr(line.find('#') + 1));
-    HeadComment comment;
-    std::string more;
-    fields >> comment.word >> comment.value;
-    comment.extra = static_cast<bool>(fields >> more);
-    return comment;
+const std::string& TimeRangeText() {
+    static const std::string text = "a whole number from 0 to " + std::to_string(kLargestTime);
+    return text;
 }
 
 }  // namespace
@@ -166,83 +161,120 @@ std::string ScriptTimeText(ScriptTime time) {
     return text;
 }
 
-std::variant<KeyScript, ScriptError> ReadScript(std::istream& in) {
-    KeyScript script;
-    std::string line;
-    for (int lineNumber = 1; std::getline(in, line); ++lineNumber) {
-        // A recording ends with a whole line; a line without its newline is where
-        // the program writing it stopped.
-        if (script.recording && in.eof()) break;
-        std::istringstream fields(line);
-        std::string time;
-        std::string name;
-        std::string third;
-        std::string extra;
-        auto fail = [&](const std::string& why) {
-            return ScriptError{lineNumber, "line " + std::to_string(lineNumber) + ": " + why};
-        };
-        if (!(fields >> time)) continue;
-        if (time[0] == '#') {
-            if (!script.keys.empty()) continue;
-            const HeadComment head = ReadHeadComment(line);
-            if (head.word == "seed") {
-                std::uint32_t seed = 0;
-                if (head.extra || !ParseNumber(head.value, seed)) {
-                    return fail("bad seed " + Quoted(head.value) + " (a whole number from 0 to 4294967295)");
-                }
-                script.seed = seed;
-            } else if (head.word == "speed") {
-                int speed = 0;
-                if (head.extra || !ParseNumber(head.value, speed) || speed < 1 || speed > 5) {
-                    return fail("bad speed " + Quoted(head.value) + " (1 to 5)");
-                }
-                script.speed = speed;
-            } else if (head.word == "nuv" && head.value == "recording") {
-                std::istringstream words(line.substr(line.find('#') + 1));
-                std::string skip;
-                std::string format;
-                words >> skip >> skip >> format;
-                if (format != std::to_string(kRecordingFormat)) {
-                    return fail("a recording of format " + Quoted(format) +
-                                ", which this program does not read (it reads " + std::to_string(kRecordingFormat) +
-                                ")");
-                }
-                script.recording = true;
-                if (in.eof()) break;
-            }
-            continue;
+bool KeyScriptReader::Add(std::string_view piece) {
+    while (!error_) {
+        const std::size_t newline = piece.find('\n');
+        const std::string_view part = piece.substr(0, newline);
+        if (unfinished_.size() + part.size() > kScriptLineLimit) {
+            ++lineNumber_;
+            Fail("longer than " + std::to_string(kScriptLineLimit) + " bytes");
+            break;
         }
-        ScriptedKey scripted;
-        if (!ParseTime(time, scripted.timeMs, scripted.timeQuery)) {
-            return fail("bad time " + Quoted(time) + " (a whole number >= 0, or <ms>:<query> with the query >= 1)");
+        if (newline == std::string_view::npos) {
+            unfinished_.append(part);
+            break;
         }
-        if (!(fields >> name)) return fail("missing key after the time");
-        if (name == kOtherEvent) {
-            scripted.part = ScriptedPart::Other;
-        } else if (!ParseScriptKey(name, scripted.key)) {
-            return fail("unknown key " + Quoted(name));
+        if (unfinished_.empty()) {
+            ReadLine(part, false);
+        } else {
+            unfinished_.append(part);
+            ReadLine(unfinished_, false);
+            unfinished_.clear();
         }
-        if (fields >> third) {
-            if (scripted.part == ScriptedPart::Other)
-                return fail("unexpected text " + Quoted(third) + " after the event");
-            if (third == "down") {
-                scripted.part = ScriptedPart::Press;
-            } else if (third == "up") {
-                scripted.part = ScriptedPart::Release;
-            } else if (!ParseTime(third, scripted.holdMs, scripted.holdQuery)) {
-                return fail("bad hold time " + Quoted(third) + " (a whole number >= 0, \"down\" or \"up\")");
-            }
-        }
-        if (fields >> extra) return fail("unexpected text " + Quoted(extra) + " after the event");
-        script.keys.push_back(scripted);
+        piece.remove_prefix(newline + 1);
     }
-    if (in.bad()) return ScriptError{0, "the script could not be read"};
-    return script;
+    return !error_;
 }
 
-std::variant<std::vector<ScriptedKey>, ScriptError> ReadKeyScript(std::istream& in) {
-    auto script = ReadScript(in);
-    if (auto* error = std::get_if<ScriptError>(&script)) return *error;
+std::variant<KeyScript, ScriptError> KeyScriptReader::Finish() && {
+    if (!error_ && !unfinished_.empty()) ReadLine(unfinished_, true);
+    if (error_) return std::move(*error_);
+    return std::move(script_);
+}
+
+void KeyScriptReader::Fail(std::string why) {
+    error_ = ScriptError{lineNumber_, "line " + std::to_string(lineNumber_) + ": " + std::move(why)};
+}
+
+void KeyScriptReader::ReadLine(std::string_view line, bool last) {
+    ++lineNumber_;
+    if (lineNumber_ == 1 && line.starts_with(kByteOrderMark)) line.remove_prefix(kByteOrderMark.size());
+    // A recording ends with a whole line; a line without its newline is where
+    // the program writing it stopped.
+    if (script_.recording && last) return;
+    std::string_view fields = line;
+    const std::string_view time = TakeField(fields);
+    if (time.empty()) return;
+    if (time[0] == '#') {
+        if (script_.keys.empty()) ReadHeadLine(line.substr(line.find('#') + 1));
+        return;
+    }
+    ScriptedKey scripted;
+    if (!ParseTime(time, scripted.timeMs, scripted.timeQuery)) {
+        return Fail("bad time " + Quoted(time) + " (" + TimeRangeText() + ", or <ms>:<query> with the query from 1 to " +
+                    std::to_string(kLargestTime) + ")");
+    }
+    const std::string_view name = TakeField(fields);
+    if (name.empty()) return Fail("missing key after the time");
+    if (name == kOtherEvent) {
+        scripted.part = ScriptedPart::Other;
+    } else if (!ParseScriptKey(name, scripted.key)) {
+        return Fail("unknown key " + Quoted(name));
+    }
+    if (const std::string_view third = TakeField(fields); !third.empty()) {
+        if (scripted.part == ScriptedPart::Other) return Fail("unexpected text " + Quoted(third) + " after the event");
+        if (third == "down") {
+            scripted.part = ScriptedPart::Press;
+        } else if (third == "up") {
+            scripted.part = ScriptedPart::Release;
+        } else if (!ParseTime(third, scripted.holdMs, scripted.holdQuery)) {
+            return Fail("bad hold time " + Quoted(third) + " (" + TimeRangeText() + ", \"down\" or \"up\")");
+        }
+    }
+    if (const std::string_view extra = TakeField(fields); !extra.empty()) {
+        return Fail("unexpected text " + Quoted(extra) + " after the event");
+    }
+    script_.keys.push_back(scripted);
+}
+
+// A comment line of the head, after its "#": "seed N", "speed N" or "nuv
+// recording <format>"; any other comment says nothing to the reader.
+void KeyScriptReader::ReadHeadLine(std::string_view comment) {
+    const std::string_view word = TakeField(comment);
+    const std::string_view value = TakeField(comment);
+    const std::string_view more = TakeField(comment);
+    if (word == "seed" || word == "speed") {
+        const bool isSeed = word == "seed";
+        std::uint32_t number = 0;
+        const bool inRange = ParseNumber(value, number) && (isSeed || (number >= 1 && number <= 5));
+        if (!inRange) {
+            return Fail("bad " + std::string(word) + " " + Quoted(value) +
+                        (isSeed ? " (a whole number from 0 to 4294967295)" : " (a whole number from 1 to 5)"));
+        }
+        if (!more.empty()) return Fail("unexpected text " + Quoted(more) + " after the " + std::string(word));
+        if (isSeed) {
+            script_.seed = number;
+        } else {
+            script_.speed = static_cast<int>(number);
+        }
+    } else if (word == "nuv" && value == "recording") {
+        if (more != std::to_string(kRecordingFormat)) {
+            return Fail("a recording of format " + Quoted(more) + ", which this program does not read (it reads " +
+                        std::to_string(kRecordingFormat) + ")");
+        }
+        script_.recording = true;
+    }
+}
+
+std::variant<KeyScript, ScriptError> ReadScript(std::string_view text) {
+    KeyScriptReader reader;
+    reader.Add(text);
+    return std::move(reader).Finish();
+}
+
+std::variant<std::vector<ScriptedKey>, ScriptError> ReadKeyScript(std::string_view text) {
+    auto script = ReadScript(text);
+    if (auto* error = std::get_if<ScriptError>(&script)) return std::move(*error);
     return std::move(std::get<KeyScript>(script).keys);
 }
 

@@ -18,8 +18,8 @@
 // event that is not a key (one event, no release).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
-#include <istream>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -55,8 +55,8 @@ struct ScriptedKey {
 };
 
 struct ScriptError {
-    int lineNumber = 0;
-    std::string message;  // "line N: ..."
+    std::uint64_t lineNumber = 0;  // 0 when the fault is no line's (the file could not be read)
+    std::string message;           // "line N: ..."
 };
 
 // A whole script with what its head says about the run.
@@ -72,6 +72,12 @@ struct KeyScript {
 
 inline constexpr int kRecordingFormat = 1;
 
+// The longest line a script may have, in bytes without its newline. No line
+// of a script or a recording comes near it; a longer one is refused as soon as
+// it is seen, so that a reader never holds more than this of a line (a device
+// that never ends its first line, like /dev/zero, costs this much and no more).
+inline constexpr std::size_t kScriptLineLimit = 64 * 1024;
+
 // Parses a key name with optional "Shift+", "Ctrl+" and "Alt+" prefixes, or a
 // "Raw(...)" key.
 bool ParseScriptKey(std::string_view text, ConsoleKeyEvent& key);
@@ -81,9 +87,33 @@ std::string ScriptKeyText(const ConsoleKeyEvent& key);
 // "<ms>" or "<ms>:<query>".
 std::string ScriptTimeText(ScriptTime time);
 
+// Reads a script in pieces as they come (blocks of a file, or the whole text
+// at once), a line at a time: a line is read as soon as its newline is there,
+// and only the unfinished line is kept between pieces. Events are kept in the
+// order of their lines; the input queue orders them by time.
+class KeyScriptReader {
+public:
+    // Reads the lines that `piece` completes; false once a line was bad, after
+    // which the rest of the text need not be given.
+    bool Add(std::string_view piece);
+    // The end of the text: the script, or the first bad line's error.
+    std::variant<KeyScript, ScriptError> Finish() &&;
+
+private:
+    // One line without its newline; `last` when the text ended without one.
+    void ReadLine(std::string_view line, bool last);
+    void ReadHeadLine(std::string_view comment);
+    void Fail(std::string why);
+
+    KeyScript script_;
+    std::optional<ScriptError> error_;
+    std::string unfinished_;  // the line that the pieces so far began, never past the limit
+    std::uint64_t lineNumber_ = 0;
+};
+
 // Reads a whole script; the first bad line ends the reading with its error.
-std::variant<KeyScript, ScriptError> ReadScript(std::istream& in);
+std::variant<KeyScript, ScriptError> ReadScript(std::string_view text);
 // The events alone, for callers that need no head.
-std::variant<std::vector<ScriptedKey>, ScriptError> ReadKeyScript(std::istream& in);
+std::variant<std::vector<ScriptedKey>, ScriptError> ReadKeyScript(std::string_view text);
 
 }  // namespace nuv

@@ -8,10 +8,18 @@ namespace nuv {
 TimedInputQueue::TimedInputQueue(std::function<void(std::int64_t, bool)> onMoved, std::function<void()> onNothingLeft)
     : onMoved_(std::move(onMoved)), onNothingLeft_(std::move(onNothingLeft)) {}
 
-void TimedInputQueue::Queue(ScriptTime at, const ConsoleInputEvent& event) {
-    const auto later = std::upper_bound(events_.begin() + static_cast<std::ptrdiff_t>(next_), events_.end(), at,
-                                        [](const ScriptTime& t, const TimedEvent& queued) { return t < queued.at; });
-    events_.insert(later, TimedEvent{at, event});
+void TimedInputQueue::Queue(ScriptTime at, const ConsoleInputEvent& event) { events_.push_back({at, event}); }
+
+void TimedInputQueue::Settle() {
+    if (settled_ == events_.size()) return;
+    const auto byMoment = [](const TimedEvent& a, const TimedEvent& b) { return a.at < b.at; };
+    const auto first = events_.begin() + static_cast<std::ptrdiff_t>(next_);
+    const auto middle = events_.begin() + static_cast<std::ptrdiff_t>(settled_);
+    // Both steps are stable, and a merge takes from the first range first:
+    // among equal moments the events stay in the order they were queued in.
+    std::stable_sort(middle, events_.end(), byMoment);
+    std::inplace_merge(first, middle, events_.end(), byMoment);
+    settled_ = events_.size();
 }
 
 void TimedInputQueue::Queue(const ScriptedKey& line) {
@@ -68,6 +76,7 @@ void TimedInputQueue::JumpToNextEvent() {
 void TimedInputQueue::Pass(int milliseconds) { MoveTo(clock_ + std::max(milliseconds, 0), false); }
 
 int TimedInputQueue::PassUntilInput(int milliseconds) {
+    Settle();
     const std::int64_t deadline = clock_ + std::max(milliseconds, 0);
     if (next_ < events_.size() && events_[next_].at.ms < deadline) {
         MoveTo(events_[next_].at.ms, false);
@@ -78,6 +87,7 @@ int TimedInputQueue::PassUntilInput(int milliseconds) {
 }
 
 std::uint32_t TimedInputQueue::Count() {
+    Settle();
     ++query_;
     std::uint32_t count = AvailableCount();
     if (count == 0 && lastCountFoundNone_ && lastCountClock_ == clock_) {
@@ -95,12 +105,14 @@ std::uint32_t TimedInputQueue::Count() {
 }
 
 ConsoleInputEvent TimedInputQueue::Read() {
+    Settle();
     ++query_;
     if (AvailableCount() == 0) JumpToNextEvent();
     return events_[next_++].event;
 }
 
 void TimedInputQueue::Flush() {
+    Settle();
     ++query_;
     while (next_ < events_.size() && Available(events_[next_])) ++next_;
 }

@@ -33,6 +33,9 @@ public:
     TimedInputQueue(std::function<void(std::int64_t clock, bool jumped)> onMoved, std::function<void()> onNothingLeft);
 
     // Queues an event; events of equal moments keep the order of queueing.
+    // Queueing costs no search: the events queued since the game last asked
+    // for input are put in order once, when it next asks, so that a script of
+    // any length in any order of lines costs n log n.
     void Queue(ScriptTime at, const ConsoleInputEvent& event);
     // A script line's events: its press and release, or its one event.
     void Queue(const ScriptedKey& line);
@@ -60,14 +63,18 @@ private:
     // Whether an available event first became available at the query in progress.
     bool ArrivedAtThisQuery() const;
     void MoveTo(std::int64_t ms, bool jumped);
+    // Sorts the events queued since the last call and merges them behind the
+    // queued ones of equal moments.
+    void Settle();
     void JumpToNextEvent();
 
     std::function<void(std::int64_t, bool)> onMoved_;
     std::function<void()> onNothingLeft_;
     std::int64_t clock_ = 0;
     std::int64_t query_ = 0;          // queries so far at this clock value
-    std::vector<TimedEvent> events_;  // sorted by moment; [next_, end) still queued
+    std::vector<TimedEvent> events_;  // [next_, end) still queued, [next_, settled_) sorted by moment
     std::size_t next_ = 0;
+    std::size_t settled_ = 0;
     bool lastCountFoundNone_ = false;
     std::int64_t lastCountClock_ = -1;
 };
