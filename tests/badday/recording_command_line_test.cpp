@@ -85,14 +85,14 @@ TEST_F(RecordingCommandLine, EveryBadInputIsOneLineAndCode2WithTheTerminalUntouc
         {{"--replay", Folder()}, CannotRead(Folder(), "Is a directory")},
         {{"--replay", Folder() + "/\x1b[2J" + std::string(1000, 'r')},
          CannotRead(Folder() + "/\x1b[2J" + std::string(1000, 'r'), "File name too long")},
-        {{"--replay", Write("bad-line.rec", head + "10 5\n\n20 Bogus\n")}, "line 5: unknown key \"Bogus\""},
+        {{"--replay", Write("bad-line.rec", head + "10 5\n\n20 Bogus\n")}, "line 5: unknown key 'Bogus'"},
         {{"--replay", Write("\x1b]0;t\a.rec", head + "20 Bogus\n")},
          EscapeToken(Folder() + "/\x1b]0;t\a.rec") + ": line 3: unknown key"},
         {{"--replay", Write("bad-time.rec", head + "-4 Up\n")}, "line 3: bad time"},
         {{"--replay", Write("big-seed.rec", "# nuv recording 1\n# seed 4294967296\n")}, "line 2: bad seed"},
         {{"--replay", Write("no-seed.rec", "# nuv recording 1\n# seed x\n")}, "line 2: bad seed"},
         {{"--replay", Write("speed.rec", head + "# speed 9\n")}, "line 3: bad speed"},
-        {{"--replay", Write("format.rec", "# nuv recording 2\n")}, "line 1: a recording of format \"2\""},
+        {{"--replay", Write("format.rec", "# nuv recording 2\n")}, "line 1: a recording of format '2'"},
     };
     for (const BadInputCase& c : kCases) {
         SCOPED_TRACE(c.says.substr(0, 100));

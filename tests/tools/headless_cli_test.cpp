@@ -136,7 +136,7 @@ TEST(HeadlessCommandLine, HelpAndVersionPrintWithCode0AndRunNothing) {
 TEST(HeadlessCommandLine, ABadScriptLineIsNamedAndNothingRuns) {
     const Outcome outcome = RunHeadless("-", "10 3\n# fine\n30 Jump\n");
     EXPECT_EQ(outcome.exitCode, 2);
-    EXPECT_NE(outcome.err.find("line 3: unknown key \"Jump\""), std::string::npos) << outcome.err;
+    EXPECT_NE(outcome.err.find("line 3: unknown key 'Jump'"), std::string::npos) << outcome.err;
     EXPECT_TRUE(outcome.out.empty());
     // A file's bad line is named by the file's path, escaped.
     const std::string path = TempPath("bad\x1b[2J.txt");

@@ -79,7 +79,7 @@ bool SameFields(const ConsoleKeyEvent& a, const ConsoleKeyEvent& b) {
 // A token of the script as a message shows it: in quotes, escaped and cut, so
 // that a bad script can never send control sequences to the terminal that
 // shows the message, nor a huge token make a huge line.
-std::string Quoted(std::string_view token) { return "\"" + EscapeToken(token) + "\""; }
+std::string Quoted(std::string_view token) { return QuotedToken(token); }
 
 // The bytes that part a line's fields: C's white space.
 constexpr std::string_view kBlanks = " \t\n\v\f\r";
