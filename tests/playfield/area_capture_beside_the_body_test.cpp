@@ -3,10 +3,12 @@
 // leading into the body. Every walk keeps to the line or the trail it walks,
 // so the capture comes out as the same trail without the join does: the same
 // cells claimed, the same line retired, the trail turned into line and counted,
-// no mark left; only the body cell itself is not claimed.
+// no mark left; only the body cell itself is not claimed. The walks that
+// retire the line and turn the trail into line retrace the marking walks and
+// keep to them past the same arm.
 #include <gtest/gtest.h>
 
-#include <functional>
+#include <optional>
 #include <string>
 
 #include "playfield/capture_fixture.h"
@@ -42,7 +44,8 @@ TEST_F(Capture, EveryWalkKeepsToItsLineOrTrailPastAnArmIntoTheSnakesBody) {
         // beside the body takes its arm from the body's glyph as it is laid.
         std::optional<Position> joinedLine;
         std::uint8_t joinedLineGlyph;
-        CountsByState MendCounts::*walk;  // the walk that meets the join first
+        CountsByState MendCounts::*walk;       // the walk that meets the join first
+        CountsByState MendCounts::*retracing;  // the later walk over the marks it set, if any
         int claimed;
         std::int32_t hand;
     };
@@ -54,13 +57,13 @@ TEST_F(Capture, EveryWalkKeepsToItsLineOrTrailPastAnArmIntoTheSnakesBody) {
     // line and (3, 10) on the trail with the body on their right.
     const Case kCases[] = {
         {"along the trail around the snake's side", {8, 12}, {3, 16}, std::nullopt, 0,
-         &MendCounts::captureSnakeSideTrailKept, kBoxInside, 0},
+         &MendCounts::captureSnakeSideTrailKept, nullptr, kBoxInside, 0},
         {"along the line around the snake's side", {12, 40}, {12, 79}, Position{12, 80}, BoxVL,
-         &MendCounts::captureSnakeSideLineKept, kBoxInside, 0},
+         &MendCounts::captureSnakeSideLineKept, nullptr, kBoxInside, 0},
         {"along the captured region's line, and retiring it", {3, 12}, {12, 79}, Position{12, 80}, BoxVL,
-         &MendCounts::captureRimLineKept, kInteriorCells - kBoxInside - kBoxTrailCells, 1},
+         &MendCounts::captureRimLineKept, &MendCounts::captureRetireKept, kInteriorCells - kBoxInside - kBoxTrailCells, 1},
         {"along the captured region's trail, and turning it into line", {3, 12}, {3, 9}, std::nullopt, 0,
-         &MendCounts::captureRimTrailKept, kInteriorCells - kBoxInside - kBoxTrailCells, 1},
+         &MendCounts::captureRimTrailKept, &MendCounts::captureTrailIntoLineKept, kInteriorCells - kBoxInside - kBoxTrailCells, 1},
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.name);
@@ -85,6 +88,8 @@ TEST_F(Capture, EveryWalkKeepsToItsLineOrTrailPastAnArmIntoTheSnakesBody) {
         if (c.joinedLine) game.playfield[*c.joinedLine].glyph = c.joinedLineGlyph;
         LayClosedTrail(TrailPath(kBox));
         const CountsByState walkBefore = mendCounts.*c.walk;
+        const std::uint64_t allKeptBefore = KeptTotal();
+        const std::uint64_t retracingBefore = c.retracing ? (mendCounts.*c.retracing).counts[SnakeBody] : 0;
         const std::uint64_t unclaimedBefore = mendCounts.captureClosedWithoutClaim.Total();
         const int coveredBefore = game.covered;
         CaptureArea();
@@ -94,8 +99,56 @@ TEST_F(Capture, EveryWalkKeepsToItsLineOrTrailPastAnArmIntoTheSnakesBody) {
         EXPECT_EQ(game.playerHand, c.hand);
         EXPECT_EQ((mendCounts.*c.walk).counts[SnakeBody] - walkBefore.counts[SnakeBody], 1u);
         EXPECT_EQ((mendCounts.*c.walk).Total() - walkBefore.Total(), 1u);
+        if (c.retracing) {
+            EXPECT_EQ((mendCounts.*c.retracing).counts[SnakeBody] - retracingBefore, 1u);
+        }
+        EXPECT_EQ(KeptTotal() - allKeptBefore, c.retracing ? 2u : 1u);
         EXPECT_EQ(mendCounts.captureClosedWithoutClaim.Total(), unclaimedBefore);
         EXPECT_EQ(game.playfield[c.body].state, SnakeBody);
+        ExpectCaptureFinished();
+    }
+}
+
+// After a first capture of the top-left corner the line turns up at (12, 40).
+// A trail set off from that corner to the right, with a body cell below the
+// corner pointing up at it, makes the near end a crossing, and straight across
+// would lead onto the trail itself: the step across the near end takes the
+// line up column 40 instead, as it does without the join: the pocket of rows
+// 2..11 by columns 41..44 is claimed, column 40 and the top border above the
+// pocket are retired, and column 45 and row 12 are line.
+TEST_F(Capture, TheStepAcrossTheNearEndKeepsToTheLineWhereTheBodyMadeItACrossing) {
+    for (const bool joined : {false, true}) {
+        SCOPED_TRACE(joined ? "joined to the body" : "without the join");
+        StartGame();
+        CaptureWith({{1, 40}, {12, 40}, {12, 1}}, {20, 60});
+        if (joined) game.playfield.At(13, 40) = Cell{BoxV, SnakeBody};
+        LayClosedTrail(TrailPath({{12, 40}, {12, 45}, {1, 45}}));
+        ASSERT_EQ(game.playfield.At(12, 40).glyph, joined ? BoxVH : BoxUH);
+        const CountsByState keptBefore = mendCounts.captureRimLineKept;
+        const std::uint64_t unclaimedBefore = mendCounts.captureClosedWithoutClaim.Total();
+        const int coveredBefore = game.covered;
+        CaptureArea();
+
+        EXPECT_EQ(GridStateText({1, 39, 14, 46}),
+                  std::string("CCCCCCLL\n"
+                              "CCCCCCL.\n"
+                              "CCCCCCL.\n"
+                              "CCCCCCL.\n"
+                              "CCCCCCL.\n"
+                              "CCCCCCL.\n"
+                              "CCCCCCL.\n"
+                              "CCCCCCL.\n"
+                              "CCCCCCL.\n"
+                              "CCCCCCL.\n"
+                              "CCCCCCL.\n"
+                              "LLLLLLL.\n") +
+                      (joined ? ".S......\n" : "........\n") + "........");
+        EXPECT_EQ(game.covered - coveredBefore, 40 + 15);
+        EXPECT_EQ(game.playerHand, 0);
+        // The refused cell is the trail's own second cell.
+        EXPECT_EQ(mendCounts.captureRimLineKept.counts[Trail] - keptBefore.counts[Trail], joined ? 1u : 0u);
+        EXPECT_EQ(mendCounts.captureRimLineKept.Total() - keptBefore.Total(), joined ? 1u : 0u);
+        EXPECT_EQ(mendCounts.captureClosedWithoutClaim.Total(), unclaimedBefore);
         ExpectCaptureFinished();
     }
 }
