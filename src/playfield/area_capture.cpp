@@ -12,6 +12,8 @@
 // walks: where the rule's branch leads into the body, or from a cell between
 // the trail's ends anywhere but on along the trail, the walk takes the next
 // branch the rule prefers, which is the line's or the trail's own way on.
+// Such an arm can also point down from the cell above the head, where the
+// glyph's other arms tell the way on.
 //
 // Two kinds of grid the game can reach would still leave a walk without an
 // end. A snake shut in by a loop whose two ends are neighbours on the line:
@@ -165,11 +167,12 @@ void StepAcrossNearEnd(Position& pos, Position& prev) {
         prev = acrossPrev;
         return;
     }
-    mendCounts.captureRimLineKept.Add(StateAt(across));
     const WalkBranches branches = BranchesOf(pos, prev, Hand::Left);
     for (int i = 0; i < branches.count; ++i) {
         const Position& to = branches.cells[i];
-        if (StateAt(to) != Line && !(StateAt(to) == Trail && LeadsAcross(nearEnd, to))) continue;
+        const bool ontoRim = StateAt(to) == Line || (StateAt(to) == Trail && LeadsAcross(nearEnd, to));
+        if (!ontoRim) continue;
+        mendCounts.captureRimLineKept.Add(StateAt(across));
         prev = pos;
         pos = to;
         return;
