@@ -3,6 +3,8 @@
 // zombies are let run on a little before play resumes.
 #include "actors/lose_life.h"
 
+#include <optional>
+
 #include "actors/zombies.h"
 #include "console/console.h"
 #include "flow/status_line.h"
@@ -25,20 +27,34 @@ void EraseTrailCell(const Position& at) {
     WriteGlyphAt(at, BlankGlyph, CellColour);
 }
 
+// A trail cell laid beside the snake's body can carry an arm joined toward it.
+// The walk back goes from a trail cell other than trailStart only on to the
+// next trail cell, and from trailStart onto the line it left; never into the
+// body.
+bool KeepsToTrailBack(const Position& from, const Position& to) {
+    const CellState state = game.playfield[to].state;
+    if (state == SnakeBody) return false;
+    return SamePosition(from, game.trailStart) || state == Trail;
+}
+
+void StepBack(Position& ahead, Position& cell) {
+    const std::optional<Position> refused = FollowKeeping(ahead, cell, Hand::Right, KeepsToTrailBack);
+    if (refused) mendCounts.eraseWalkKept.Add(game.playfield[*refused].state);
+}
+
 // Walks back from the player along the trail's glyphs and erases every cell
-// after trailStart. The glyphs normally join only along the trail, and the
-// walk then ends on trailStart. A trail cell laid beside the unmasked tail of
-// a short snake can carry an arm off the trail, though; the walk therefore
-// stops as soon as it stands on anything but a trail cell, and whatever trail
-// it did not reach is erased by a sweep. Only Trail cells are ever erased, and
+// after trailStart; the walk keeps to the trail and ends on trailStart. Should
+// it still stand on anything but a trail cell (a glyph with an arm to a cell
+// off the trail and no other way on), it stops there, and whatever trail it
+// did not reach is erased by a sweep. Only Trail cells are ever erased, and
 // the open trail is the only place where they exist.
 void EraseTrailAfterStart() {
     Position cell = game.player;
     Position ahead = game.playerPrev;
-    FollowRight(ahead, cell);
+    StepBack(ahead, cell);
     while (!SamePosition(cell, game.trailStart) && game.playfield[cell].state == Trail) {
         EraseTrailCell(cell);
-        FollowRight(ahead, cell);
+        StepBack(ahead, cell);
     }
     if (!SamePosition(cell, game.trailStart)) mendCounts.eraseWalkLeftTrail.Add(game.playfield[cell].state);
     for (int row = 1; row <= 24; ++row) {

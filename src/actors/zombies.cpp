@@ -90,12 +90,29 @@ void SetOffFrom(const Position& found, Position& walker, Position& walkerPrev) {
     }
 }
 
+// The open trail's ends: the cell where it left the line, and its last cell,
+// from which it leads onto the player's own.
+bool IsOpenTrailEnd(const Position& at) {
+    return SamePosition(at, game.trailStart) || SamePosition(at, game.playerPrev);
+}
+
+// A trail cell laid beside the snake's body can carry an arm joined toward it.
+// The walk along the open trail goes from a cell between the trail's ends only
+// on to the next trail cell, and from an end on along the trail or off it
+// there; never into the body.
+bool KeepsToOpenTrail(const Position& from, const Position& to) {
+    const CellState state = game.playfield[to].state;
+    if (state == SnakeBody) return false;
+    return IsOpenTrailEnd(from) || state == Trail;
+}
+
 // Runs the walker along the open trail until it is off it; false where a step
 // stays on a trail cell or the walk does not end.
 bool WalkOffTrail(Position& walker, Position& walkerPrev) {
     for (int steps = 0; game.playfield[walker].state == Trail; ++steps) {
         const Position before = walker;
-        FollowRight(walker, walkerPrev);
+        const std::optional<Position> refused = FollowKeeping(walker, walkerPrev, Hand::Right, KeepsToOpenTrail);
+        if (refused) mendCounts.relocationTrailWalkKept.Add(game.playfield[*refused].state);
         if (SamePosition(walker, before)) {
             mendCounts.relocationTrailWalkStuck.Add(game.playfield[walker].state);
             return false;
@@ -192,13 +209,18 @@ void StepZombie(const Zombie& zombie) {
     ReportContactAt(pos);
 }
 
+bool KeepsOffBody(const Position&, const Position& to) { return game.playfield[to].state != SnakeBody; }
+
 // Two cells per call, by the hand the player had when the trail began; a
-// contact on the first cell ends the call.
+// contact on the first cell ends the call. Where the hand's rule would follow
+// an arm of a trail cell into the snake's body, the zombie keeps to the trail.
 void StepTrailZombie() {
-    const WalkingRule rule = game.trailStartHand == 0 ? FollowRight : FollowLeft;
+    const Hand hand = game.trailStartHand == 0 ? Hand::Right : Hand::Left;
     for (int step = 0; step < 2; ++step) {
         WriteGlyphAt(game.trailZombie, game.playfield[game.trailZombie].glyph, CellColour);
-        rule(game.trailZombie, game.trailZombiePrev);
+        const std::optional<Position> refused =
+            FollowKeeping(game.trailZombie, game.trailZombiePrev, hand, KeepsOffBody);
+        if (refused) mendCounts.trailZombieKept.Add(game.playfield[*refused].state);
         WriteGlyphAt(game.trailZombie, ZombieStyle.glyph, ZombieStyle.colour);
         if (ReportContactAt(game.trailZombie)) return;
     }

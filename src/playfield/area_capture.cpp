@@ -6,16 +6,23 @@
 // rim claims the region's free cells, and two more walks along the marks
 // retire the old line and turn the trail into line.
 //
-// Two kinds of grid the game can reach would leave a walk without an end.
-// A snake shut in by a loop whose two ends are neighbours on the line: the
-// walk along the trail never turns onto a line, and is caught where it steps
-// from one end straight to the other. A glyph joined toward a snake's body (a
-// short snake's unmasked tail, or body cells that a reversal left behind):
-// such an arm can point down from the cell above the head, where the other
-// arms still tell the way, or lead a walk off the lines or off the trail. The
-// walks that could then circle for ever are bounded, and a capture whose walks
-// find no end, or do not close up around the captured region, closes the
-// trail without claiming anything.
+// A trail laid beside the snake's body, and a line cell whose glyph was made
+// there, can carry an arm joined toward the body, and the right-hand rule
+// would follow it off the line or off the trail. Every walk keeps to what it
+// walks: where the rule's branch leads into the body, or from a cell between
+// the trail's ends anywhere but on along the trail, the walk takes the next
+// branch the rule prefers, which is the line's or the trail's own way on.
+// Such an arm can also point down from the cell above the head, where the
+// glyph's other arms tell the way on.
+//
+// Two kinds of grid the game can reach would still leave a walk without an
+// end. A snake shut in by a loop whose two ends are neighbours on the line:
+// the walk along the trail never turns onto a line, and is caught where it
+// steps from one end straight to the other. A cell above the head whose glyph
+// names no way on. The walks that could then circle for ever are bounded, and
+// a capture whose walks find no end, or do not close up around the captured
+// region, closes the trail without claiming anything: there no side can be
+// told from the other.
 #include "playfield/area_capture.h"
 
 #include <optional>
@@ -45,19 +52,43 @@ CellState StateAt(const Position& at) { return game.playfield[at].state; }
 
 bool IsTrailEnd(const Position& at) { return SamePosition(at, game.trailStart) || SamePosition(at, game.player); }
 
+bool IsTrailCell(CellState state) { return state == Trail || state == RimTrail || state == RimTrailRight; }
+
+// A walk along the line goes anywhere its arms lead but into the snake's body.
+bool KeepsToLine(const Position&, const Position& to) { return StateAt(to) != SnakeBody; }
+
+// A walk along the trail goes from a cell between its ends only on to the next
+// trail cell, and from an end on to the trail or onto the line; never into the
+// snake's body.
+bool KeepsToTrail(const Position& from, const Position& to) {
+    if (StateAt(to) == SnakeBody) return false;
+    return IsTrailEnd(from) || IsTrailCell(StateAt(to));
+}
+
+// One step by the right-hand rule that keeps to the walk; a turn away from the
+// plain step is counted in `kept`, by the state of the cell the plain step
+// would have led onto. The trial walks on the unmarked grid count nothing.
+template <typename Keeps>
+void StepRight(Position& pos, Position& prev, Keeps keeps, CountsByState* kept) {
+    const std::optional<Position> refused = FollowKeeping(pos, prev, Hand::Right, keeps);
+    if (refused && kept != nullptr) kept->Add(StateAt(*refused));
+}
+
 // Steps by the right-hand rule while `goOn` holds for the walker's cell; false
 // when the walk would never end.
-template <typename Condition>
-bool FollowRightWhile(Position& pos, Position& prev, Condition goOn) {
+template <typename Condition, typename Keeps>
+bool FollowRightWhile(Position& pos, Position& prev, Condition goOn, Keeps keeps, CountsByState* kept) {
     for (int steps = 0; goOn(StateAt(pos)); ++steps) {
         if (steps == kWalkStepLimit) {
             mendCounts.captureWalkStepLimit.Add(StateAt(pos));
             return false;
         }
-        FollowRight(pos, prev);
+        StepRight(pos, prev, keeps, kept);
     }
     return true;
 }
+
+bool NotTrail(CellState state) { return state != Trail; }
 
 // The first line or trail cell straight above the snake's head, with the
 // walker pointed along it so that the snake's side lies on its right.
@@ -105,14 +136,48 @@ bool WalkToNearEnd(Position& pos, Position& prev, bool startedOnTrail) {
                 return false;
             }
             const Position from = pos;
-            FollowRight(pos, prev);
+            StepRight(pos, prev, KeepsToTrail, &mendCounts.captureSnakeSideTrailKept);
             if (!SamePosition(from, pos) && IsTrailEnd(from) && IsTrailEnd(pos)) {
                 mendCounts.captureEndsSideBySide.Add(StateAt(pos));
                 return true;
             }
         }
     }
-    return FollowRightWhile(pos, prev, [](CellState state) { return state != Trail; });
+    return FollowRightWhile(pos, prev, NotTrail, KeepsToLine, &mendCounts.captureSnakeSideLineKept);
+}
+
+// At the near end the trail is the rightmost branch; the leftmost, or straight
+// across a crossing, is the line around the other side, or the trail's far end
+// where the two ends are neighbours. An arm into the snake's body can make the
+// near end a crossing, or be its leftmost branch; the step then takes the
+// leftmost branch that leads onto the line or onto the far end.
+bool LeadsAcross(const Position& nearEnd, const Position& to) {
+    const CellState state = StateAt(to);
+    if (state == Trail) return IsTrailEnd(to) && !SamePosition(to, nearEnd);
+    return state != SnakeBody;
+}
+
+void StepAcrossNearEnd(Position& pos, Position& prev) {
+    const Position nearEnd = pos;
+    Position across = pos;
+    Position acrossPrev = prev;
+    FollowLeftThrough(across, acrossPrev);
+    if (LeadsAcross(nearEnd, across)) {
+        pos = across;
+        prev = acrossPrev;
+        return;
+    }
+    const WalkBranches branches = BranchesOf(pos, prev, Hand::Left);
+    for (int i = 0; i < branches.count; ++i) {
+        const Position& to = branches.cells[i];
+        const bool ontoRim = StateAt(to) == Line || (StateAt(to) == Trail && LeadsAcross(nearEnd, to));
+        if (!ontoRim) continue;
+        mendCounts.captureRimLineKept.Add(StateAt(across));
+        prev = pos;
+        pos = to;
+        return;
+    }
+    FollowLeftThrough(pos, prev);
 }
 
 bool RimWalkRefused(const Position& at) {
@@ -121,19 +186,19 @@ bool RimWalkRefused(const Position& at) {
 }
 
 // Marking changes the grid as the walks go, so the two walks around the
-// captured region are tried first on a copy: a walk that would not end, or
-// that an arm joined toward the snake's body leads off the rim, then leaves
-// nothing to undo. Along the line the walk must reach the trail's far end;
-// along the trail it must keep to trail cells and leave the near end onto the
-// rim's first cell, where the marked walk comes to rest.
+// captured region are tried first, unmarked: a walk that would not end, or
+// that does not close up around the region, then leaves nothing to undo.
+// Along the line the walk must reach the trail's far end; along the trail it
+// must keep to trail cells and leave the near end onto the rim's first cell,
+// where the marked walk comes to rest.
 bool RimWalksCloseUp(const Position& rimStart, const Position& rimStartPrev, const Position& nearEnd) {
     Position pos = rimStart;
     Position prev = rimStartPrev;
-    if (!FollowRightWhile(pos, prev, [](CellState state) { return state != Trail; })) return false;
+    if (!FollowRightWhile(pos, prev, NotTrail, KeepsToLine, nullptr)) return false;
     if (!IsTrailEnd(pos) || SamePosition(pos, nearEnd)) return RimWalkRefused(pos);
     for (int steps = 0; steps < kWalkStepLimit && StateAt(pos) == Trail; ++steps) {
         const Position from = pos;
-        FollowRight(pos, prev);
+        StepRight(pos, prev, KeepsToTrail, nullptr);
         if (SamePosition(from, nearEnd)) return SamePosition(pos, rimStart) || RimWalkRefused(pos);
     }
     return RimWalkRefused(pos);
@@ -151,7 +216,7 @@ bool RegionRightOfCell(const Position& pos, const Position& prev) {
 void MarkRimLine(Position& pos, Position& prev, ScanBox& box) {
     while (StateAt(pos) != Trail) {
         game.playfield[pos].state = RegionRightOfCell(pos, prev) ? RimLineRight : RimLine;
-        FollowRight(pos, prev);
+        StepRight(pos, prev, KeepsToLine, &mendCounts.captureRimLineKept);
         box.ExtendBounds(pos.row, pos.column);
     }
 }
@@ -160,7 +225,7 @@ void MarkRimTrail(Position& pos, Position& prev, ScanBox& box) {
     while (StateAt(pos) == Trail) {
         game.playfield[pos].state = RegionRightOfCell(pos, prev) ? RimTrailRight : RimTrail;
         box.ExtendBounds(pos.row, pos.column);
-        FollowRight(pos, prev);
+        StepRight(pos, prev, KeepsToTrail, &mendCounts.captureRimTrailKept);
     }
 }
 
@@ -168,7 +233,7 @@ void MarkRimTrail(Position& pos, Position& prev, ScanBox& box) {
 void RetireOldLine(Position& pos, Position& prev) {
     while (StateAt(pos) == RimLine || StateAt(pos) == RimLineRight) {
         game.playfield[pos].state = Claimed;
-        FollowRight(pos, prev);
+        StepRight(pos, prev, KeepsToLine, &mendCounts.captureRetireKept);
     }
 }
 
@@ -179,12 +244,13 @@ void TurnTrailIntoLine(Position& pos, Position& prev) {
     while (StateAt(pos) == Trail || StateAt(pos) == RimTrailRight || StateAt(pos) == RimTrail) {
         game.covered = game.covered + 1;
         game.playfield[pos].state = Line;
-        FollowRight(pos, prev);
+        StepRight(pos, prev, KeepsToTrail, &mendCounts.captureTrailIntoLineKept);
     }
 }
 
-// When the walks find no end, no side can be told from the other: the trail
-// becomes line and nothing is claimed. No mark has been set by then.
+// When the walks find no end, or do not close up around the captured region,
+// no side can be told from the other: the trail becomes line and nothing is
+// claimed. No mark has been set by then.
 void CloseTrailWithoutClaim() {
     mendCounts.captureClosedWithoutClaim.Add(StateAt(game.trailStart));
     game.covered = game.covered - 2;
@@ -220,9 +286,7 @@ bool ClaimSideWithoutSnake() {
     // leads it on along the rim of the snake's side.
     game.playerHand = SamePosition(nearEnd, game.trailStart) ? 0 : 1;
 
-    // At the near end the trail is the rightmost branch; the leftmost, or
-    // straight across a crossing, is the line around the other side.
-    FollowLeftThrough(pos, prev);
+    StepAcrossNearEnd(pos, prev);
     if (!RimWalksCloseUp(pos, prev, nearEnd)) return false;
 
     ScanBox box;

@@ -59,8 +59,10 @@ constexpr int ArmOfStep(const Position& step) {
     return 0;
 }
 
-// By Travel: the arm that points back at the cell the walker came from.
+// By Travel: the arm that points back at the cell the walker came from, and
+// the step straight on.
 constexpr int kArmBack[4] = {ArmLeft, ArmUp, ArmDown, ArmRight};
+constexpr Position kStraight[4] = {kRight, kDown, kUp, kLeft};
 
 template <std::size_t N>
 constexpr bool StepsFollowArms(const WalkRow (&table)[N]) {
@@ -114,6 +116,25 @@ bool CrossStraight(Position& pos, Position& prev) {
 }
 
 }  // namespace
+
+WalkBranches BranchesOf(const Position& pos, const Position& prev, Hand hand) {
+    WalkBranches branches;
+    const Travel travel = TravelOf(pos, prev);
+    if (travel == NoTravel) return branches;
+    const std::uint8_t glyph = game.playfield[pos].glyph;
+    if (!HasArm(glyph, kArmBack[travel])) return branches;
+    const Position ahead = kStraight[travel];
+    // In the grid's coordinates (rows grow downward) a right turn of (r, c)
+    // is (c, -r).
+    const Position rightTurn{ahead.column, -ahead.row};
+    const Position leftTurn{-ahead.column, ahead.row};
+    const Position order[3] = {hand == Hand::Right ? rightTurn : leftTurn, ahead,
+                               hand == Hand::Right ? leftTurn : rightTurn};
+    for (const Position& step : order) {
+        if (HasArm(glyph, ArmOfStep(step))) branches.cells[branches.count++] = pos + step;
+    }
+    return branches;
+}
 
 void FollowLeft(Position& pos, Position& prev) { Follow(kFollowLeftTable, pos, prev); }
 

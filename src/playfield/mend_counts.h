@@ -46,11 +46,23 @@ struct MendCounts {
     CountsByState captureWalkStepLimit;       // a walk went round for ever and was stopped
     CountsByState captureRimWalkRefused;      // the walk around the captured region did not close up
     CountsByState captureClosedWithoutClaim;  // the fallback: trail into line, nothing claimed
+    // A walk of the capture kept to what it walks where the right-hand rule led
+    // off it, by the state of the cell the rule led onto.
+    CountsByState captureSnakeSideTrailKept;  // along the trail to the line around the snake's side
+    CountsByState captureSnakeSideLineKept;   // along the line around the snake's side
+    CountsByState captureRimLineKept;         // across the near end and along the captured region's line
+    CountsByState captureRimTrailKept;        // along the trail that bounds the captured region
+    CountsByState captureRetireKept;          // retiring the old line
+    CountsByState captureTrailIntoLineKept;   // turning the trail into line
     // The zombies' relocation above the snake.
     CountsByState relocationNoCellAboveHead;   // no line or trail above the head up to row 1
     CountsByState relocationTrailWalkStuck;    // a step along the open trail stayed on its cell
     CountsByState relocationTrailWalkEndless;  // the walk along the open trail went round for ever
+    CountsByState relocationTrailWalkKept;     // the walk along the open trail kept to it, by the cell it refused
+    // The trail zombie's run.
+    CountsByState trailZombieKept;  // its rule led into the snake's body: it kept to the trail
     // The erasing walk after a lost life.
+    CountsByState eraseWalkKept;       // the walk back along the trail kept to it, by the cell it refused
     CountsByState eraseWalkLeftTrail;  // the walk back along the trail stood on a cell off the trail
     CountsByState eraseSweptCells;     // trail cells the walk did not reach, erased by the sweep
 };
@@ -77,9 +89,18 @@ inline constexpr MendCounter kMendCounters[] = {
     {"capture: walk stopped at its step limit", &MendCounts::captureWalkStepLimit},
     {"capture: rim walk did not close up", &MendCounts::captureRimWalkRefused},
     {"capture: trail closed without claiming", &MendCounts::captureClosedWithoutClaim},
+    {"capture: snake's side, trail walk kept to the trail", &MendCounts::captureSnakeSideTrailKept},
+    {"capture: snake's side, line walk kept to the line", &MendCounts::captureSnakeSideLineKept},
+    {"capture: captured rim, line walk kept to the line", &MendCounts::captureRimLineKept},
+    {"capture: captured rim, trail walk kept to the trail", &MendCounts::captureRimTrailKept},
+    {"capture: retiring walk kept to the old line", &MendCounts::captureRetireKept},
+    {"capture: trail-into-line walk kept to the trail", &MendCounts::captureTrailIntoLineKept},
     {"zombie relocation: no line or trail above the head", &MendCounts::relocationNoCellAboveHead},
     {"zombie relocation: trail walk stayed on its cell", &MendCounts::relocationTrailWalkStuck},
     {"zombie relocation: trail walk without end", &MendCounts::relocationTrailWalkEndless},
+    {"zombie relocation: trail walk kept to the trail", &MendCounts::relocationTrailWalkKept},
+    {"trail zombie: kept to the trail", &MendCounts::trailZombieKept},
+    {"lost life: erasing walk kept to the trail", &MendCounts::eraseWalkKept},
     {"lost life: erasing walk left the trail", &MendCounts::eraseWalkLeftTrail},
     {"lost life: trail cells erased by the sweep", &MendCounts::eraseSweptCells},
 };

@@ -16,6 +16,7 @@
 #include "support/grid_text.h"
 #include "support/invariants.h"
 #include "support/position_printing.h"
+#include "playfield/mend_counts.h"
 #include "support/trail_builder.h"
 
 namespace nuv::testing {
@@ -45,6 +46,22 @@ protected:
         game.player = at;
         game.playerPrev = prev;
         WriteGlyphAt(at, PlayerStyle.glyph, PlayerStyle.colour);
+    }
+    // The snake's head at (3, 12), with its short tail at (3, 11) pointing at
+    // column 10 when `withTail`; then the trail from (1, 10) down to (4, 10)
+    // and on to the player at (4, 12), past the tail. Returns the grid as it
+    // was before the trail.
+    static std::string LayTrailPastTheTail(bool withTail) {
+        PlaceSnakeHead(MakePosition(3, 12));
+        if (withTail) {
+            PutCell(3, 11, Cell{BoxH, SnakeBody});
+            game.snakeTail = MakePosition(3, 11);
+            game.snakeLength = 2;
+        }
+        const std::string before = GridSnapshot();
+        MovePlayerMarker(MakePosition(1, 10), MakePosition(1, 9));
+        LayOpenTrail(TrailPath({{1, 10}, {4, 10}, {4, 12}}), MakePosition(1, 9));
+        return before;
     }
     // A line down the whole field at `column`, joined to both borders.
     static void DrawColumnLine(int column) {
@@ -152,13 +169,7 @@ TEST_F(LosingALife, AZombieThatReachesThePlayerDuringItsFourStepsCostsTheNextLif
 // toward the tail, and a walk along the glyphs alone would leave the trail
 // there and go on into the snake. Only the trail is erased.
 TEST_F(LosingALife, AStrayArmOffTheTrailDoesNotLeadTheErasingIntoTheSnake) {
-    PlaceSnakeHead(MakePosition(3, 12));
-    PutCell(3, 11, Cell{BoxH, SnakeBody});
-    game.snakeTail = MakePosition(3, 11);
-    game.snakeLength = 2;
-    const std::string before = GridSnapshot();
-    MovePlayerMarker(MakePosition(1, 10), MakePosition(1, 9));
-    LayOpenTrail(TrailPath({{1, 10}, {4, 10}, {4, 12}}), MakePosition(1, 9));
+    const std::string before = LayTrailPastTheTail(true);
     ASSERT_EQ(game.playfield.At(3, 10).glyph, BoxVR);
     Hit();
     EXPECT_EQ(GridSnapshot(), before);
@@ -179,6 +190,27 @@ TEST_F(LosingALife, TheTailIsHiddenFromTheRestoredGlyphWheneverItIsNotTheHead) {
     EXPECT_EQ(game.playfield.At(10, 40).glyph, BoxV);
     EXPECT_EQ(game.playfield.At(10, 40).state, Line);
     EXPECT_EQ(game.playfield.At(10, 39).glyph, BoxH);
+}
+
+// The same trail as above, with and without the tail that (3, 10) is joined
+// to: the walk back keeps to the trail and reaches trailStart itself,
+// so the sweep behind it finds nothing left to erase.
+TEST_F(LosingALife, TheErasingWalkKeepsToTheTrailPastAnArmIntoTheSnakesBody) {
+    for (const bool joined : {false, true}) {
+        SCOPED_TRACE(joined ? "joined to the body" : "without the join");
+        StartGame();
+        const std::string before = LayTrailPastTheTail(joined);
+        ASSERT_EQ(game.playfield.At(3, 10).glyph, joined ? BoxVR : BoxV);
+        const MendCounts countsBefore = mendCounts;
+        Hit();
+        EXPECT_EQ(GridSnapshot(), before);
+        EXPECT_EQ(game.player, MakePosition(1, 10));
+        EXPECT_EQ(mendCounts.eraseWalkKept.counts[SnakeBody] - countsBefore.eraseWalkKept.counts[SnakeBody],
+                  joined ? 1u : 0u);
+        EXPECT_EQ(mendCounts.eraseWalkLeftTrail.Total(), countsBefore.eraseWalkLeftTrail.Total());
+        EXPECT_EQ(mendCounts.eraseSweptCells.Total(), countsBefore.eraseSweptCells.Total());
+        EXPECT_TRUE(InvariantsHold(console.Screen()));
+    }
 }
 
 }  // namespace

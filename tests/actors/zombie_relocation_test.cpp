@@ -9,6 +9,7 @@
 #include "actors/zombie_fixture.h"
 #include "actors/zombies.h"
 #include "playfield/level_setup.h"
+#include "playfield/mend_counts.h"
 #include "support/trail_builder.h"
 
 namespace nuv::testing {
@@ -148,6 +149,38 @@ TEST_F(ZombieRelocation, WhereNoPlaceAboveTheSnakeIsFoundTheZombieStandsAndThenW
 
             MoveZombies();
             EXPECT_EQ(Pos(z.zombie), z.next);
+        }
+    }
+}
+
+// A body cell below (5, 43) points up at the trail, so the trail cell there is
+// joined down toward it and the right-hand rule turns into the body. The walk
+// keeps to the trail and ends where it ends on the same trail without the join.
+TEST_F(ZombieRelocation, TheWalkAlongTheOpenTrailKeepsToItPastAnArmIntoTheSnakesBody) {
+    const OpenTrailCase cases[] = {
+        {"zombie 1 to the player", TrailPath({{1, 30}, {5, 30}, {5, 46}}), kZombie1, {5, 46}, {5, 45}, true},
+        {"zombie 2 to the player", TrailPath({{1, 30}, {5, 30}, {5, 46}}), kZombie2, {5, 45}, {5, 46}, false},
+        {"zombie 1 to the line", TrailPath({{1, 50}, {5, 50}, {5, 34}}), kZombie1, {1, 51}, {1, 50}, false},
+        {"zombie 2 to the line", TrailPath({{1, 50}, {5, 50}, {5, 34}}), kZombie2, {1, 50}, {1, 51}, false},
+    };
+    for (const bool joined : {false, true}) {
+        for (const OpenTrailCase& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (joined ? ", joined to the body" : ", without the join"));
+            StartGame();
+            PlaceSnakeHead(MakePosition(12, 40));
+            if (joined) game.playfield.At(6, 43) = Cell{BoxV, SnakeBody};
+            LayOpenTrail(c.trail);
+            ASSERT_EQ(game.playfield.At(5, 43).glyph, joined ? BoxDH : BoxH);
+            DueForRelocation(c.zombie, MakePosition(24, 60), MakePosition(24, 61));
+            const CountsByState keptBefore = mendCounts.relocationTrailWalkKept;
+
+            MoveZombies();
+            EXPECT_EQ(Pos(c.zombie), c.pos);
+            EXPECT_EQ(Prev(c.zombie), c.prev);
+            EXPECT_EQ(game.playerHit, c.hit);
+            EXPECT_EQ(mendCounts.relocationTrailWalkKept.Total() - keptBefore.Total(), joined ? 1u : 0u);
+            EXPECT_EQ(mendCounts.relocationTrailWalkKept.counts[SnakeBody] - keptBefore.counts[SnakeBody],
+                      joined ? 1u : 0u);
         }
     }
 }

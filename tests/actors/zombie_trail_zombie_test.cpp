@@ -7,6 +7,7 @@
 #include "actors/zombie_fixture.h"
 #include "actors/zombies.h"
 #include "playfield/level_setup.h"
+#include "playfield/mend_counts.h"
 #include "support/trail_builder.h"
 
 namespace nuv::testing {
@@ -94,6 +95,47 @@ TEST_F(TrailZombie, StaysWhereItIsAndUndrawnWhileNotOnTheField) {
     MoveZombies();
     EXPECT_EQ(game.trailZombie, MakePosition(24, 30));
     for (int row = 18; row <= 24; ++row) EXPECT_NE(ScreenGlyph(row, 30), '*') << "row " << row;
+}
+
+// A body cell beside (21, 30), on the side the hand's rule turns to, points at
+// the trail, so that trail cell is joined toward it. The trail zombie keeps to
+// the trail and runs on to the player as on the same trail without the join.
+TEST_F(TrailZombie, KeepsToTheTrailPastAnArmIntoTheSnakesBody) {
+    struct Case {
+        const char* name;
+        int hand;
+        Position comingFrom;
+        Position body;
+    };
+    const Case cases[] = {
+        {"right hand", 0, {24, 31}, {21, 31}},
+        {"left hand", 1, {24, 29}, {21, 29}},
+    };
+    for (const bool joined : {false, true}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (joined ? ", joined to the body" : ", without the join"));
+            StartGame();
+            PlaceSnakeHead(MakePosition(12, 60));
+            if (joined) game.playfield[c.body] = Cell{BoxH, SnakeBody};
+            game.playerHand = c.hand;
+            LayOpenTrail(TrailPath({{24, 30}, {18, 30}}), c.comingFrom);
+            ASSERT_EQ(game.playfield.At(21, 30).glyph, !joined ? BoxV : c.hand == 0 ? BoxVR : BoxVL);
+            game.trailZombieActive = true;
+            game.trailZombie = game.trailStart;
+            game.trailZombiePrev = game.trailStartPrev;
+            const std::uint64_t keptBefore = mendCounts.trailZombieKept.counts[SnakeBody];
+
+            MoveZombies();
+            MoveZombies();
+            EXPECT_EQ(game.trailZombie, MakePosition(20, 30));
+            EXPECT_EQ(game.trailZombiePrev, MakePosition(21, 30));
+            EXPECT_FALSE(game.playerHit);
+            MoveZombies();
+            EXPECT_EQ(game.trailZombie, MakePosition(18, 30));
+            EXPECT_TRUE(game.playerHit);
+            EXPECT_EQ(mendCounts.trailZombieKept.counts[SnakeBody] - keptBefore, joined ? 1u : 0u);
+        }
+    }
 }
 
 }  // namespace

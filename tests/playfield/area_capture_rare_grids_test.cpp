@@ -7,6 +7,7 @@
 
 #include "playfield/capture_fixture.h"
 #include "playfield/line_walking.h"
+#include "playfield/mend_counts.h"
 
 namespace nuv::testing {
 namespace {
@@ -102,58 +103,93 @@ TEST_F(Capture, ATrailJoinedDownToTheSnakesTailStillCapturesTheOtherSide) {
     ExpectCaptureFinished();
 }
 
-TEST_F(Capture, WalksThatCannotEndCloseTheTrailWithoutClaiming) {
+TEST_F(Capture, ACellAboveTheHeadWithNoWayOnClosesTheTrailWithoutClaiming) {
+    // No arm of the cell above the head leads on, so no walk can tell the
+    // snake's side from the other.
+    PlaceSnakeHead({12, 20});
+    game.playfield.At(1, 20).glyph = BoxDL;
+    LayClosedTrail(TrailPath({{1, 40}, {24, 40}}));
+    game.playerHand = 1;
+    CaptureArea();
+
+    EXPECT_EQ(CountCells(kField, Claimed), 0);
+    EXPECT_EQ(game.covered, 22);
+    EXPECT_EQ(CountCells(kField, Line), 2 * 80 + 2 * 22 + 22);
+    EXPECT_EQ(game.playerHand, 0);
+    EXPECT_TRUE(game.zombie1LoopCheck);
+    EXPECT_TRUE(game.zombie2LoopCheck);
+    ExpectCaptureFinished();
+}
+
+// Grids that once closed the trail without claiming, since a walk was led into
+// the snake's body: the walks keep to the line or trail they walk and the
+// capture claims what the scan claims. A body cell inside the captured region
+// ends the scan's run on its row, as any cell of the snake's does.
+TEST_F(Capture, ArmsJoinedTowardTheSnakesBodyNoLongerStopTheCapture) {
     struct Case {
         const char* name;
         void (*arrange)();
         std::initializer_list<Position> trail;
+        GridArea area;
+        const char* states;
+        int claimed;
         int trailCells;
+        std::int32_t hand;
     };
     const Case kCases[] = {
-        {"the walk is led down into the snake's body and stops there",
+        {"the trail's walk is led down into the snake's tail",
          [] {
              PlaceShortSnake({11, 19}, {11, 20}, BoxUL);
          },
-         kBoxAboveSnake, 42},
-        {"the cell above the head has no arm to lead on with",
-         [] {
-             PlaceSnakeHead({12, 20});
-             game.playfield.At(1, 20).glyph = BoxDL;
-         },
-         {{1, 40}, {24, 40}},
-         22},
+         kBoxAboveSnake, {9, 18, 12, 21},
+         "CCCC\n"
+         "LLLL\n"
+         ".SS.\n"
+         "....",
+         192, 42, 0},
         // Body cells that a reversal left behind stay in the grid, and a trail
         // drawn past one joins it where its glyph points at the trail.
-        {"a trail cell joined to a body cell inside the loop leads the trail's walk off the trail",
+        {"a trail cell is joined to a body cell inside the loop",
          [] {
              PlaceSnakeHead({12, 40});
              game.playfield.At(3, 11) = Cell{BoxH, SnakeBody};
          },
-         {{1, 10}, {5, 10}, {5, 15}, {1, 15}},
-         12},
-        {"a line cell joined to a body cell inside the loop leads the rim's walk off the line",
+         {{1, 10}, {5, 10}, {5, 15}, {1, 15}}, {1, 9, 6, 16},
+         "LLCCCCLL\n"
+         ".LCCCCL.\n"
+         ".LS...L.\n"
+         ".LCCCCL.\n"
+         ".LLLLLL.\n"
+         "........",
+         8, 12, 0},
+        {"a line cell is joined to a body cell inside the loop",
          [] {
              PlaceSnakeHead({12, 40});
              game.playfield.At(2, 12) = Cell{BoxV, SnakeBody};
              game.playfield.At(1, 12).glyph = BoxDH;
          },
-         {{1, 10}, {5, 10}, {5, 15}, {1, 15}},
-         12},
+         {{1, 10}, {5, 10}, {5, 15}, {1, 15}}, {1, 9, 6, 16},
+         "LLCCCCLL\n"
+         ".LCS..L.\n"
+         ".LCCCCL.\n"
+         ".LCCCCL.\n"
+         ".LLLLLL.\n"
+         "........",
+         9, 12, 0},
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.name);
         StartGame();
         c.arrange();
         LayClosedTrail(TrailPath(c.trail));
-        game.playerHand = 1;
+        const std::uint64_t unclaimedBefore = mendCounts.captureClosedWithoutClaim.Total();
         CaptureArea();
 
-        EXPECT_EQ(CountCells(kField, Claimed), 0);
-        EXPECT_EQ(game.covered, c.trailCells);
-        EXPECT_EQ(CountCells(kField, Line), 2 * 80 + 2 * 22 + c.trailCells);
-        EXPECT_EQ(game.playerHand, 0);
-        EXPECT_TRUE(game.zombie1LoopCheck);
-        EXPECT_TRUE(game.zombie2LoopCheck);
+        EXPECT_EQ(GridStateText(c.area), c.states);
+        EXPECT_EQ(CountCells(kInterior, Claimed), c.claimed);
+        EXPECT_EQ(game.covered, c.claimed + c.trailCells);
+        EXPECT_EQ(game.playerHand, c.hand);
+        EXPECT_EQ(mendCounts.captureClosedWithoutClaim.Total(), unclaimedBefore);
         ExpectCaptureFinished();
     }
 }

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <string_view>
 
 #include "playfield/game_state.h"
@@ -180,6 +181,63 @@ TEST_F(LineWalking, TheStartCellsOfTheFieldLeadAlongTheBorder) {
             rule(pos, prev);
             EXPECT_EQ(pos, c.expected);
             EXPECT_EQ(prev, c.pos);
+        }
+    }
+}
+
+// The branches a walk that keeps to its cells chooses among: every arm but the
+// one back, the plain rule's step first and the other hand's step last; none
+// where the plain rule stays.
+TEST_F(LineWalking, BranchesStartWithTheRulesStepAndEndWithTheOtherHandsStep) {
+    for (const TableRow& row : kFollowRightRows) {
+        for (const Approach& approach : kApproaches) {
+            SCOPED_TRACE(::testing::Message() << "glyph " << int{row.glyph} << ", " << approach.name);
+            const Position right = StepOnto(FollowRight, row.glyph, approach.from);
+            const Position left = StepOnto(FollowLeft, row.glyph, approach.from);
+            const WalkBranches rightHand = BranchesOf(kCell, approach.from, Hand::Right);
+            const WalkBranches leftHand = BranchesOf(kCell, approach.from, Hand::Left);
+            if (SamePosition(right, kCell)) {
+                EXPECT_EQ(rightHand.count, 0);
+                EXPECT_EQ(leftHand.count, 0);
+                continue;
+            }
+            EXPECT_EQ(rightHand.count, std::popcount(static_cast<unsigned>(ArmsOf(row.glyph))) - 1);
+            ASSERT_EQ(leftHand.count, rightHand.count);
+            EXPECT_EQ(rightHand.cells[0], right);
+            EXPECT_EQ(rightHand.cells[static_cast<std::size_t>(rightHand.count - 1)], left);
+            EXPECT_EQ(leftHand.cells[0], left);
+        }
+    }
+}
+
+TEST_F(LineWalking, AKeepingStepTakesTheNextBranchOnlyWhereThePlainStepIsRefused) {
+    // Moving right into BoxVH: the right hand turns down, then goes straight
+    // on, then turns up.
+    game.playfield[kCell].glyph = BoxVH;
+    const Position from = MakePosition(12, 39);
+    struct Case {
+        const char* name;
+        bool (*keeps)(const Position&, const Position&);
+        Position pos;
+        bool turned;
+    };
+    const Case kCases[] = {
+        {"everything kept", [](const Position&, const Position&) { return true; }, {13, 40}, false},
+        {"down refused", [](const Position&, const Position& to) { return to.row != 13; }, {12, 41}, true},
+        {"down and straight on refused", [](const Position&, const Position& to) { return to.row == 11; }, {11, 40},
+         true},
+        {"everything refused", [](const Position&, const Position&) { return false; }, {13, 40}, false},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        Position pos = kCell;
+        Position prev = from;
+        const std::optional<Position> refused = FollowKeeping(pos, prev, Hand::Right, c.keeps);
+        EXPECT_EQ(pos, c.pos);
+        EXPECT_EQ(prev, kCell);
+        EXPECT_EQ(refused.has_value(), c.turned);
+        if (refused) {
+            EXPECT_EQ(*refused, MakePosition(13, 40));
         }
     }
 }
