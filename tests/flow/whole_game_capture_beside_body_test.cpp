@@ -6,8 +6,6 @@
 // is complete within the closing tick.
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <variant>
 #include <vector>
@@ -16,6 +14,7 @@
 #include "headless/headless_run.h"
 #include "playfield/game_state.h"
 #include "playfield/mend_counts.h"
+#include "support/file_text.h"
 #include "support/grid_text.h"
 #include "support/position_printing.h"
 
@@ -26,9 +25,9 @@ constexpr std::uint32_t kSeed = 1944238597;
 constexpr std::int64_t kClosingTick = 7699;
 
 std::vector<ScriptedKey> FixtureKeys() {
-    std::ifstream in(std::string(NUV_SOURCE_DIR) + "/tests/flow/fixtures/capture-beside-the-body.keys");
-    EXPECT_TRUE(in.good());
-    auto script = ReadKeyScript(in);
+    const std::string text = ReadFileText(std::string(NUV_SOURCE_DIR) + "/tests/flow/fixtures/capture-beside-the-body.keys");
+    EXPECT_FALSE(text.empty());
+    auto script = ReadKeyScript(text);
     EXPECT_TRUE(std::holds_alternative<std::vector<ScriptedKey>>(script));
     return std::get<std::vector<ScriptedKey>>(script);
 }
