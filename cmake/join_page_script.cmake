@@ -15,8 +15,12 @@ set(joined "// NUV's page script, joined by the build from the modules in src/co
 string(APPEND joined "'use strict';\n\n(function () {\nconst parts = {};\n")
 foreach(module ${MODULES})
   file(READ ${module} text)
+  # Lines that are only a comment stay in the modules, for their readers, and
+  # out of the download (a module writes no line that starts with // inside a
+  # string or a template).
+  string(REGEX REPLACE "\n[ \t]*//[^\n]*" "" text "\n${text}")
   get_filename_component(name ${module} NAME)
-  string(APPEND joined "\n// ${name}\n${text}")
+  string(APPEND joined "\n// ${name}${text}")
 endforeach()
 string(APPEND joined "})();\n")
 file(WRITE ${OUTPUT} "${joined}")
