@@ -3,7 +3,7 @@
 parts.events = (() => {
   const numbers = parts.bridgeNumbers;
   const queue = [];
-  const arrivals = new parts.Waiters();
+  const arrivals = parts.waiters();
 
   function queueEvent(event) {
     queue.push(event);

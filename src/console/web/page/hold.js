@@ -2,7 +2,7 @@
 // the game holds behind a notice, so that the game never runs unseen; ESC
 // typed behind the notice ends the program, as it does in play.
 parts.hold = (() => {
-  const releases = new parts.Waiters();
+  const releases = parts.waiters();
   let wasHeld = false;  // the page was hidden or too small when last looked at
   let escaped = false;  // ESC typed behind the notice, not yet taken by the game
 

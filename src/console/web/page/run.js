@@ -2,7 +2,7 @@
 // ended; its sleeps and waits, which hold while the page holds; and the wait
 // after a run for the key that starts the next.
 parts.run = (() => {
-  const newRun = new parts.Waiters();
+  const newRun = parts.waiters();
   let status = 'running';
 
   return {
