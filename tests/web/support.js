@@ -145,6 +145,15 @@ export async function waitForStatus(page, status) {
   await waitForPage(page, (s) => window.nuv && window.nuv.status() === s, status);
 }
 
+// Resolves once the game waits for the answer to "Play again?". A recording of
+// several games shows the prompt between them too, for a moment, while it plays
+// on: only the prompt with the game waiting is its end. The wait spans a whole
+// replay, which a loaded machine slows.
+export async function waitForPlayAgain(page) {
+  await waitForPage(page, (t) => window.nuv && window.nuv.status() === 'waiting' &&
+                          window.nuv.screen().some((row) => row.includes(t)), 'Play again?', 60000);
+}
+
 export async function screenAndAttrs(page) {
   return page.evaluate(() => ({screen: window.nuv.screen(), attrs: window.nuv.attrs()}));
 }
