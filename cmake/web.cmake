@@ -9,7 +9,13 @@ target_compile_options(nuv_game PUBLIC -fexceptions)
 
 set(NUV_WEB_DIR ${PROJECT_BINARY_DIR}/web)
 set(NUV_WEB_SOURCE ${PROJECT_SOURCE_DIR}/src/console/web)
-set(NUV_WEB_PAGE_FILES index.html nuv_page.js nuv_page.css)
+set(NUV_WEB_PAGE_FILES index.html nuv_page.css)
+# The page's script, one purpose a module, joined in this order into nuv_page.js:
+# a module uses the parts of those before it while it loads.
+set(NUV_WEB_PAGE_MODULES bridge_numbers waiters notices screen layout hold events sound keys recordings run bridge
+    test_hook program)
+list(TRANSFORM NUV_WEB_PAGE_MODULES PREPEND ${NUV_WEB_SOURCE}/page/)
+list(TRANSFORM NUV_WEB_PAGE_MODULES APPEND .js)
 
 add_executable(nuv-web ${NUV_WEB_SOURCE}/web_console.cpp ${PROJECT_SOURCE_DIR}/src/nuv_web_main.cpp)
 target_link_libraries(nuv-web PRIVATE nuv_game)
@@ -44,6 +50,12 @@ foreach(file ${NUV_WEB_PAGE_FILES})
     DEPENDS ${NUV_WEB_SOURCE}/${file})
   list(APPEND NUV_WEB_COPIES ${NUV_WEB_DIR}/${file})
 endforeach()
+add_custom_command(OUTPUT ${NUV_WEB_DIR}/nuv_page.js
+  COMMAND ${CMAKE_COMMAND} -DOUTPUT=${NUV_WEB_DIR}/nuv_page.js "-DMODULES=${NUV_WEB_PAGE_MODULES}"
+          -P ${PROJECT_SOURCE_DIR}/cmake/join_page_script.cmake
+  DEPENDS ${NUV_WEB_PAGE_MODULES} ${PROJECT_SOURCE_DIR}/cmake/join_page_script.cmake
+  VERBATIM)
+list(APPEND NUV_WEB_COPIES ${NUV_WEB_DIR}/nuv_page.js)
 add_custom_target(nuv-web-page DEPENDS ${NUV_WEB_COPIES})
 add_dependencies(nuv-web nuv-web-page)
 

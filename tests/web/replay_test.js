@@ -7,7 +7,7 @@ import {readFileSync} from 'node:fs';
 import path from 'node:path';
 import {test} from 'node:test';
 
-import {fixturesDir, headlessReport, headlessTrace, openGame, pageTime, recordOscillators, screenAndAttrs, useBrowserAndServer, waitForChange, waitForStatus, waitForText} from './support.js';
+import {fixturesDir, headlessReport, headlessTrace, openGame, pageTime, recordOscillators, screenAndAttrs, useBrowserAndServer, waitForChange, waitForPlayAgain, waitForStatus, waitForText} from './support.js';
 
 const site = useBrowserAndServer();
 
@@ -57,8 +57,7 @@ test('a recording shows nuv-headless\'s game and ends on its final screen, howev
       await page.mouse.click(5, 5);
       await way.open(page);
     }
-    await waitForText(page, 'Play again?');
-    await waitForStatus(page, 'waiting');
+    await waitForPlayAgain(page);
     if (way.open) {
       const shownAtTone = await page.evaluate(() => window.screenAtFirstTone);
       assert.deepEqual(shownAtTone.screen, atTone.screen, way.name);
@@ -74,8 +73,7 @@ test('a recording shows nuv-headless\'s game and ends on its final screen, howev
 
 test('after a recording\'s last screen, a key ends the replay and the next one starts a game', async () => {
   const {page} = await openGame(site, '?replay=fixtures/capture.txt&rate=64');
-  await waitForText(page, 'Play again?');
-  await waitForStatus(page, 'waiting');
+  await waitForPlayAgain(page);
   await page.keyboard.press('x');
   await waitForStatus(page, 'ended');
   assert.match(await page.$eval('#nuv-note', (element) => element.textContent), /recording has ended/);

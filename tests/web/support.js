@@ -106,9 +106,35 @@ export async function openGame(site, query = '', {viewport = {width: 1280, heigh
   return {page, problems};
 }
 
-// Waits until the page's hook shows what `predicate` looks for (it runs in the page).
+// What the page shows, for a failure's message: its status, its screen (each
+// row cut of its trailing blanks) and the lines around the screen that show.
+async function describePage(page) {
+  try {
+    const seen = await page.evaluate(() => ({
+      status: window.nuv ? window.nuv.status() : 'no hook',
+      screen: window.nuv ? window.nuv.screen() : [],
+      lines: ['nuv-notice', 'nuv-note', 'nuv-messages']
+                 .map((id) => document.getElementById(id))
+                 .filter((element) => element && !element.hidden)
+                 .map((element) => `${element.id}: ${element.textContent}`),
+    }));
+    const rows = seen.screen.map((row) => `  |${row.trimEnd()}`);
+    return [`status ${seen.status}; the screen:`, ...rows, ...seen.lines].join('\n');
+  } catch (error) {
+    return `the page could not be read (${error.message})`;
+  }
+}
+
+// Waits until the page's hook shows what `predicate` looks for (it runs in the
+// page); when the time runs out, the failure shows what the page showed instead.
 export async function waitForPage(page, predicate, arg, timeout = 20000) {
-  await page.waitForFunction(predicate, {timeout, polling: 20}, arg);
+  try {
+    await page.waitForFunction(predicate, {timeout, polling: 20}, arg);
+  } catch (error) {
+    if (error.name !== 'TimeoutError') throw error;
+    const wanted = arg === undefined ? '' : ` with ${JSON.stringify(arg)}`;
+    throw new Error(`waited ${timeout} ms for ${predicate}${wanted}; ${await describePage(page)}`, {cause: error});
+  }
 }
 
 export async function waitForText(page, text) {
@@ -117,6 +143,15 @@ export async function waitForText(page, text) {
 
 export async function waitForStatus(page, status) {
   await waitForPage(page, (s) => window.nuv && window.nuv.status() === s, status);
+}
+
+// Resolves once the game waits for the answer to "Play again?". A recording of
+// several games shows the prompt between them too, for a moment, while it plays
+// on: only the prompt with the game waiting is its end. The wait spans a whole
+// replay, which a loaded machine slows.
+export async function waitForPlayAgain(page) {
+  await waitForPage(page, (t) => window.nuv && window.nuv.status() === 'waiting' &&
+                          window.nuv.screen().some((row) => row.includes(t)), 'Play again?', 60000);
 }
 
 export async function screenAndAttrs(page) {

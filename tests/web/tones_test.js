@@ -6,7 +6,7 @@ import {test} from 'node:test';
 import {readFileSync} from 'node:fs';
 import path from 'node:path';
 
-import {fixturesDir, headlessReport, openGame, recordOscillators, startGame, useBrowserAndServer, waitForStatus, waitForText} from './support.js';
+import {fixturesDir, headlessReport, openGame, recordOscillators, startGame, useBrowserAndServer, waitForPlayAgain, waitForText} from './support.js';
 
 const site = useBrowserAndServer();
 
@@ -34,8 +34,7 @@ test('a completed level\'s jingle reaches Web Audio: 55, 110, 220 and 440 Hz, in
   await waitForText(page, 'Difficulty level');
   await page.mouse.click(5, 5);
   await page.$('#nuv-recording').then((input) => input.uploadFile(path.join(fixturesDir, 'level.txt')));
-  await waitForText(page, 'Play again?');
-  await waitForStatus(page, 'waiting');
+  await waitForPlayAgain(page);
   const tones = await page.evaluate(() => window.startedTones);
   assert.deepEqual(tones.map((tone) => tone.hertz), hertz);
   tones.forEach((tone, i) => {

@@ -5,8 +5,9 @@
 #include "console/browser_keys.h"
 #include "console/console.h"
 #include "console/cp437.h"
+#include "console/web/page_bridge.h"
 
-// The page's side of each call lives in nuv_page.js as globalThis.nuvPage.
+// The page's side of each call is globalThis.nuvPage, of page/bridge.js.
 // Waits are asynchronous there: ASYNCIFY unwinds the game's stack while the
 // browser runs, and rewinds it when the promise settles.
 
@@ -20,14 +21,13 @@ EM_JS(void, NuvShowCursor, (int column, int row, int size, int visible), {
 EM_JS(void, NuvShowTitle, (const char* title), { globalThis.nuvPage.showTitle(UTF8ToString(title)); });
 EM_JS(int, NuvQueuedEvents, (), { return globalThis.nuvPage.queuedEvents(); });
 EM_JS(void, NuvFlushEvents, (), { globalThis.nuvPage.flushEvents(); });
-// Writes the oldest event's code and key into the buffers; returns its flags:
-// the modifier bits, 256 for a press, and 512 for the page's sign that the
-// player is back after it was hidden or too small (no key).
+// Writes the oldest event's code and key into the buffers; returns its flags
+// (kPageEventPress and the others).
 EM_JS(int, NuvTakeEvent, (char* code, int codeSize, char* key, int keySize), {
     const event = globalThis.nuvPage.takeEvent();
     stringToUTF8(event.code, code, codeSize);
     stringToUTF8(event.key, key, keySize);
-    return event.modifiers | (event.down ? 256 : 0) | (event.resumed ? 512 : 0);
+    return event.flags;
 });
 EM_ASYNC_JS(void, NuvWaitForInput, (), { await globalThis.nuvPage.waitForInput(); });
 EM_JS(int, NuvHeld, (), { return globalThis.nuvPage.held() ? 1 : 0; });
@@ -47,7 +47,8 @@ EM_ASYNC_JS(void, NuvFetchRecording, (const char* address), {
     await globalThis.nuvPage.fetchRecording(UTF8ToString(address));
 });
 EM_JS(int, NuvRecordingArrived, (), { return globalThis.nuvPage.recordingArrived() ? 1 : 0; });
-// The waiting recording's name or text: its size in bytes with the zero, then a copy.
+// The waiting recording's name or text (kPageRecordingName or kPageRecordingText):
+// its size in bytes with the zero, then a copy.
 EM_JS(int, NuvRecordingPartSize, (int part), {
     return lengthBytesUTF8(globalThis.nuvPage.recordingPart(part)) + 1;
 });
@@ -80,14 +81,14 @@ void WebConsole::FetchRecording(const std::string& address) { NuvFetchRecording(
 
 std::optional<WebConsole::Recording> WebConsole::TakeRecording() {
     if (NuvRecordingArrived() == 0) return std::nullopt;
-    std::string parts[2];
-    for (int part = 0; part < 2; ++part) {
-        std::vector<char> bytes(static_cast<std::size_t>(NuvRecordingPartSize(part)));
-        NuvCopyRecordingPart(part, bytes.data(), static_cast<int>(bytes.size()));
-        parts[part] = bytes.data();
-    }
+    const auto part = [](int which) {
+        std::vector<char> bytes(static_cast<std::size_t>(NuvRecordingPartSize(which)));
+        NuvCopyRecordingPart(which, bytes.data(), static_cast<int>(bytes.size()));
+        return std::string(bytes.data());
+    };
+    Recording recording{part(kPageRecordingName), part(kPageRecordingText)};
     NuvDropRecording();
-    return Recording{parts[0], parts[1]};
+    return recording;
 }
 
 bool WebConsole::RecordingWaiting() { return NuvRecordingArrived() != 0; }
@@ -180,11 +181,11 @@ ConsoleInputEvent WebConsole::ReadEvent() {
     }
     char code[kKeyNameSize];
     char key[kKeyNameSize];
-    const int flags = NuvTakeEvent(code, kKeyNameSize, key, kKeyNameSize);
-    if ((flags & 512) != 0) return {ConsoleEventType::Resumed, {}};
+    const auto flags = static_cast<unsigned>(NuvTakeEvent(code, kKeyNameSize, key, kKeyNameSize));
+    if ((flags & kPageEventResumed) != 0) return {ConsoleEventType::Resumed, {}};
     ConsoleInputEvent event;
     event.type = ConsoleEventType::Key;
-    event.key = BrowserKeyEvent(code, key, static_cast<unsigned>(flags & 0xFF), (flags & 256) != 0);
+    event.key = BrowserKeyEvent(code, key, flags & kPageEventModifiers, (flags & kPageEventPress) != 0);
     return event;
 }
 

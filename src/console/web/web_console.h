@@ -9,8 +9,9 @@
 // is queued, so that the layer above holds the game until the player is back
 // at the keys.
 //
-// Only this backend and its script (nuv_page.js) know about the browser; the
-// script's side of each call is named after it there.
+// Only this backend and its script (the modules of page/, which the build joins
+// into nuv_page.js) know about the browser; the script's side of each call is
+// named after it in page/bridge.js, and the numbers they pass in page_bridge.h.
 #pragma once
 
 #include <cstdint>

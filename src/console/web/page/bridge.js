@@ -1,0 +1,23 @@
+// The calls of the web console (web_console.cpp), each named as its C++ side:
+// globalThis.nuvPage is all the C++ sees of the page.
+globalThis.nuvPage = {
+  drawCells: parts.screen.drawCells,
+  showCursor: parts.screen.showCursor,
+  showTitle: parts.screen.showTitle,
+  held: parts.hold.held,
+  queuedEvents: parts.events.count,
+  flushEvents: parts.events.flush,
+  takeEvent: parts.events.take,
+  waitForInput: parts.run.waitForInput,
+  holdWhileHidden: parts.hold.whileHeld,
+  takeEscapeBehindNotice: parts.hold.takeEscape,
+  sleep: parts.run.sleep,
+  sleepUntilInput: parts.run.sleepUntilInput,
+  startTone: parts.sound.startTone,
+  waitForNewRun: parts.run.waitForNewRun,
+  say: parts.notices.say,
+  fetchRecording: parts.recordings.fetchRecording,
+  recordingArrived: parts.recordings.arrived,
+  recordingPart: parts.recordings.part,
+  dropRecording: parts.recordings.drop,
+};

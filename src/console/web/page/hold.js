@@ -1,0 +1,57 @@
+// The page's hold: while it is hidden or too small to be legible, every wait of
+// the game holds behind a notice, so that the game never runs unseen; ESC
+// typed behind the notice ends the program, as it does in play.
+parts.hold = (() => {
+  const releases = parts.waiters();
+  let wasHeld = false;  // the page was hidden or too small when last looked at
+  let escaped = false;  // ESC typed behind the notice, not yet taken by the game
+
+  function held() {
+    return document.visibilityState === 'hidden' || parts.layout.tooSmall();
+  }
+
+  // Shows or takes away the notice as the page is now.
+  function update() {
+    if (document.visibilityState === 'hidden') {
+      parts.notices.holdNotice('NUV holds while this page is hidden.');
+    } else if (parts.layout.tooSmall()) {
+      parts.notices.holdNotice(
+          'This window is too small to show NUV\'s 80 \u00d7 25 screen legibly: make it larger, or zoom out, to go on.');
+    } else {
+      parts.notices.holdNotice(null);
+    }
+    if (held()) {
+      wasHeld = true;
+      return;
+    }
+    // The player is back: the game's hold layer waits behind its pause notice
+    // for a key before anything moves (after a run has ended there is no game).
+    if (wasHeld && parts.run.status() !== 'ended') parts.events.queueResumed();
+    wasHeld = false;
+    releases.wake();
+  }
+
+  document.addEventListener('visibilitychange', update);
+
+  return {
+    held,
+    update,
+    escaped: () => escaped,
+    escapeBehindNotice() {
+      escaped = true;
+      releases.wake();
+      parts.events.wakeWaiters();
+    },
+    takeEscape() {
+      const was = escaped;
+      escaped = false;
+      return was;
+    },
+    forgetEscape() {
+      escaped = false;
+    },
+    async whileHeld() {
+      while (held() && !escaped) await releases.wait();
+    },
+  };
+})();

@@ -1,0 +1,43 @@
+// The screen scaled to fit the window beside the lines below it, and whether
+// the window is too small to show it legibly.
+parts.layout = (() => {
+  // Below this font size in CSS pixels the field's glyphs blur into each other.
+  const MIN_LEGIBLE_FONT_PX = 8;
+  const BASE_FONT_PX = 16;
+
+  const stageElement = document.getElementById('nuv-stage');
+  const screenElement = parts.screen.element;
+  // The lines below the screen, which take their room from it.
+  const linesBelow = ['nuv-note', 'nuv-messages', 'nuv-open'].map((id) => document.getElementById(id));
+
+  let tooSmall = false;
+
+  // The height a line below the screen takes, its margins included.
+  function outerHeight(element) {
+    if (element.hidden) return 0;
+    const style = getComputedStyle(element);
+    return element.offsetHeight + parseFloat(style.marginTop) + parseFloat(style.marginBottom);
+  }
+
+  function fit() {
+    screenElement.style.transform = 'none';
+    const width = screenElement.offsetWidth;
+    const height = screenElement.offsetHeight;
+    const room = linesBelow.reduce((left, element) => left - outerHeight(element),
+                                   document.documentElement.clientHeight);
+    const scale = Math.min(document.documentElement.clientWidth / width, room / height);
+    tooSmall = !(BASE_FONT_PX * scale >= MIN_LEGIBLE_FONT_PX);
+    const shown = Math.max(scale, 0.01);
+    screenElement.style.transform = `scale(${shown})`;
+    stageElement.style.width = `${width * shown}px`;
+    stageElement.style.height = `${height * shown}px`;
+    parts.hold.update();
+  }
+
+  window.addEventListener('resize', () => {
+    fit();
+    parts.screen.placeCursor();
+  });
+
+  return {fit, tooSmall: () => tooSmall};
+})();

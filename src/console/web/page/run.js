@@ -1,0 +1,49 @@
+// The program's run as the page sees it: running, waiting for a key, or
+// ended; its sleeps and waits, which hold while the page holds; and the wait
+// after a run for the key that starts the next.
+parts.run = (() => {
+  const newRun = parts.waiters();
+  let status = 'running';
+
+  return {
+    status: () => status,
+    // A key released after the end, or a recording opened, starts the next run.
+    startNewRun: () => newRun.wake(),
+    async waitForInput() {
+      status = 'waiting';
+      while (parts.events.count() === 0 && !parts.recordings.arrived() && !parts.hold.escaped()) {
+        await parts.events.next();
+      }
+      await parts.hold.whileHeld();
+      status = 'running';
+    },
+    async sleep(milliseconds) {
+      await parts.delay(milliseconds);
+      await parts.hold.whileHeld();
+    },
+    // Sleeps as sleep does, but ends as soon as an event is queued; then
+    // resolves to the milliseconds still left, otherwise to 0.
+    async sleepUntilInput(milliseconds) {
+      const start = performance.now();
+      let woken = parts.events.count() > 0 || parts.recordings.arrived();
+      if (!woken) woken = await parts.events.nextWithin(milliseconds);
+      const left = woken ? Math.max(0, Math.ceil(milliseconds - (performance.now() - start))) : 0;
+      await parts.hold.whileHeld();
+      return left;
+    },
+    async waitForNewRun(afterReplay) {
+      status = 'ended';
+      parts.hold.forgetEscape();
+      parts.keys.forgetNewRunKeys();
+      parts.notices.note(afterReplay ? 'The recording has ended. Press any key to play.' :
+                                       'NUV has ended. Press any key to play again.');
+      parts.layout.fit();
+      if (!parts.recordings.arrived()) await newRun.wait();
+      parts.notices.note(null);
+      parts.events.flush();
+      parts.keys.forgetPresses();
+      status = 'running';
+      parts.layout.fit();
+    },
+  };
+})();
