@@ -53,6 +53,12 @@ public:
     std::uint32_t PendingEventCount() override;
     ConsoleInputEvent ReadEvent() override;
     void Sleep(int milliseconds) override;
+    // The whole sleep, as the replay's clock will count it: a wake-up on input
+    // would be a moment of the game's clock that no replay reaches.
+    int SleepUntilInput(int milliseconds) override {
+        Sleep(milliseconds);
+        return 0;
+    }
     void Beep(int hertz, int milliseconds) override;
     std::uint32_t TickCount() override;
 
