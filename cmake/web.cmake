@@ -4,8 +4,8 @@
 
 # The game ends its program by throwing ProgramExit; Emscripten turns C++
 # exceptions off unless both the compiler and the linker are told.
+# Every layer above the base links the console layer, and so takes it from there.
 target_compile_options(nuv_console PUBLIC -fexceptions)
-target_compile_options(nuv_game PUBLIC -fexceptions)
 
 set(NUV_WEB_DIR ${PROJECT_BINARY_DIR}/web)
 set(NUV_WEB_SOURCE ${PROJECT_SOURCE_DIR}/src/console/web)
@@ -17,8 +17,13 @@ set(NUV_WEB_PAGE_MODULES bridge_numbers waiters notices screen layout hold event
 list(TRANSFORM NUV_WEB_PAGE_MODULES PREPEND ${NUV_WEB_SOURCE}/page/)
 list(TRANSFORM NUV_WEB_PAGE_MODULES APPEND .js)
 
-add_executable(nuv-web ${NUV_WEB_SOURCE}/web_console.cpp ${PROJECT_SOURCE_DIR}/src/nuv_web_main.cpp)
-target_link_libraries(nuv-web PRIVATE nuv_game)
+# The page's backend, beside its pure key tables.
+add_library(nuv_web_console STATIC ${NUV_WEB_SOURCE}/web_console.cpp)
+target_link_libraries(nuv_web_console PUBLIC nuv_browser_keys)
+
+# The page links no recording files: it is handed its recordings as text.
+add_executable(nuv-web ${PROJECT_SOURCE_DIR}/src/nuv_web_main.cpp)
+target_link_libraries(nuv-web PRIVATE nuv_frontend nuv_console_layers nuv_web_console)
 set_target_properties(nuv-web PROPERTIES OUTPUT_NAME nuv SUFFIX .js RUNTIME_OUTPUT_DIRECTORY ${NUV_WEB_DIR})
 # ASYNCIFY lets the game's blocking calls (sleeps, tones, waits for a key) hand
 # the thread back to the browser; its stack holds the game's frames meanwhile.

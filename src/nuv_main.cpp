@@ -2,12 +2,16 @@
 // console on Windows. The command line is read first, so that --help, --version
 // and a bad option never touch the terminal.
 #include <iostream>
+#include <memory>
+#include <string>
 #include <variant>
 
 #include "console/console.h"
 #include "console/console_layers.h"
 #include "console/native_console.h"
+#include "console/recording_files.h"
 #include "flow/command_line.h"
+#include "flow/game_start.h"
 #include "flow/run_game.h"
 
 namespace {
@@ -45,29 +49,25 @@ int main(int argc, char** argv) {
     if (options.help) return Print(nuv::HelpText());
     if (options.version) return Print(nuv::VersionText());
 
-    nuv::LayerChoice choice;
-    choice.recordPath = options.record;
-    choice.overwrite = options.overwrite;
-    choice.replayPath = options.replay;
-    choice.holds.suspendKey = kCtrlZSuspends;
-    choice.head = {options.game.seed, options.game.speed, FirstLine(nuv::VersionText()), nuv::RecordingDateNow()};
-    auto prepared = nuv::ConsoleLayers::Prepare(choice);
-    if (const auto* error = std::get_if<std::string>(&prepared)) {
+    nuv::ConsoleLayers layers({.holds = {.suspendKey = kCtrlZSuspends}});
+    const nuv::RecordingPaths paths{
+        .recordPath = options.record,
+        .overwrite = options.overwrite,
+        .head = {options.game.seed, options.game.speed, FirstLine(nuv::VersionText()), nuv::RecordingDateNow()},
+        .replayPath = options.replay,
+    };
+    auto files = nuv::RecordingFiles::Open(paths, layers);
+    if (const auto* error = std::get_if<std::string>(&files)) {
         std::cerr << "nuv: " << *error << "\n";
         return kBadCommandLine;
     }
-    nuv::ConsoleLayers& layers = *std::get<std::unique_ptr<nuv::ConsoleLayers>>(prepared);
-    nuv::GameOptions game = options.game;
-    if (const auto& recording = layers.Replay()) {
-        game.seed = recording->seed.value_or(0);
-        game.speed = recording->speed;
-    }
+    const nuv::GameOptions game = nuv::StartOptions(options.game, layers.Replay());
     const int exitCode = nuv::RunOnNativeConsole([&] {
         layers.Run(nuv::ActiveConsolePlatform(), [&] {
             nuv::InitConsole();
             nuv::RunGame(game);
         });
     });
-    layers.ReportAtExit(std::cerr);
+    std::get<std::unique_ptr<nuv::RecordingFiles>>(files)->ReportAtExit(std::cerr, layers);
     return exitCode;
 }

@@ -7,49 +7,16 @@
 // The game (not a replay, whose keys are the viewer's) runs through the hold
 // layer, as on a terminal: pause, help, and the wait for a key after the page
 // was hidden or too small.
-#include <variant>
+#include <optional>
+#include <string>
 
-#include "base/message_text.h"
 #include "console/console.h"
-#include "console/hold/hold_layer.h"
-#include "console/script/key_script.h"
-#include "console/recording/replay_console.h"
+#include "console/console_layers.h"
 #include "console/web/web_console.h"
+#include "flow/game_start.h"
 #include "flow/page_query.h"
 #include "flow/run_game.h"
 #include "playfield/game_state.h"
-
-namespace {
-
-void RunProgram(nuv::ConsolePlatform& console, const nuv::GameOptions& game) {
-    nuv::ResetGameState();
-    nuv::UseConsolePlatform(console);
-    try {
-        nuv::InitConsole();
-        nuv::RunGame(game);
-    } catch (const nuv::ProgramExit&) {
-    }
-}
-
-// Shows a recording; false, with the fault said on the page, when it is no recording.
-bool Replay(nuv::web::WebConsole& console, const nuv::web::WebConsole::Recording& recording,
-            const nuv::PageQuery& query) {
-    const auto read = nuv::ReadScript(recording.text);
-    if (const auto* error = std::get_if<nuv::ScriptError>(&read)) {
-        console.ShowMessage(nuv::EscapeToken(recording.name) + ": " + error->message + "; not played.");
-        return false;
-    }
-    const auto& script = std::get<nuv::KeyScript>(read);
-    nuv::ReplayConsole replay(console, script);
-    replay.SetPaceStep(query.rateStep);
-    nuv::GameOptions game = query.game;
-    game.seed = script.seed.value_or(0);
-    game.speed = script.speed;
-    RunProgram(replay, game);
-    return true;
-}
-
-}  // namespace
 
 int main() {
     static nuv::web::WebConsole console;
@@ -58,16 +25,30 @@ int main() {
     if (query.replay) console.FetchRecording(*query.replay);
     for (;;) {
         console.Reset();
-        if (const auto recording = console.TakeRecording()) {
-            if (Replay(console, *recording, query) && !console.RecordingWaiting()) {
-                console.WaitForNewRun(true);
-            }
-            continue;
-        }
         // In a page Ctrl-Z does nothing and Ctrl-C is the browser's copy: the
-        // help names neither.
-        nuv::HoldLayer hold(console, nuv::HoldOptions{.suspendKey = false, .stopKey = false});
-        RunProgram(hold, query.game);
-        if (!console.RecordingWaiting()) console.WaitForNewRun();
+        // help names neither. The end of a replay is said on the page, which
+        // then waits for its own key.
+        nuv::ConsoleLayers layers({
+            .holds = {.suspendKey = false, .stopKey = false},
+            .replayPaceStep = query.rateStep,
+            .awaitKeyAfterReplay = false,
+        });
+        const std::optional<nuv::web::WebConsole::Recording> recording = console.TakeRecording();
+        if (recording) {
+            if (const auto error = layers.ShowRecording(recording->name, recording->text)) {
+                console.ShowMessage(*error + "; not played.");
+                continue;
+            }
+        }
+        const nuv::GameOptions game = nuv::StartOptions(query.game, layers.Replay());
+        nuv::ResetGameState();
+        try {
+            layers.Run(console, [&] {
+                nuv::InitConsole();
+                nuv::RunGame(game);
+            });
+        } catch (const nuv::ProgramExit&) {
+        }
+        if (!console.RecordingWaiting()) console.WaitForNewRun(recording.has_value());
     }
 }

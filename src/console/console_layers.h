@@ -1,61 +1,85 @@
-// The layers between the game and the native console, put together in one
-// place. From the game down: the replay input or the recorder, the hold layer
-// (pause, help, the wait after a suspension), then the native backend. The
+// The layers between the game and a backend, put together in one place for
+// every front end. From the game down: the replay input or the recorder, the
+// hold layer (pause, help, the wait after a suspension), then the backend. The
 // hold layer sits beneath the recorder, so that its keys and its held time
 // never reach a recording; a replay, whose keys are the viewer's, has none.
+//
+// Nothing here opens a file: a front end hands over the text of a recording
+// to show and the lines a recording goes to. The native programs take them
+// from the paths of their command line (console/recording_files.h); the page
+// from a recording opened on it.
 #pragma once
 
 #include <functional>
 #include <memory>
 #include <optional>
-#include <ostream>
 #include <string>
-#include <variant>
+#include <string_view>
 
 #include "console/console_platform.h"
 #include "console/hold/hold_layer.h"
 #include "console/recording/console_recorder.h"
-#include "console/script/key_script.h"
-#include "console/recording/recording_file.h"
+#include "console/recording/recording_lines.h"
 #include "console/recording/replay_console.h"
+#include "console/script/key_script.h"
 
 namespace nuv {
 
+// What a front end chooses for its stack.
 struct LayerChoice {
-    std::optional<std::string> recordPath;
-    bool overwrite = false;
-    RecordingHead head;  // for a recording
-    std::optional<std::string> replayPath;
     HoldOptions holds;
+    // The pace a replay starts at, as a power of two.
+    int replayPaceStep = 0;
+    // A replay ended by its program keeps the last screen until a key is
+    // pressed; a front end that says the end itself and waits on its own turns
+    // it off.
+    bool awaitKeyAfterReplay = true;
 };
 
 class ConsoleLayers {
 public:
-    // Opens the recording to write or reads the one to replay; the error is
-    // one line for standard error. Nothing touches the console yet.
-    static std::variant<std::unique_ptr<ConsoleLayers>, std::string> Prepare(const LayerChoice& choice);
+    explicit ConsoleLayers(LayerChoice choice) : choice_(choice) {}
+    // The layers point at each other.
+    ConsoleLayers(const ConsoleLayers&) = delete;
+    ConsoleLayers& operator=(const ConsoleLayers&) = delete;
 
-    // The recording to replay, when there is one: its seed and speed start the game.
+    // Shows this recording instead of a game. The error, when the text is no
+    // recording, is one line that begins with `name`.
+    std::optional<std::string> ShowRecording(const std::string& name, std::string_view text);
+    // Shows a recording already read (a native program reads its file in blocks).
+    void ShowRecording(KeyScript script) { replay_ = std::move(script); }
+    // Records the game's input to `lines`, headed by `head`. In a file of its
+    // own (console_layers_recording.cpp), so that a front end that never
+    // records links no recorder.
+    void RecordTo(RecordingLines& lines, RecordingHead head);
+
+    // The recording to show, when there is one: its seed and speed start the game.
     const std::optional<KeyScript>& Replay() const { return replay_; }
+    // The recorder, once Run has built it.
+    const ConsoleRecorder* Recorder() const { return recording_ ? recording_->Recorder() : nullptr; }
 
-    // Builds the layers on the native console, installs the topmost for the
-    // console layer and runs the program on it.
-    void Run(ConsolePlatform& native, const std::function<void()>& program);
-
-    // After the console is given back: a line on `errors` when the recording
-    // could not be written whole. False in that case.
-    bool ReportAtExit(std::ostream& errors);
+    // Builds the layers on the backend, installs the topmost for the console
+    // layer and runs the program on it. Called once.
+    void Run(ConsolePlatform& backend, const std::function<void()>& program);
 
 private:
-    ConsoleLayers() = default;
+    // The top of the stack when the game is recorded, reached only through
+    // this, so that nothing else here calls into the recorder.
+    class TopLayer {
+    public:
+        virtual ~TopLayer() = default;
+        virtual ConsolePlatform& Over(ConsolePlatform& below) = 0;
+        // The program has ended: what is held back is written.
+        virtual void Finish() = 0;
+        virtual const ConsoleRecorder* Recorder() const = 0;
+    };
+    class Recording;
 
-    std::unique_ptr<RecordingFile> file_;
-    RecordingHead head_;
+    LayerChoice choice_;
     std::optional<KeyScript> replay_;
-    HoldOptions holdOptions_;
     std::optional<HoldLayer> hold_;
-    std::optional<ConsoleRecorder> recorder_;
     std::optional<ReplayConsole> replayConsole_;
+    std::unique_ptr<TopLayer> recording_;
 };
 
 }  // namespace nuv

@@ -1,6 +1,10 @@
-// A console layer between the game and a backend: every call goes on to the
-// console beneath unless the layer overrides it. The recorder, the replay input
-// and the hold layer are built on it, so that each names only what it changes.
+// A console layer between the game and a backend: every call of the platform
+// interface goes on to the console beneath unless the layer overrides it, the
+// early wake-up of SleepUntilInput included, so that a layer put between the
+// hold layer and a backend keeps it. The recorder, the replay input and the
+// hold layer are built on it, so that each names only what it changes; a layer
+// that changes Sleep says in its own SleepUntilInput what an early wake-up
+// means there.
 #pragma once
 
 #include "console/console_platform.h"
@@ -36,6 +40,7 @@ public:
     ConsoleInputEvent ReadEvent() override { return below_.ReadEvent(); }
     bool ReportsKeyReleases() override { return below_.ReportsKeyReleases(); }
     void Sleep(int milliseconds) override { below_.Sleep(milliseconds); }
+    int SleepUntilInput(int milliseconds) override { return below_.SleepUntilInput(milliseconds); }
     void Beep(int hertz, int milliseconds) override { below_.Beep(hertz, milliseconds); }
     std::uint32_t TickCount() override { return below_.TickCount(); }
 

@@ -114,7 +114,7 @@ TEST_F(RecordingCommandLine, EveryBadInputIsOneLineAndCode2WithTheTerminalUntouc
         EXPECT_TRUE(SameModes(*modes, session.InitialModes()));
     }
     EXPECT_EQ(ReadFileText(existing), "kept\n");
-    EXPECT_EQ(ReadFileText(Folder() + "/new.rec"), "") << "no file made for a refused line";
+    EXPECT_FALSE(std::filesystem::exists(Folder() + "/new.rec")) << "no file made for a refused line";
 }
 
 TEST_F(RecordingCommandLine, OverwriteReplacesAnExistingRecording) {

@@ -1,4 +1,4 @@
-#include "console/browser_keys.h"
+#include "console/web/browser_keys.h"
 
 #include <gtest/gtest.h>
 

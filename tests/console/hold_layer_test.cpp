@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "console/console.h"
+#include "console/forwarding_console.h"
 #include "console/hold/hold_keys.h"
 #include "console/hold/hold_overlay.h"
 #include "console/memory/memory_console.h"
@@ -226,6 +227,33 @@ TEST_F(HoldLayerTest, AKeyOfTheGameDuringASleepNeitherShortensNorLengthensIt) {
     EXPECT_EQ(PollKey(), 0);  // the pause ran here, from 150 to 5000
     EXPECT_EQ(console.Clock(), 5'000);
     EXPECT_EQ(GetTickCount(), 150u);
+}
+
+// A layer between the hold layer and the backend that changes nothing, as a
+// later one might: the pause typed during a sleep must still hold at once.
+class PassingLayer final : public ForwardingConsole {
+public:
+    using ForwardingConsole::ForwardingConsole;
+};
+
+TEST(HoldLayerOverAnotherLayer, APauseDuringASleepStillHoldsAtOnce) {
+    MemoryConsole console;
+    PassingLayer between(console);
+    console.QueueKey(30, Key("6"));
+    EXPECT_EQ(between.SleepUntilInput(100), 70);
+    EXPECT_EQ(console.Clock(), 30);
+    console.FlushInput();
+
+    HoldLayer hold(between, {});
+    UseConsolePlatform(hold);
+    InitConsole();
+    const std::int64_t start = console.Clock();
+    console.QueueKey(start + 50, Key("p"));
+    console.QueueKey(start + 10'050, Key("p"));
+    const std::uint32_t before = GetTickCount();
+    Pause(150);
+    EXPECT_EQ(console.Clock(), start + 10'150);
+    EXPECT_EQ(GetTickCount() - before, 150u);
 }
 
 struct ClassifyCase {

@@ -34,6 +34,12 @@ public:
     ConsoleInputEvent ReadEvent() override;
 
     void Sleep(int milliseconds) override;
+    // The whole sleep: Sleep itself wakes on the backend's input to start a
+    // hold at once, and gives the game every millisecond it asked for.
+    int SleepUntilInput(int milliseconds) override {
+        Sleep(milliseconds);
+        return 0;
+    }
     // The backend's count less every millisecond spent in a hold.
     std::uint32_t TickCount() override { return Below().TickCount() - heldMs_; }
 

@@ -3,8 +3,8 @@
 namespace nuv {
 
 MemoryConsole::MemoryConsole(std::uint32_t seed, std::int64_t maxMs, ConsoleSize size)
-    : seed_(seed),
-      screen_(size),
+    : BufferedConsole(size),
+      seed_(seed),
       input_(
           // By value, not through this: a console assigned from another keeps working.
           [maxMs](std::int64_t clock, bool) {
@@ -24,14 +24,6 @@ void MemoryConsole::QueueKey(std::int64_t time, const ConsoleKeyEvent& key, std:
 
 void MemoryConsole::SetBufferSize(ConsoleSize size) {
     if (!refuseResize_) screen_.Resize(size);
-}
-
-void MemoryConsole::FillCharacters(ConsoleCursor from, std::uint8_t glyph, int count) {
-    screen_.FillCharacters(from, glyph, count);
-}
-
-void MemoryConsole::FillAttributes(ConsoleCursor from, std::uint16_t attribute, int count) {
-    screen_.FillAttributes(from, attribute, count);
 }
 
 void MemoryConsole::FlushInput() { input_.Flush(); }

@@ -9,9 +9,9 @@
 #include <utility>
 #include <vector>
 
+#include "console/buffered_console.h"
 #include "console/console_platform.h"
 #include "console/script/timed_input_queue.h"
-#include "console/screen_buffer.h"
 
 namespace nuv {
 
@@ -27,7 +27,7 @@ struct RecordedTone {
     friend bool operator==(const RecordedTone&, const RecordedTone&) = default;
 };
 
-class MemoryConsole final : public ConsolePlatform {
+class MemoryConsole final : public BufferedConsole {
 public:
     static constexpr std::int64_t kDefaultMaxMs = 36'000'000;
 
@@ -45,29 +45,10 @@ public:
 
     std::int64_t Clock() const { return input_.Clock(); }
     const std::vector<RecordedTone>& Tones() const { return tones_; }
-    const ScreenBuffer& Screen() const { return screen_; }
-    unsigned CodePage() const { return codePage_; }
-    std::uint32_t InputMode() const { return inputMode_; }
     std::size_t QueuedEventCount() const { return input_.Left(); }
 
     // ConsolePlatform
-    ConsoleSize BufferSize() override { return screen_.Size(); }
     void SetBufferSize(ConsoleSize size) override;
-    void FillCharacters(ConsoleCursor from, std::uint8_t glyph, int count) override;
-    void FillAttributes(ConsoleCursor from, std::uint16_t attribute, int count) override;
-    std::vector<ConsoleCell> ReadCells(ConsoleCursor from, int count) override {
-        return screen_.ReadCells(from, count);
-    }
-    void SetCursorPosition(ConsoleCursor at) override { screen_.SetCursor(at); }
-    ConsoleCursor CursorPosition() override { return screen_.Cursor(); }
-    void WriteText(std::string_view glyphs) override { screen_.WriteText(glyphs); }
-    std::uint16_t TextAttribute() override { return screen_.TextAttribute(); }
-    void SetTextAttribute(std::uint16_t attribute) override { screen_.SetTextAttribute(attribute); }
-    ConsoleCursorInfo CursorInfo() override { return screen_.CursorInfo(); }
-    void SetCursorInfo(ConsoleCursorInfo info) override { screen_.SetCursorInfo(info); }
-    void SetTitle(std::string_view title) override { screen_.SetTitle(title); }
-    void SetOutputCodePage(unsigned codePage) override { codePage_ = codePage; }
-    void SetInputMode(std::uint32_t mode) override { inputMode_ = mode; }
     void FlushInput() override;
     std::uint32_t PendingEventCount() override;
     ConsoleInputEvent ReadEvent() override;
@@ -79,11 +60,8 @@ public:
 
 private:
     std::uint32_t seed_;
-    ScreenBuffer screen_;
     TimedInputQueue input_;
     std::vector<RecordedTone> tones_;
-    unsigned codePage_ = 0;
-    std::uint32_t inputMode_ = 0;
     bool refuseResize_ = false;
 };
 

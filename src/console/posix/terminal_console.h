@@ -16,6 +16,7 @@
 #include <string_view>
 #include <vector>
 
+#include "console/buffered_console.h"
 #include "console/console_platform.h"
 #include "console/posix/tone_path.h"
 #include "console/screen_buffer.h"
@@ -48,7 +49,7 @@ VtCursorShapes CursorShapesForTerm(std::string_view term);
 // show the game: no colours, no cursor movement. Empty when it can.
 std::string UnusableTerminalMessage(const char* term);
 
-class TerminalConsole final : public ConsolePlatform {
+class TerminalConsole final : public BufferedConsole {
 public:
     TerminalConsole(int inputFd, int outputFd, const TerminalTraits& traits);
     ~TerminalConsole() override;
@@ -62,28 +63,8 @@ public:
     void Stop();
 
     // ConsolePlatform
-    ConsoleSize BufferSize() override { return screen_.Size(); }
     void SetBufferSize(ConsoleSize size) override { screen_.Resize(size); }
-    void FillCharacters(ConsoleCursor from, std::uint8_t glyph, int count) override {
-        screen_.FillCharacters(from, glyph, count);
-    }
-    void FillAttributes(ConsoleCursor from, std::uint16_t attribute, int count) override {
-        screen_.FillAttributes(from, attribute, count);
-    }
-    std::vector<ConsoleCell> ReadCells(ConsoleCursor from, int count) override {
-        return screen_.ReadCells(from, count);
-    }
-    void SetCursorPosition(ConsoleCursor at) override { screen_.SetCursor(at); }
-    ConsoleCursor CursorPosition() override { return screen_.Cursor(); }
-    void WriteText(std::string_view glyphs) override { screen_.WriteText(glyphs); }
-    std::uint16_t TextAttribute() override { return screen_.TextAttribute(); }
-    void SetTextAttribute(std::uint16_t attribute) override { screen_.SetTextAttribute(attribute); }
-    ConsoleCursorInfo CursorInfo() override { return screen_.CursorInfo(); }
-    void SetCursorInfo(ConsoleCursorInfo info) override { screen_.SetCursorInfo(info); }
-    void SetTitle(std::string_view title) override { screen_.SetTitle(title); }
-    void SetOutputCodePage(unsigned codePage) override { codePage_ = codePage; }
     void Present() override;
-    void SetInputMode(std::uint32_t mode) override { inputMode_ = mode; }
     void FlushInput() override;
     std::uint32_t PendingEventCount() override;
     ConsoleInputEvent ReadEvent() override;
@@ -127,7 +108,6 @@ private:
     int input_;
     int output_;
     TerminalTraits traits_;
-    ScreenBuffer screen_;
     VtRenderer renderer_;
     VtInputDecoder decoder_;
     std::deque<ConsoleInputEvent> queue_;
@@ -142,8 +122,6 @@ private:
     ConsoleSize window_{};  // 0 x 0 when the terminal does not tell
     std::optional<TonePath> tonePath_;
     std::unique_ptr<AlsaTone> alsa_;
-    unsigned codePage_ = 0;
-    std::uint32_t inputMode_ = 0;
 };
 
 }  // namespace nuv::posix

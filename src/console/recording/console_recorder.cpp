@@ -46,7 +46,7 @@ std::string RecordingDateNow() {
     return text;
 }
 
-ConsoleRecorder::ConsoleRecorder(ConsolePlatform& below, RecordingFile& file, RecordingHead head)
+ConsoleRecorder::ConsoleRecorder(ConsolePlatform& below, RecordingLines& file, RecordingHead head)
     : ForwardingConsole(below), file_(file), head_(std::move(head)) {
     if (head_.seed) WriteHead();
 }

@@ -24,7 +24,7 @@
 
 #include "console/forwarding_console.h"
 #include "console/script/key_script.h"
-#include "console/recording/recording_file.h"
+#include "console/recording/recording_lines.h"
 
 namespace nuv {
 
@@ -41,7 +41,7 @@ std::string RecordingDateNow();
 
 class ConsoleRecorder final : public ForwardingConsole {
 public:
-    ConsoleRecorder(ConsolePlatform& below, RecordingFile& file, RecordingHead head);
+    ConsoleRecorder(ConsolePlatform& below, RecordingLines& file, RecordingHead head);
 
     // Writes what is still held back; the recording is then whole.
     void Finish();
@@ -53,6 +53,12 @@ public:
     std::uint32_t PendingEventCount() override;
     ConsoleInputEvent ReadEvent() override;
     void Sleep(int milliseconds) override;
+    // The whole sleep, as the replay's clock will count it: a wake-up on input
+    // would be a moment of the game's clock that no replay reaches.
+    int SleepUntilInput(int milliseconds) override {
+        Sleep(milliseconds);
+        return 0;
+    }
     void Beep(int hertz, int milliseconds) override;
     std::uint32_t TickCount() override;
 
@@ -70,7 +76,7 @@ private:
     void WriteHead();
     void WriteEvent(const std::string& line, ScriptTime at);
 
-    RecordingFile& file_;
+    RecordingLines& file_;
     RecordingHead head_;
     bool headWritten_ = false;
     std::vector<std::string> waitingForHead_;

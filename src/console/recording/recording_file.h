@@ -10,24 +10,26 @@
 #include <string>
 #include <variant>
 
+#include "console/recording/recording_lines.h"
+
 namespace nuv {
 
-class RecordingFile {
+class RecordingFile final : public RecordingLines {
 public:
     // Creates the file; an existing one is replaced only with `overwrite`.
     // The error is one line naming the file and the reason.
     static std::variant<std::unique_ptr<RecordingFile>, std::string> Create(const std::string& path, bool overwrite);
-    ~RecordingFile();
+    ~RecordingFile() override;
     RecordingFile(const RecordingFile&) = delete;
     RecordingFile& operator=(const RecordingFile&) = delete;
 
     // Writes the text and its newline; nothing once a write has failed.
-    void WriteLine(const std::string& text);
+    void WriteLine(const std::string& text) override;
     // Closes the file; false when that last step fails too.
     void Close();
 
     const std::string& Path() const { return path_; }
-    bool Failed() const { return failure_.has_value(); }
+    bool Failed() const override { return failure_.has_value(); }
     const std::optional<std::string>& Failure() const { return failure_; }
     int LinesWritten() const { return lines_; }
 

@@ -46,6 +46,12 @@ public:
     std::uint32_t PendingEventCount() override { return input_.Count(); }
     ConsoleInputEvent ReadEvent() override { return input_.Read(); }
     void Sleep(int milliseconds) override;
+    // The whole sleep: the game's keys come from the recording, on its clock,
+    // not from the console beneath.
+    int SleepUntilInput(int milliseconds) override {
+        Sleep(milliseconds);
+        return 0;
+    }
     void Beep(int hertz, int milliseconds) override;
     std::uint32_t TickCount() override;
 

@@ -5,7 +5,7 @@
 
 #include <string_view>
 
-#include "console/browser_keys.h"
+#include "console/web/browser_keys.h"
 
 namespace nuv::web {
 

@@ -2,7 +2,7 @@
 
 #include <emscripten.h>
 
-#include "console/browser_keys.h"
+#include "console/web/browser_keys.h"
 #include "console/console.h"
 #include "console/cp437.h"
 #include "console/web/page_bridge.h"

@@ -19,12 +19,12 @@
 #include <string>
 #include <vector>
 
-#include "console/console_platform.h"
+#include "console/buffered_console.h"
 #include "console/screen_buffer.h"
 
 namespace nuv::web {
 
-class WebConsole final : public ConsolePlatform {
+class WebConsole final : public BufferedConsole {
 public:
     WebConsole();
 
@@ -52,28 +52,8 @@ public:
     bool RecordingWaiting();
 
     // ConsolePlatform
-    ConsoleSize BufferSize() override { return screen_.Size(); }
     void SetBufferSize(ConsoleSize size) override;
-    void FillCharacters(ConsoleCursor from, std::uint8_t glyph, int count) override {
-        screen_.FillCharacters(from, glyph, count);
-    }
-    void FillAttributes(ConsoleCursor from, std::uint16_t attribute, int count) override {
-        screen_.FillAttributes(from, attribute, count);
-    }
-    std::vector<ConsoleCell> ReadCells(ConsoleCursor from, int count) override {
-        return screen_.ReadCells(from, count);
-    }
-    void SetCursorPosition(ConsoleCursor at) override { screen_.SetCursor(at); }
-    ConsoleCursor CursorPosition() override { return screen_.Cursor(); }
-    void WriteText(std::string_view glyphs) override { screen_.WriteText(glyphs); }
-    std::uint16_t TextAttribute() override { return screen_.TextAttribute(); }
-    void SetTextAttribute(std::uint16_t attribute) override { screen_.SetTextAttribute(attribute); }
-    ConsoleCursorInfo CursorInfo() override { return screen_.CursorInfo(); }
-    void SetCursorInfo(ConsoleCursorInfo info) override { screen_.SetCursorInfo(info); }
-    void SetTitle(std::string_view title) override { screen_.SetTitle(title); }
-    void SetOutputCodePage(unsigned codePage) override { codePage_ = codePage; }
     void Present() override;
-    void SetInputMode(std::uint32_t mode) override { inputMode_ = mode; }
     void FlushInput() override;
     std::uint32_t PendingEventCount() override;
     ConsoleInputEvent ReadEvent() override;
@@ -91,7 +71,6 @@ private:
     // typed behind the page's notice.
     void EndIfAsked();
 
-    ScreenBuffer screen_;
     // What the page shows: the cells, the cursor and the title as last sent.
     std::vector<ScreenCell> shown_;
     ConsoleCursor shownCursor_{};
@@ -100,8 +79,6 @@ private:
     bool pageBlank_ = true;  // nothing sent yet: the next Present sends every cell
     std::vector<std::int32_t> changes_;
     bool lastCheckFoundNothing_ = false;
-    unsigned codePage_ = 0;
-    std::uint32_t inputMode_ = 0;
 };
 
 }  // namespace nuv::web

@@ -1,4 +1,4 @@
-#include "console/browser_keys.h"
+#include "console/web/browser_keys.h"
 
 #include "console/cp437.h"
 #include "console/us_keyboard.h"
