@@ -25,6 +25,10 @@ constexpr std::string_view kEnterScreen = "\x1b[?1049h\x1b[?7l";  // alternate s
 constexpr std::string_view kLeaveScreen = "\x1b[?25h\x1b[?7h\x1b[?1049l";
 constexpr std::string_view kQueryKeyboard = "\x1b[?u\x1b[c";
 constexpr std::string_view kPopKeyboard = "\x1b[<u";
+// The window title is kept on the terminal's title stack while the game shows
+// its own; a terminal without the stack ignores both.
+constexpr std::string_view kPushTitle = "\x1b[22;0t";
+constexpr std::string_view kPopTitle = "\x1b[23;0t";
 constexpr std::uint8_t kEscapeCode = 27;
 
 std::string PushKeyboardSequence() { return "\x1b[>" + std::to_string(kKeyboardProtocolFlags) + "u"; }
@@ -103,7 +107,7 @@ void TerminalConsole::Start() {
     InstallSignalHandlers();
     started_ = true;
     QueryWindowSize();
-    EnterTerminal(false);
+    EnterTerminal(true);
     WriteOrEnd(kQueryKeyboard);
     // Every VT terminal answers the device-attributes query; one that speaks the
     // keyboard protocol answers its query first.
@@ -129,7 +133,10 @@ void TerminalConsole::Stop() {
 
 std::string TerminalConsole::RestoreBytes() const {
     std::string bytes;
-    if (keyboardProtocol_) bytes += kPopKeyboard;
+    if (stacksPushed_) {
+        if (keyboardProtocol_) bytes += kPopKeyboard;
+        bytes += kPopTitle;
+    }
     bytes += "\x1b[0m";
     if (traits_.glyphs == VtGlyphSet::LineDrawing) bytes += "\x1b(B";
     bytes += DefaultCursorShapeSequence(traits_.cursorShapes);
@@ -140,7 +147,7 @@ std::string TerminalConsole::RestoreBytes() const {
 
 void TerminalConsole::ArmRestore() { ArmEmergencyRestore(input_, output_, saved_, RestoreBytes()); }
 
-void TerminalConsole::EnterTerminal(bool pushKeyboardProtocol) {
+void TerminalConsole::EnterTerminal(bool pushStacks) {
     termios raw = saved_;
     raw.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON | IXOFF);
     // ISIG stays: Ctrl-C, Ctrl-Z and Ctrl-\ keep their signals.
@@ -150,12 +157,22 @@ void TerminalConsole::EnterTerminal(bool pushKeyboardProtocol) {
     raw.c_cc[VTIME] = 0;
     tcsetattr(input_, TCSAFLUSH, &raw);
     std::string bytes(kEnterScreen);
-    if (pushKeyboardProtocol && keyboardProtocol_) bytes += PushKeyboardSequence();
+    if (pushStacks) {
+        bytes += kPushTitle;
+        if (keyboardProtocol_) bytes += PushKeyboardSequence();
+    }
     WriteOrEnd(bytes);
+    if (pushStacks) {
+        stacksPushed_ = true;
+        ArmRestore();
+    }
 }
 
 void TerminalConsole::LeaveTerminal() {
     WriteBestEffort(RestoreBytes());
+    // Popped once: a signal before the next push must not pop the user's own entries.
+    stacksPushed_ = false;
+    ArmRestore();
     // Input still in flight (the release of the last key) must not reach the shell.
     tcflush(input_, TCIFLUSH);
     tcsetattr(input_, TCSANOW, &saved_);
