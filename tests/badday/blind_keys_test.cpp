@@ -14,9 +14,9 @@ TEST(BlindKeys, KeysTypedBehindTheNoticeAreDroppedAndItNamesTheWayOut) {
 
     std::size_t mark = session.OutputSize();
     session.Resize(80, 24);
-    const std::optional<std::size_t> notice = session.WaitFor("The window is 80 x 24.", mark);
+    const std::optional<std::size_t> notice = session.WaitFor("The window is 80 x 24;", mark);
     ASSERT_TRUE(notice) << Printable(session.Output());
-    ASSERT_TRUE(session.WaitFor("(Ctrl-C quits.)", *notice));
+    ASSERT_TRUE(session.WaitFor("press ESC to quit.", *notice));
 
     // A difficulty, typed without seeing the prompt.
     session.Type("3");

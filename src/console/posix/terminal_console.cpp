@@ -16,6 +16,7 @@
 #include "console/posix/alsa_tone.h"
 #include "console/posix/descriptor_wait.h"
 #include "console/posix/terminal_signals.h"
+#include "console/vt/size_notice.h"
 
 namespace nuv::posix {
 
@@ -295,20 +296,10 @@ void TerminalConsole::EndIfEscapeTyped(std::size_t from) {
 void TerminalConsole::QueueResumed() { queue_.push_back({ConsoleEventType::Resumed, {}}); }
 
 void TerminalConsole::ShowSizeNotice() {
-    const ConsoleSize needed = screen_.Size();
-    const std::string lines[] = {
-        "The window is " + std::to_string(window_.columns) + " x " + std::to_string(window_.rows) + ".",
-        "NUV needs " + std::to_string(needed.columns) + " x " + std::to_string(needed.rows) + ":",
-        "please make the",
-        "window larger.",
-        "(Ctrl-C quits.)",
-    };
     std::string bytes = "\x1b[0m\x1b[?25l\x1b[H\x1b[2J";
-    int row = 1;
-    for (const std::string& line : lines) {
-        if (row > window_.rows) break;
-        bytes += CursorTo(row++, 1);
-        bytes += line.substr(0, static_cast<std::size_t>(window_.columns));
+    for (const PlacedLine& line : SizeNoticeLines(window_, screen_.Size())) {
+        bytes += CursorTo(line.row, line.column);
+        bytes += line.text;
     }
     renderer_.Invalidate();
     noticeShown_ = true;
