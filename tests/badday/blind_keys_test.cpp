@@ -25,7 +25,7 @@ TEST(BlindKeys, KeysTypedBehindTheNoticeAreDroppedAndItNamesTheWayOut) {
 
     session.Resize(80, 25);
     ASSERT_TRUE(session.WaitFor(kDifficultyPrompt, mark)) << Printable(session.Output());
-    ASSERT_TRUE(session.WaitFor(kPauseNotice, mark)) << Printable(session.Output());
+    ASSERT_TRUE(session.WaitFor(kResumeNotice, mark)) << Printable(session.Output());
     session.Type("x");
     // Still at the prompt: no field drawn, the program still running.
     session.WaitForMoreThan(session.OutputSize(), 500ms);

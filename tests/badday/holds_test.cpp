@@ -187,7 +187,7 @@ TEST_P(EscapeBehindANotice, EndsTheProgramWithTheTerminalRestoredAndCodeZero) {
             session.Type("\x1a");
             ASSERT_TRUE(session.WaitForStop());
             session.Signal(SIGCONT);
-            ASSERT_TRUE(session.WaitFor(kPauseNotice, mark)) << Printable(session.Output().substr(mark));
+            ASSERT_TRUE(session.WaitFor(kResumeNotice, mark)) << Printable(session.Output().substr(mark));
             break;
     }
     session.Type("\x1b");

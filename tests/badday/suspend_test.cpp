@@ -90,9 +90,9 @@ TEST_P(Suspend, StopsWithTheTerminalRestoredAndRedrawsOnResume) {
     ASSERT_TRUE(resumedModes);
     EXPECT_TRUE(SameModes(*resumedModes, *gameModes));
 
-    // Held behind the pause notice until a key; that key is not the game's,
+    // Held behind the notice until any key; that key is not the game's,
     // then the game goes on, and ends as ever.
-    ASSERT_TRUE(session.WaitFor(kPauseNotice, resumed)) << Printable(session.Output().substr(resumed));
+    ASSERT_TRUE(session.WaitFor(kResumeNotice, resumed)) << Printable(session.Output().substr(resumed));
     const std::size_t held = session.OutputSize();
     EXPECT_FALSE(session.WaitForMoreThan(held, 500ms)) << Printable(session.Output().substr(held));
     session.Type(KeyBytes('x', protocol));

@@ -49,8 +49,8 @@ TEST(WindowSize, TooSmallShowsTheNoticeHoldsTheGameAndRedrawsOnceLargeEnough) {
     EXPECT_TRUE(EachWithinAStep(zombiesAfter, zombiesBefore))
         << ::testing::PrintToString(zombiesBefore) << " then " << ::testing::PrintToString(zombiesAfter);
 
-    // Held behind the pause notice until a key, then the game goes on, and ends as ever.
-    ASSERT_TRUE(session.WaitFor(kPauseNotice, mark)) << Printable(session.Output().substr(mark));
+    // Held behind the notice until any key, then the game goes on, and ends as ever.
+    ASSERT_TRUE(session.WaitFor(kResumeNotice, mark)) << Printable(session.Output().substr(mark));
     const std::size_t held = session.OutputSize();
     EXPECT_FALSE(session.WaitForMoreThan(held, 500ms)) << Printable(session.Output().substr(held));
     session.Type("x");

@@ -73,7 +73,7 @@
       wasHeld = true;
       return;
     }
-    // The player is back: the game's hold layer waits behind its pause notice
+    // The player is back: the game's hold layer waits behind its notice
     // for a key before anything moves (after a run has ended there is no game).
     if (wasHeld && status !== 'ended') queueKey({down: false, code: '', key: '', modifiers: 0, resumed: true});
     wasHeld = false;
