@@ -7,7 +7,7 @@ import {readFileSync} from 'node:fs';
 import path from 'node:path';
 import {test} from 'node:test';
 
-import {fixturesDir, headlessReport, headlessTrace, openGame, pageTime, recordOscillators, screenAndAttrs, useBrowserAndServer, waitForChange, waitForStatus, waitForText} from './support.js';
+import {fixturesDir, headlessReport, headlessTrace, openGame, pageTime, recordOscillators, screenAndAttrs, useBrowserAndServer, waitForChange, waitForPage, waitForStatus, waitForText} from './support.js';
 
 const site = useBrowserAndServer();
 
@@ -76,6 +76,8 @@ test('after a recording\'s last screen, a key ends the replay and the next one s
   const {page} = await openGame(site, '?replay=fixtures/capture.txt&rate=64');
   await waitForText(page, 'Play again?');
   await waitForStatus(page, 'waiting');
+  // The title, as in a terminal, says that the replay is over and a key ends it.
+  await waitForPage(page, (t) => document.title === t, 'NUV 1.1 - replay over - press a key to end');
   await page.keyboard.press('x');
   await waitForStatus(page, 'ended');
   assert.match(await page.$eval('#nuv-note', (element) => element.textContent), /recording has ended/);
