@@ -14,9 +14,9 @@ TEST(BlindKeys, KeysTypedBehindTheNoticeAreDroppedAndItNamesTheWayOut) {
 
     std::size_t mark = session.OutputSize();
     session.Resize(80, 24);
-    const std::optional<std::size_t> notice = session.WaitFor("The window is 80 x 24.", mark);
+    const std::optional<std::size_t> notice = session.WaitFor("The window is 80 x 24;", mark);
     ASSERT_TRUE(notice) << Printable(session.Output());
-    ASSERT_TRUE(session.WaitFor("(Ctrl-C quits.)", *notice));
+    ASSERT_TRUE(session.WaitFor("press ESC to quit.", *notice));
 
     // A difficulty, typed without seeing the prompt.
     session.Type("3");
@@ -25,7 +25,7 @@ TEST(BlindKeys, KeysTypedBehindTheNoticeAreDroppedAndItNamesTheWayOut) {
 
     session.Resize(80, 25);
     ASSERT_TRUE(session.WaitFor(kDifficultyPrompt, mark)) << Printable(session.Output());
-    ASSERT_TRUE(session.WaitFor(kPauseNotice, mark)) << Printable(session.Output());
+    ASSERT_TRUE(session.WaitFor(kResumeNotice, mark)) << Printable(session.Output());
     session.Type("x");
     // Still at the prompt: no field drawn, the program still running.
     session.WaitForMoreThan(session.OutputSize(), 500ms);

@@ -95,6 +95,7 @@ std::string HeadlessReport(const std::string& script) {
     if (!model.cursorShapeDefault) left += " cursor-shape";
     if (model.lineDrawing) left += " line-drawing-set";
     if (model.keyboardDepth != 0) left += " keyboard-protocol";
+    if (model.title != TerminalModel::kUsersTitle || !model.titleStack.empty()) left += " title '" + model.title + "'";
     if (!left.empty() || !output.ends_with(kLeaveAlternateScreen)) {
         return ::testing::AssertionFailure() << "left on:" << left << "; output ends " << Printable(output);
     }

@@ -28,6 +28,8 @@ using namespace std::chrono_literals;
 inline constexpr std::string_view kDifficultyPrompt = "Difficulty level (1..5, 1=Slow, 5=Fast)?";
 inline constexpr std::string_view kReplayPrompt = "Play again? (Y/N)";
 inline constexpr std::string_view kPauseNotice = "Paused - press p to go on";
+// After a stop or a window that was too small.
+inline constexpr std::string_view kResumeNotice = "Paused - press any key to go on";
 inline constexpr std::string_view kLeaveAlternateScreen = "\x1b[?1049l";
 inline constexpr std::string_view kEnterAlternateScreen = "\x1b[?1049h";
 

@@ -63,7 +63,7 @@ TEST_P(HangUp, EndsAtOnceWithItsCodeAndNoSpin) {
         const std::size_t mark = session.OutputSize();
         session.Resize(60, 20);
         if (!options.controllingTerminal) session.Signal(SIGWINCH);
-        ASSERT_TRUE(session.WaitFor("The window is 60 x 20.", mark)) << Printable(session.Output());
+        ASSERT_TRUE(session.WaitFor("The window is 60 x 20;", mark)) << Printable(session.Output());
     }
 
     if (test.way == HangUpWay::Sighup) {

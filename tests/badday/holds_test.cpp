@@ -173,7 +173,7 @@ TEST_P(EscapeBehindANotice, EndsTheProgramWithTheTerminalRestoredAndCodeZero) {
     switch (GetParam().notice) {
         case Notice::WindowTooSmall:
             session.Resize(60, 20);
-            ASSERT_TRUE(session.WaitFor("window larger.", mark)) << Printable(session.Output().substr(mark));
+            ASSERT_TRUE(session.WaitFor("press ESC to quit.", mark)) << Printable(session.Output().substr(mark));
             break;
         case Notice::Pause:
             session.Type("p");
@@ -187,7 +187,7 @@ TEST_P(EscapeBehindANotice, EndsTheProgramWithTheTerminalRestoredAndCodeZero) {
             session.Type("\x1a");
             ASSERT_TRUE(session.WaitForStop());
             session.Signal(SIGCONT);
-            ASSERT_TRUE(session.WaitFor(kPauseNotice, mark)) << Printable(session.Output().substr(mark));
+            ASSERT_TRUE(session.WaitFor(kResumeNotice, mark)) << Printable(session.Output().substr(mark));
             break;
     }
     session.Type("\x1b");

@@ -62,7 +62,7 @@ TEST(RecordingWithHolds, ReplaysToTheSameScreenWithNoneOfTheHoldsKeys) {
     ASSERT_TRUE(session.WaitForStop()) << Printable(session.Output());
     mark = session.OutputSize();
     session.Signal(SIGCONT);
-    ASSERT_TRUE(session.WaitFor(kPauseNotice, mark)) << Printable(session.Output().substr(mark));
+    ASSERT_TRUE(session.WaitFor(kResumeNotice, mark)) << Printable(session.Output().substr(mark));
     session.Type(Key('x'));
     std::this_thread::sleep_for(300ms);
     session.Type(Arrow('D'));

@@ -1,7 +1,7 @@
 // Ctrl-Z in play, then the shell's fg: while stopped the terminal is the
-// shell's again (modes, main screen, cursor, keyboard protocol popped); on
-// resume the game's modes come back, every cell is drawn again as it was, and
-// the game waits behind the pause notice for a key.
+// shell's again (modes, main screen, cursor, keyboard protocol and title
+// popped); on resume the game's modes and title come back, every cell is drawn
+// again as it was, and the game waits behind the notice for a key.
 #include <gtest/gtest.h>
 #include <signal.h>
 
@@ -59,6 +59,8 @@ TEST_P(Suspend, StopsWithTheTerminalRestoredAndRedrawsOnResume) {
     EXPECT_TRUE(stopped.cursorVisible);
     EXPECT_TRUE(stopped.attributesDefault);
     EXPECT_EQ(stopped.keyboardDepth, 0);
+    EXPECT_EQ(stopped.title, TerminalModel::kUsersTitle);
+    EXPECT_TRUE(stopped.titleStack.empty());
     const std::optional<termios> stoppedModes = session.Modes();
     ASSERT_TRUE(stoppedModes);
     EXPECT_TRUE(SameModes(*stoppedModes, session.InitialModes()));
@@ -79,13 +81,18 @@ TEST_P(Suspend, StopsWithTheTerminalRestoredAndRedrawsOnResume) {
     }
     EXPECT_TRUE(after->alternateScreen);
     EXPECT_EQ(after->keyboardDepth, protocol ? 1 : 0);
+    ASSERT_TRUE(session.WaitFor("\x1b]2;   NUV  1.1   \x07", resumed)) << Printable(session.Output().substr(resumed));
+    TerminalModel titled;
+    titled.Feed(session.Output());
+    EXPECT_EQ(titled.title, "   NUV  1.1   ");
+    EXPECT_EQ(titled.titleStack, std::vector<std::string>{std::string(TerminalModel::kUsersTitle)});
     const std::optional<termios> resumedModes = session.Modes();
     ASSERT_TRUE(resumedModes);
     EXPECT_TRUE(SameModes(*resumedModes, *gameModes));
 
-    // Held behind the pause notice until a key; that key is not the game's,
+    // Held behind the notice until any key; that key is not the game's,
     // then the game goes on, and ends as ever.
-    ASSERT_TRUE(session.WaitFor(kPauseNotice, resumed)) << Printable(session.Output().substr(resumed));
+    ASSERT_TRUE(session.WaitFor(kResumeNotice, resumed)) << Printable(session.Output().substr(resumed));
     const std::size_t held = session.OutputSize();
     EXPECT_FALSE(session.WaitForMoreThan(held, 500ms)) << Printable(session.Output().substr(held));
     session.Type(KeyBytes('x', protocol));

@@ -56,6 +56,7 @@ void TerminalModel::Feed(std::string_view bytes) {
                 if (byte == '[') {
                     state_ = State::Csi;
                 } else if (byte == ']' || byte == '_' || byte == 'P' || byte == '^') {
+                    sequence_ += c;
                     state_ = State::String;  // title, or another string up to BEL or ST
                 } else if (byte >= 0x20 && byte <= 0x2f) {
                     sequence_ += c;
@@ -79,11 +80,24 @@ void TerminalModel::Feed(std::string_view bytes) {
                 }
                 break;
             case State::String:
-                if (byte == kBell) state_ = State::Ground;
-                if (byte == kEscape) state_ = State::StringEscape;
+                if (byte == kBell) {
+                    OperatingSystemCommand();
+                    state_ = State::Ground;
+                } else if (byte == kEscape) {
+                    state_ = State::StringEscape;
+                } else {
+                    sequence_ += c;
+                }
                 break;
             case State::StringEscape:
-                state_ = byte == '\\' ? State::Ground : State::String;
+                if (byte == '\\') {
+                    OperatingSystemCommand();
+                    state_ = State::Ground;
+                } else {
+                    sequence_ += static_cast<char>(kEscape);
+                    sequence_ += c;
+                    state_ = State::String;
+                }
                 break;
         }
     }
@@ -162,6 +176,18 @@ void TerminalModel::Csi(char final) {
                 }
             }
             break;
+        case 't':
+            // Window operations: 22 pushes the title, 23 pops it (the second
+            // number says which title; 0 is both the icon's and the window's).
+            if (first == 22) {
+                titleStack.push_back(title);
+            } else if (first == 23 && titleStack.empty()) {
+                title = "a title of the user's stack, popped once too often";
+            } else if (first == 23) {
+                title = titleStack.back();
+                titleStack.pop_back();
+            }
+            break;
         case 'u':
             if (prefix == '>') {
                 ++keyboardDepth;
@@ -173,6 +199,11 @@ void TerminalModel::Csi(char final) {
         default:
             break;
     }
+}
+
+void TerminalModel::OperatingSystemCommand() {
+    // "]0;" sets the icon name and the title, "]2;" the title alone.
+    if (sequence_.starts_with("]0;") || sequence_.starts_with("]2;")) title = sequence_.substr(3);
 }
 
 void TerminalModel::Put(const std::string& glyph) {

@@ -1,7 +1,7 @@
 // Just enough of a VT terminal to judge what nuv left behind and what it
 // shows: the modes a program can leave switched on (alternate screen, hidden
-// cursor, colours, autowrap, cursor shape, pushed keyboard protocol) and the
-// glyph in every cell. Sequences it does not know are skipped whole.
+// cursor, colours, autowrap, cursor shape, pushed keyboard protocol, the
+// window title and its stack) and the glyph in every cell. Sequences it does not know are skipped whole.
 #pragma once
 
 #include <cstddef>
@@ -26,6 +26,11 @@ public:
     bool lineDrawing = false;
     int keyboardDepth = 0;   // keyboard-protocol pushes not yet popped
     int keyboardPushes = 0;  // pushes seen in all
+    // The window title, the user's own until a program sets one, and the
+    // titles pushed onto the terminal's title stack, the latest last.
+    static constexpr std::string_view kUsersTitle = "the user's own title";
+    std::string title{kUsersTitle};
+    std::vector<std::string> titleStack;
 
     // Row and column are 1-based, as on the terminal.
     const std::string& Cell(int row, int column) const;
@@ -42,6 +47,7 @@ private:
 
     void Ground(unsigned char byte);
     void Csi(char final);
+    void OperatingSystemCommand();
     void Put(const std::string& glyph);
     void Clear();
 

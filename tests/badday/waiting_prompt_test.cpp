@@ -113,7 +113,7 @@ TEST_P(WaitingGame, HandlesWhatHappensAtOnce) {
         }
         case Happening::Resize: {
             session.Resize(60, 20);
-            const std::optional<std::size_t> notice = session.WaitFor("The window is 60 x 20.", mark);
+            const std::optional<std::size_t> notice = session.WaitFor("The window is 60 x 20;", mark);
             ASSERT_TRUE(notice) << Printable(session.Output());
             session.Resize(80, 25);
             EXPECT_TRUE(session.WaitFor(StageText(test.stage), *notice)) << Printable(session.Output());

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "console/console.h"
+#include "console/cp437.h"
 #include "console/forwarding_console.h"
 #include "console/hold/hold_keys.h"
 #include "console/hold/hold_overlay.h"
@@ -41,7 +42,7 @@ const HoldCase kHolds[] = {
     {"pause ended by the Pause key", "p", "Pause", true, "Paused - press p to go on"},
     {"help by F1", "F1", "x", false, "Goal: close trails to claim 75% of the field; don't get caught."},
     {"help by ?", "?", "Space", false, "F1 or ?                this help"},
-    {"back after a stop", nullptr, "Down", false, "Paused - press p to go on"},
+    {"back after a stop", nullptr, "Down", false, "Paused - press any key to go on"},
 };
 
 // Every code PollKey gives until the script runs dry.
@@ -111,12 +112,39 @@ TEST_F(HoldLayerTest, EachHoldShowsItsBoxOverTheFieldAndHidesTheCursor) {
 TEST_F(HoldLayerTest, ThePauseNoticeSitsInTheMiddleOfTheField) {
     console.QueueKey(10, Key("p"));
     DrainPollKey();
-    const std::string rows[] = {"\xDA" + std::string(27, '\xC4') + "\xBF", "\xB3 Paused - press p to go on \xB3",
-                                "\xC0" + std::string(27, '\xC4') + "\xD9"};
+    // Rows 11 to 13 of the blank field, columns 24 to 56.
+    const std::string picture[] = {
+        "  ┌───────────────────────────┐  ",
+        "  │ Paused - press p to go on │  ",
+        "  └───────────────────────────┘  ",
+    };
     for (int row = 0; row < 3; ++row) {
-        EXPECT_EQ(console.Screen().RowGlyphs(10 + row).substr(25, 29), rows[row]) << "row " << row;
+        SCOPED_TRACE(testing::Message() << "row " << 11 + row);
+        EXPECT_EQ(Cp437TextToUtf8(console.Screen().RowGlyphs(10 + row).substr(23, 33)), picture[row]);
         EXPECT_EQ(console.Screen().CellAt(25, 10 + row).attribute, kHoldBoxAttribute);
+        EXPECT_EQ(console.Screen().CellAt(53, 10 + row).attribute, kHoldBoxAttribute);
     }
+}
+
+TEST_F(HoldLayerTest, HelpThatThePlayerWasAwayFromEndsIntoTheWaitForAnyKey) {
+    // The key that closes the help shows the notice that waits for any key.
+    console.QueueKey(10, Key("F1"));
+    console.QueueEvent(20, kResumed);
+    console.QueueKey(30, Key("x"));
+    EXPECT_EQ(DrainPollKey(), std::vector<int>{});
+    EXPECT_TRUE(ScreenShows("Paused - press any key to go on"));
+    EXPECT_FALSE(ScreenShows("this help"));
+
+    // That wait takes a key of its own before the game gets the next.
+    MemoryConsole fresh;
+    HoldLayer layer(fresh, {});
+    UseConsolePlatform(layer);
+    fresh.QueueKey(10, Key("F1"));
+    fresh.QueueEvent(20, kResumed);
+    fresh.QueueKey(30, Key("x"));
+    fresh.QueueKey(100, Key("4"));
+    fresh.QueueKey(200, Key("8"));
+    EXPECT_EQ(DrainPollKey(), std::vector<int>{'8'});
 }
 
 TEST_F(HoldLayerTest, TheHelpListsCtrlZAndCtrlCOnlyWhereTheyWork) {

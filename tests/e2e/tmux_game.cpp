@@ -118,6 +118,7 @@ void TmuxGame::Start(const std::string& arguments) {
         std::filesystem::remove(dir_ + name, ignored);
     }
     std::ofstream(script) << "stty -g > " << dir_ << "/before\n"
+                          << "printf '\\033]2;" << kUsersTitle << "\\007'\n"
                           << "LANG=C.UTF-8 LC_ALL=C.UTF-8 TERM=tmux-256color '" << NUV_BINARY_DIR << "/nuv' "
                           << arguments << "\n"
                           << "echo $? > " << dir_ << "/code\n"
@@ -158,6 +159,7 @@ void TmuxGame::ExpectEndedWithTheTerminalRestored() {
     EXPECT_EQ(Recorded("after"), Recorded("before"));
     EXPECT_EQ(Display("#{alternate_on}"), "0\n");
     EXPECT_EQ(Display("#{cursor_flag}"), "1\n");
+    EXPECT_EQ(Display("#{pane_title}"), std::string(kUsersTitle) + "\n");
 }
 
 }  // namespace nuv::e2e

@@ -1,18 +1,22 @@
 // The built nuv in an 80x25 tmux pane of a private tmux server. The shell
-// around nuv records the terminal modes before and after and nuv's exit code
-// into files of the test's own folder, so that a test can check the terminal
-// was given back as it was.
+// around nuv sets a title of its own, records the terminal modes before and
+// after and nuv's exit code into files of the test's own folder, so that a
+// test can check the terminal was given back as it was.
 #pragma once
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace nuv::e2e {
 
 using namespace std::chrono_literals;
+
+// The pane's title that the shell sets before nuv starts.
+inline constexpr std::string_view kUsersTitle = "the users own title";
 
 // The whole output of a shell command.
 std::string CommandOutput(const std::string& command);
@@ -57,7 +61,7 @@ protected:
     std::string Recorded(const std::string& name) const;
     bool WaitForRecorded(const std::string& name, std::chrono::seconds guard = 10s) const;
     // After the key that ends nuv: exit code 0, the terminal modes as they were
-    // before, the main screen back and the cursor shown.
+    // before, the main screen back, the cursor shown and the user's title.
     void ExpectEndedWithTheTerminalRestored();
 
 private:

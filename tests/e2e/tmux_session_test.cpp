@@ -1,5 +1,6 @@
 // The built nuv in a real terminal emulator (tmux): the intro and prompt, the
-// fresh field row by row, ESC, the exit code and the terminal left as it was.
+// fresh field row by row, the game's title, ESC, the exit code and the
+// terminal left as it was, with the user's own title back.
 #include <string>
 
 #include "e2e/tmux_game.h"
@@ -22,6 +23,7 @@ TEST_F(TmuxSession, PromptFieldAndEscEndWithTheTerminalRestored) {
     EXPECT_NE(rows[0].find("-+[   NUV  1.1   ]+-"), std::string::npos);
     EXPECT_NE(rows[21].find("Use [SPACE] to leave boundary."), std::string::npos);
     EXPECT_EQ(Display("#{alternate_on}"), "1\n");
+    EXPECT_EQ(Display("#{pane_title}"), "   NUV  1.1   \n");
 
     SendKeys("3");
     ASSERT_TRUE(WaitForText(25, "Speed 3")) << ::testing::PrintToString(Rows());

@@ -1,6 +1,6 @@
 // Small programs through the terminal backend in a real pseudo-terminal: the
-// modes and the screen come back on every way out, and the keyboard protocol
-// is pushed and popped where the terminal speaks it.
+// modes, the screen and the window title come back on every way out, and the
+// keyboard protocol is pushed and popped where the terminal speaks it.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -24,6 +24,9 @@ constexpr std::string_view kPushKeyboard = "\x1b[>15u";
 constexpr std::string_view kPopKeyboard = "\x1b[<u";
 constexpr std::string_view kEnterScreen = "\x1b[?1049h";
 constexpr std::string_view kLeaveScreen = "\x1b[?1049l";
+constexpr std::string_view kPushTitle = "\x1b[22;0t";
+constexpr std::string_view kPopTitle = "\x1b[23;0t";
+constexpr std::string_view kGameTitle = "\x1b]2;GAME\x07";
 
 using nuv::testing::ExitResult;
 using nuv::testing::PtySession;
@@ -32,9 +35,10 @@ using nuv::testing::SessionOptions;
 
 const std::vector<std::string> kXterm = {"TERM=xterm-256color"};
 
-// Draws, shows a block cursor, then reads keys until ESC.
+// Sets a title, draws, shows a block cursor, then reads keys until ESC.
 void DrawAndWaitForEscape() {
     InitConsole();
+    SetWindowTitle("GAME");
     ClearScreen();
     SetCursorShape(100, true);
     WriteAt(3, 5, "READY", 2);
@@ -61,17 +65,35 @@ bool ModesAsAtStart(const PtySession& child) {
 }
 
 // What the terminal must have been sent after `from` for it to be as before:
-// colours, the cursor's own shape, a visible cursor, the main screen last.
+// the keyboard protocol popped, then the title, then colours, the cursor's
+// own shape, a visible cursor, the main screen last.
 void ExpectScreenRestoredAfter(const std::string& output, std::size_t from, bool keyboardProtocol) {
     const std::size_t leave = output.rfind(kLeaveScreen);
     ASSERT_NE(leave, std::string::npos);
     EXPECT_GT(leave, from);
     EXPECT_EQ(output.find(kEnterScreen, leave), std::string::npos);
     const std::string tail = output.substr(from, leave - from);
-    EXPECT_NE(tail.find("\x1b[0m"), std::string::npos);
-    EXPECT_NE(tail.find("\x1b[0 q"), std::string::npos);
-    EXPECT_NE(tail.find("\x1b[?25h"), std::string::npos);
-    EXPECT_EQ(tail.find(kPopKeyboard) != std::string::npos, keyboardProtocol);
+    const std::size_t popTitle = tail.find(kPopTitle);
+    ASSERT_NE(popTitle, std::string::npos) << nuv::testing::Printable(tail);
+    EXPECT_EQ(tail.find(kPopTitle, popTitle + 1), std::string::npos) << "popped once";
+    EXPECT_EQ(tail.find(kPushTitle, popTitle), std::string::npos);
+    EXPECT_NE(tail.find("\x1b[0m", popTitle), std::string::npos);
+    EXPECT_NE(tail.find("\x1b[0 q", popTitle), std::string::npos);
+    EXPECT_NE(tail.find("\x1b[?25h", popTitle), std::string::npos);
+    const std::size_t popKeyboard = tail.find(kPopKeyboard);
+    EXPECT_EQ(popKeyboard != std::string::npos, keyboardProtocol);
+    if (keyboardProtocol) {
+        EXPECT_LT(popKeyboard, popTitle);
+    }
+}
+
+// The title pushed once, on the alternate screen, before the program's own is set.
+void ExpectTitlePushedBeforeItIsSet(const std::string& output, std::size_t from) {
+    const std::size_t push = output.find(kPushTitle, from);
+    ASSERT_NE(push, std::string::npos) << nuv::testing::Printable(output.substr(from));
+    EXPECT_GT(push, output.find(kEnterScreen, from));
+    EXPECT_EQ(output.find(kPushTitle, push + 1), std::string::npos);
+    EXPECT_LT(push, output.find(kGameTitle, from));
 }
 
 // Starts the program, answers the start-up queries with `reply` and waits for the drawn screen.
@@ -80,6 +102,7 @@ std::size_t StartAndWaitForScreen(PtySession& child, std::string_view reply) {
     EXPECT_TRUE(child.WaitFor(kQueries));
     child.Type(reply);
     EXPECT_TRUE(child.WaitFor("READY"));
+    EXPECT_TRUE(child.WaitFor(kGameTitle));
     EXPECT_TRUE(InRawMode(child.Modes()));
     return child.Output().find("READY");
 }
@@ -115,8 +138,9 @@ TEST(TerminalRestore, ModesAndScreenComeBackOnEveryWayOut) {
         const std::size_t pushed = child.Output().find(kPushKeyboard);
         EXPECT_EQ(pushed != std::string::npos, keyboardProtocol);
         if (keyboardProtocol) {
-            EXPECT_GT(pushed, child.Output().find(kEnterScreen));
+            EXPECT_GT(pushed, child.Output().find(kPushTitle));
         }
+        ExpectTitlePushedBeforeItIsSet(child.Output(), 0);
 
         if (way.signal != 0) {
             child.Signal(way.signal);
@@ -167,9 +191,11 @@ TEST(TerminalRestore, SuspendGivesTheTerminalBackAndResumeRedraws) {
         const std::size_t stopped = child.OutputSize();
         child.Signal(SIGCONT);
         EXPECT_TRUE(child.WaitFor("READY", stopped));
+        EXPECT_TRUE(child.WaitFor(kGameTitle, stopped));
         EXPECT_TRUE(InRawMode(child.Modes()));
         const std::string resumed = child.Output().substr(stopped);
         EXPECT_NE(resumed.find(kEnterScreen), std::string::npos);
+        ExpectTitlePushedBeforeItIsSet(resumed, 0);
         EXPECT_NE(resumed.find("\x1b[2J"), std::string::npos);
         EXPECT_EQ(resumed.find(kPushKeyboard) != std::string::npos, keyboardProtocol);
 

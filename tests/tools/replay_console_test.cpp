@@ -2,7 +2,8 @@
 // recorded game plays to the recording's end whatever the viewer does, the
 // viewer's keys pause it, change its pace within 1/4 and 64 times or end it,
 // and at the end the last screen stays until the viewer presses a key. Time on
-// the console beneath is the real time the replay took.
+// the console beneath is the real time the replay took. The window title tells
+// the replay's pace, its pause and its end.
 #include "console/recording/replay_console.h"
 
 #include <gtest/gtest.h>
@@ -36,6 +37,7 @@ struct Shown {
     bool endedByViewer = false;
     int paceStep = 0;
     std::string row20;  // the final score row as the end shows it
+    std::string title;  // the window title at the end
 };
 
 Shown Show(const std::vector<ViewerKey>& keys) {
@@ -59,6 +61,7 @@ Shown Show(const std::vector<ViewerKey>& keys) {
     shown.endedByViewer = replay.EndedByViewer();
     shown.paceStep = replay.PaceStep();
     shown.row20 = terminal.Screen().RowGlyphs(19);
+    shown.title = terminal.Screen().Title();
     return shown;
 }
 
@@ -112,6 +115,33 @@ TEST(ReplayConsole, SpacePausesAndResumesAndEscOrQEndsAtOnce) {
         EXPECT_LT(shown.realMs, 5600);
         EXPECT_EQ(shown.row20.find("Final score"), std::string::npos);
     }
+}
+
+TEST(ReplayConsole, TheTitleTellsThePaceThePauseAndTheEnd) {
+    struct TitleCase {
+        const char* name;
+        std::vector<ViewerKey> keys;
+        std::string title;
+    };
+    const TitleCase kCases[] = {
+        {"at its own pace", {{500, "Esc"}}, "NUV  1.1 - replay x1"},
+        {"four times", {{1, "+"}, {2, "+"}, {300, "Esc"}}, "NUV  1.1 - replay x4"},
+        {"half", {{1, "-"}, {500, "Esc"}}, "NUV  1.1 - replay x1/2"},
+        {"paused", {{100, "Space"}, {500, "Esc"}}, "NUV  1.1 - replay x1 - paused"},
+        {"paused, then on at a quarter",
+         {{100, "Space"}, {200, "-"}, {300, "-"}, {400, "Space"}, {500, "Esc"}},
+         "NUV  1.1 - replay x1/4"},
+        {"at its end, waiting for a key", {{60'000, "x"}}, "NUV  1.1 - replay over - press a key to end"},
+    };
+    for (const TitleCase& c : kCases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(Show(c.keys).title, c.title);
+    }
+}
+
+TEST(ReplayTitle, NamesEveryPaceFromAQuarterTo64Times) {
+    const std::pair<int, const char*> kPaces[] = {{-2, "x1/4"}, {-1, "x1/2"}, {0, "x1"}, {1, "x2"}, {6, "x64"}};
+    for (const auto& [step, text] : kPaces) EXPECT_EQ(PaceText(step), text) << step;
 }
 
 }  // namespace

@@ -2,12 +2,12 @@
 // game with a notice: a hidden page's timers are slowed and the game would run
 // blind. Keys typed behind the notice are dropped, but ESC ends the program
 // there as in play. Once the page can show the game again, it waits behind the
-// pause notice for a key, which the game does not get, so that the player is
-// back at the keys before anything moves.
+// notice that any key goes on, and the game does not get that key, so that the
+// player is back at the keys before anything moves.
 import assert from 'node:assert/strict';
 import {test} from 'node:test';
 
-import {kPauseNotice, openGame, pageTime, playerAt, startGame, useBrowserAndServer, waitForPage, waitForStatus, waitForText} from './support.js';
+import {kResumeNotice, openGame, pageTime, playerAt, startGame, useBrowserAndServer, waitForPage, waitForStatus, waitForText} from './support.js';
 
 const site = useBrowserAndServer();
 
@@ -15,21 +15,21 @@ async function notice(page) {
   return page.$eval('#nuv-notice', (element) => (element.hidden ? '' : element.textContent));
 }
 
-// The game, back on view, waits behind the pause notice; the Left that lets it
+// The game, back on view, waits behind the notice for any key; the Left that lets it
 // go is not taken: the player, walking right from `column`, walks on.
 async function waitsThenWalksOn(page, column) {
-  await waitForText(page, kPauseNotice);
+  await waitForText(page, kResumeNotice);
   await waitForStatus(page, 'waiting');
   assert.equal(await notice(page), '');
   const waiting = await page.evaluate(() => window.nuv.screen());
   await pageTime(1000);
   assert.deepEqual(await page.evaluate(() => window.nuv.screen()), waiting);
   await page.keyboard.press('ArrowLeft');
-  await waitForPage(page, (t) => !window.nuv.screen().some((row) => row.includes(t)), kPauseNotice);
+  await waitForPage(page, (t) => !window.nuv.screen().some((row) => row.includes(t)), kResumeNotice);
   await waitForPage(page, (c) => window.nuv.screen()[0].indexOf('#') + 1 >= c + 3, column);
 }
 
-test('a hidden page holds the game, and shown again waits behind the pause notice', async () => {
+test('a hidden page holds the game, and shown again waits behind the notice for any key', async () => {
   const {page, problems} = await openGame(site);
   await startGame(page, '5', 'ArrowRight');
   await waitForPage(page, () => window.nuv.screen()[0].indexOf('#') >= 2);

@@ -4,7 +4,7 @@
 import assert from 'node:assert/strict';
 import {test} from 'node:test';
 
-import {kPauseNotice, openGame, pageTime, playerAt, startGame, useBrowserAndServer, waitForChange, waitForPage, waitForStatus, waitForText} from './support.js';
+import {kResumeNotice, openGame, pageTime, playerAt, startGame, useBrowserAndServer, waitForChange, waitForPage, waitForStatus, waitForText} from './support.js';
 
 const site = useBrowserAndServer();
 
@@ -85,8 +85,8 @@ test('a key held while the page loses the keyboard counts as released then, and 
   await waitForPage(page, () => document.visibilityState === 'hidden');
   await other.close();
   await page.bringToFront();
-  // Back on the page, the game waits behind the pause notice for a key of its own.
-  await waitForText(page, kPauseNotice);
+  // Back on the page, the game waits behind the notice for any key, a key of its own.
+  await waitForText(page, kResumeNotice);
   await page.keyboard.press('Digit1');
   // The Left, released as the page went, turns the player; its late release is no second key.
   await waitForPage(page, (c) => {

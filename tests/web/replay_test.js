@@ -7,7 +7,7 @@ import {readFileSync} from 'node:fs';
 import path from 'node:path';
 import {test} from 'node:test';
 
-import {fixturesDir, headlessReport, headlessTrace, openGame, pageTime, recordOscillators, screenAndAttrs, useBrowserAndServer, waitForChange, waitForPlayAgain, waitForStatus, waitForText} from './support.js';
+import {fixturesDir, headlessReport, headlessTrace, openGame, pageTime, recordOscillators, screenAndAttrs, useBrowserAndServer, waitForChange, waitForPage, waitForPlayAgain, waitForStatus, waitForText} from './support.js';
 
 const site = useBrowserAndServer();
 
@@ -74,6 +74,8 @@ test('a recording shows nuv-headless\'s game and ends on its final screen, howev
 test('after a recording\'s last screen, a key ends the replay and the next one starts a game', async () => {
   const {page} = await openGame(site, '?replay=fixtures/capture.txt&rate=64');
   await waitForPlayAgain(page);
+  // The title, as in a terminal, says that the replay is over and a key ends it.
+  await waitForPage(page, (t) => document.title === t, 'NUV 1.1 - replay over - press a key to end');
   await page.keyboard.press('x');
   await waitForStatus(page, 'ended');
   assert.match(await page.$eval('#nuv-note', (element) => element.textContent), /recording has ended/);

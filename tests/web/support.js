@@ -242,6 +242,8 @@ export function recordOscillators() {
 
 // The notice the game waits behind while paused, and after the page was away.
 export const kPauseNotice = 'Paused - press p to go on';
+// After the page was hidden or too small: any key goes on.
+export const kResumeNotice = 'Paused - press any key to go on';
 
 // Keeps the screen the page shows now and every one after it, after each
 // drawing of the game's changed cells, as {screen, attrs}: window.shownScreens.

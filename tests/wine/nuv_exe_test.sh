@@ -53,6 +53,16 @@ wait_for_row() {
   done
   return 1
 }
+# Waits for a row to match a glob pattern as a whole.
+wait_for_row_matching() {
+  local number=$1 pattern=$2 tries
+  for ((tries = 0; tries < 300; ++tries)); do
+    # shellcheck disable=SC2053 # the pattern is meant as a pattern
+    [[ "$(row "$number")" == $pattern ]] && return 0
+    sleep 0.1
+  done
+  return 1
+}
 expect_row() {
   local number=$1 expected=$2 actual
   actual=$(row "$number")
@@ -94,10 +104,11 @@ expect_coloured 12 "${ESC}[31mo${ESC}[39m" "the snake in red"
 expect_coloured 25 "${ESC}[97mCovered  0.00  Score     0  Lives${ESC}[32m # # #${ESC}[39m  ${ESC}[97mSpeed 3" \
   "the status line in white with the lives in green"
 
-# A cursor key reaches the game: the player leaves the corner along the top border.
+# A cursor key reaches the game: the player leaves the corner along the top
+# border. The corner and the player are drawn one after the other, so the row
+# is awaited with both.
 session_tmux send-keys -t game Right
-wait_for_row 1 "┌─" || fail "the player did not move right"
-[[ "$(row 1)" == *"#"* ]] || fail "the player is no longer on the top border"
+wait_for_row_matching 1 "┌─*#*" || fail "the player did not move right along the top border"
 
 # Home comes from wine's console as an event that names no key; the game
 # ignores it and goes on, and the player with it.

@@ -86,12 +86,24 @@ bool HoldLayer::Take(const ConsoleInputEvent& event) {
 
 void HoldLayer::RunHold(Hold hold) {
     const std::uint32_t start = Below().TickCount();
-    const std::vector<std::string_view> lines = hold == Hold::Help ? HelpLines(options_.suspendKey, options_.stopKey)
-                                                                   : std::vector<std::string_view>{kPauseNotice};
+    std::vector<std::string_view> lines;
+    switch (hold) {
+        case Hold::Pause:
+            lines = {kPauseNotice};
+            break;
+        case Hold::Help:
+            lines = HelpLines(options_.suspendKey, options_.stopKey);
+            break;
+        case Hold::Resume:
+            lines = {kResumeNotice};
+            break;
+    }
     HoldOverlay overlay(Below(), lines);
+    bool awayMeanwhile = false;
     for (;;) {
         // Another resume, a focus change: the hold simply goes on.
         const ConsoleInputEvent event = Below().ReadEvent();
+        awayMeanwhile = awayMeanwhile || event.type == ConsoleEventType::Resumed;
         if (event.type != ConsoleEventType::Key) continue;
         bool& swallowRelease = swallowRelease_[event.key.wVirtualKeyCode & 0xFF];
         if (event.key.bKeyDown) {
@@ -106,6 +118,9 @@ void HoldLayer::RunHold(Hold hold) {
     }
     overlay.Remove();
     heldMs_ += Below().TickCount() - start;
+    // The key that closed the help may have come before the player looked at
+    // the field again: the game waits for one more, as after any time away.
+    if (hold == Hold::Help && awayMeanwhile) RunHold(Hold::Resume);
 }
 
 void HoldLayer::QuitFromHold() {

@@ -1,10 +1,11 @@
 // A console platform laid over a backend that holds the game: "p" or Pause
 // pauses, F1 or "?" shows the keys, and after the player has been away (a
-// stop and continue, or the window too small) the game waits with the pause
-// notice for a key. The game never sees those keys nor any key typed during a
-// hold, and no time passes for it meanwhile: a sleep that a hold interrupts
-// goes on with what was left of it, and the tick count stands still. ESC
-// during a hold ends the program as it does in play.
+// stop and continue, or the window too small) the game waits with a notice for
+// any key; so does help that the player was away from. The game never sees
+// those keys nor any key typed during a hold, and no time passes for it
+// meanwhile: a sleep that a hold interrupts goes on with what was left of it,
+// and the tick count stands still. ESC during a hold ends the program as it
+// does in play.
 //
 // Input is taken from the backend lazily, one key at a time and only when the
 // game asks and has nothing queued here, so that the backend's own queue keeps

@@ -16,6 +16,7 @@
 #include "console/posix/alsa_tone.h"
 #include "console/posix/descriptor_wait.h"
 #include "console/posix/terminal_signals.h"
+#include "console/vt/size_notice.h"
 
 namespace nuv::posix {
 
@@ -25,6 +26,10 @@ constexpr std::string_view kEnterScreen = "\x1b[?1049h\x1b[?7l";  // alternate s
 constexpr std::string_view kLeaveScreen = "\x1b[?25h\x1b[?7h\x1b[?1049l";
 constexpr std::string_view kQueryKeyboard = "\x1b[?u\x1b[c";
 constexpr std::string_view kPopKeyboard = "\x1b[<u";
+// The window title is kept on the terminal's title stack while the game shows
+// its own; a terminal without the stack ignores both.
+constexpr std::string_view kPushTitle = "\x1b[22;0t";
+constexpr std::string_view kPopTitle = "\x1b[23;0t";
 constexpr std::uint8_t kEscapeCode = 27;
 
 std::string PushKeyboardSequence() { return "\x1b[>" + std::to_string(kKeyboardProtocolFlags) + "u"; }
@@ -104,7 +109,7 @@ void TerminalConsole::Start() {
     InstallSignalHandlers();
     started_ = true;
     QueryWindowSize();
-    EnterTerminal(false);
+    EnterTerminal(true);
     WriteOrEnd(kQueryKeyboard);
     // Every VT terminal answers the device-attributes query; one that speaks the
     // keyboard protocol answers its query first.
@@ -130,7 +135,10 @@ void TerminalConsole::Stop() {
 
 std::string TerminalConsole::RestoreBytes() const {
     std::string bytes;
-    if (keyboardProtocol_) bytes += kPopKeyboard;
+    if (stacksPushed_) {
+        if (keyboardProtocol_) bytes += kPopKeyboard;
+        bytes += kPopTitle;
+    }
     bytes += "\x1b[0m";
     if (traits_.glyphs == VtGlyphSet::LineDrawing) bytes += "\x1b(B";
     bytes += DefaultCursorShapeSequence(traits_.cursorShapes);
@@ -141,7 +149,7 @@ std::string TerminalConsole::RestoreBytes() const {
 
 void TerminalConsole::ArmRestore() { ArmEmergencyRestore(input_, output_, saved_, RestoreBytes()); }
 
-void TerminalConsole::EnterTerminal(bool pushKeyboardProtocol) {
+void TerminalConsole::EnterTerminal(bool pushStacks) {
     termios raw = saved_;
     raw.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON | IXOFF);
     // ISIG stays: Ctrl-C, Ctrl-Z and Ctrl-\ keep their signals.
@@ -151,12 +159,22 @@ void TerminalConsole::EnterTerminal(bool pushKeyboardProtocol) {
     raw.c_cc[VTIME] = 0;
     tcsetattr(input_, TCSAFLUSH, &raw);
     std::string bytes(kEnterScreen);
-    if (pushKeyboardProtocol && keyboardProtocol_) bytes += PushKeyboardSequence();
+    if (pushStacks) {
+        bytes += kPushTitle;
+        if (keyboardProtocol_) bytes += PushKeyboardSequence();
+    }
     WriteOrEnd(bytes);
+    if (pushStacks) {
+        stacksPushed_ = true;
+        ArmRestore();
+    }
 }
 
 void TerminalConsole::LeaveTerminal() {
     WriteBestEffort(RestoreBytes());
+    // Popped once: a signal before the next push must not pop the user's own entries.
+    stacksPushed_ = false;
+    ArmRestore();
     // Input still in flight (the release of the last key) must not reach the shell.
     tcflush(input_, TCIFLUSH);
     tcsetattr(input_, TCSANOW, &saved_);
@@ -279,20 +297,10 @@ void TerminalConsole::EndIfEscapeTyped(std::size_t from) {
 void TerminalConsole::QueueResumed() { queue_.push_back({ConsoleEventType::Resumed, {}}); }
 
 void TerminalConsole::ShowSizeNotice() {
-    const ConsoleSize needed = screen_.Size();
-    const std::string lines[] = {
-        "The window is " + std::to_string(window_.columns) + " x " + std::to_string(window_.rows) + ".",
-        "NUV needs " + std::to_string(needed.columns) + " x " + std::to_string(needed.rows) + ":",
-        "please make the",
-        "window larger.",
-        "(Ctrl-C quits.)",
-    };
     std::string bytes = "\x1b[0m\x1b[?25l\x1b[H\x1b[2J";
-    int row = 1;
-    for (const std::string& line : lines) {
-        if (row > window_.rows) break;
-        bytes += CursorTo(row++, 1);
-        bytes += line.substr(0, static_cast<std::size_t>(window_.columns));
+    for (const PlacedLine& line : SizeNoticeLines(window_, screen_.Size())) {
+        bytes += CursorTo(line.row, line.column);
+        bytes += line.text;
     }
     renderer_.Invalidate();
     noticeShown_ = true;

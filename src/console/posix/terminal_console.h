@@ -75,7 +75,10 @@ public:
     std::uint32_t TickCount() override;
 
 private:
-    void EnterTerminal(bool pushKeyboardProtocol);
+    // `pushStacks`: the title and, once known, the keyboard protocol go onto
+    // the terminal's stacks, at start and after a leave of our own; after a
+    // stop by someone else they never left.
+    void EnterTerminal(bool pushStacks);
     void LeaveTerminal();
     std::string RestoreBytes() const;
     void ArmRestore();
@@ -115,6 +118,9 @@ private:
     termios saved_{};
     bool started_ = false;
     bool keyboardProtocol_ = false;
+    // Our entries are on the terminal's title stack and, with the protocol,
+    // its keyboard-protocol stack.
+    bool stacksPushed_ = false;
     bool keyboardProtocolReplied_ = false;
     bool deviceAttributesReplied_ = false;
     bool lastCheckFoundNothing_ = false;

@@ -33,6 +33,13 @@ double ReplayConsole::Scaled(int milliseconds) const {
     return std::ldexp(static_cast<double>(std::max(milliseconds, 0)), -paceStep_);
 }
 
+void ReplayConsole::SetTitle(std::string_view title) {
+    gameTitle_ = std::string(title);
+    ShowTitle(paused_ ? ReplayStage::Paused : ReplayStage::Playing);
+}
+
+void ReplayConsole::ShowTitle(ReplayStage stage) { Below().SetTitle(ReplayTitle(gameTitle_, paceStep_, stage)); }
+
 void ReplayConsole::FlushInput() {
     Below().FlushInput();
     input_.Flush();
@@ -95,8 +102,10 @@ void ReplayConsole::Steer(const ConsoleKeyEvent& key) {
         case 'Q':
             EndByViewer();
         default:
-            break;
+            return;
     }
+    ShowTitle(paused_ ? ReplayStage::Paused : ReplayStage::Playing);
+    Below().Present();
 }
 
 void ReplayConsole::EndByViewer() {
@@ -107,6 +116,7 @@ void ReplayConsole::EndByViewer() {
 void ReplayConsole::AwaitKeyAtEnd() {
     if (endedByViewer_ || awaitedEnd_) return;
     awaitedEnd_ = true;
+    ShowTitle(ReplayStage::AtItsEnd);
     Below().Present();
     // Keys that steered the replay before its end do not end it.
     Below().FlushInput();

@@ -7,15 +7,19 @@
 // The keys of the console beneath steer the replay itself: SPACE pauses and
 // resumes, "+" and "-" double and halve the pace (1/4 to 64 times), ESC or "q"
 // ends it. When the recording has no key left for a game that waits for one,
-// the last screen stays until a key is pressed.
+// the last screen stays until a key is pressed. The window title says that it
+// is a replay, its pace, a pause, and at the end that a key ends it.
 #pragma once
 
 #include <algorithm>
 #include <cstdint>
+#include <string>
+#include <string_view>
 
 #include "console/forwarding_console.h"
-#include "console/script/timed_input_queue.h"
+#include "console/recording/replay_title.h"
 #include "console/script/key_script.h"
+#include "console/script/timed_input_queue.h"
 
 namespace nuv {
 
@@ -42,6 +46,8 @@ public:
     // kept within the range that "+" and "-" reach.
     void SetPaceStep(int step) { paceStep_ = std::clamp(step, kSlowestPaceStep, kFastestPaceStep); }
 
+    // The game's title, shown with the replay's state.
+    void SetTitle(std::string_view title) override;
     void FlushInput() override;
     std::uint32_t PendingEventCount() override { return input_.Count(); }
     ConsoleInputEvent ReadEvent() override { return input_.Read(); }
@@ -63,6 +69,7 @@ private:
     void TakeViewerKeys();
     void Steer(const ConsoleKeyEvent& key);
     [[noreturn]] void EndByViewer();
+    void ShowTitle(ReplayStage stage);
 
     TimedInputQueue input_;
     std::uint32_t seed_;
@@ -70,6 +77,7 @@ private:
     bool paused_ = false;
     bool endedByViewer_ = false;
     bool awaitedEnd_ = false;
+    std::string gameTitle_;
     double owedGameMs_ = 0;  // the game's time not yet waited for, less than a real millisecond
 };
 

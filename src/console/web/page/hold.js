@@ -24,7 +24,7 @@ parts.hold = (() => {
       wasHeld = true;
       return;
     }
-    // The player is back: the game's hold layer waits behind its pause notice
+    // The player is back: the game's hold layer waits behind its notice
     // for a key before anything moves (after a run has ended there is no game).
     if (wasHeld && parts.run.status() !== 'ended') parts.events.queueResumed();
     wasHeld = false;
