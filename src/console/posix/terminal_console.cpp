@@ -219,7 +219,7 @@ void TerminalConsole::Enqueue(const std::vector<VtEvent>& events) {
                     SuspendAndResume();
                     break;
                 }
-                if (!keyboardProtocol_ && !heldKeys_.Admit(queue_, event.key)) break;
+                if (!keyboardProtocol_ && !keyRepeats_.Admit(queue_, event.key)) break;
                 if (queue_.size() < kMaxQueuedEvents) queue_.push_back({ConsoleEventType::Key, event.key});
                 break;
         }
@@ -269,7 +269,7 @@ bool TerminalConsole::WindowLargeEnough() const {
     return window_.columns >= screen_.Size().columns && window_.rows >= screen_.Size().rows;
 }
 
-void TerminalConsole::HoldWhileWindowTooSmall() {
+void TerminalConsole::WaitWhileWindowTooSmall() {
     // Keys typed while the notice hides the game were typed blind: dropped,
     // all but ESC, which ends the program here as it would in play.
     const std::size_t typedBefore = queue_.size();
@@ -337,7 +337,7 @@ void TerminalConsole::FlushInput() {
 }
 
 std::uint32_t TerminalConsole::PendingEventCount() {
-    HoldWhileWindowTooSmall();
+    WaitWhileWindowTooSmall();
     PumpInput(0);
     // A caller that asks again after an empty answer, with no sleep or tone
     // between, is waiting for a key: it sleeps until input, a signal or the
@@ -349,7 +349,7 @@ std::uint32_t TerminalConsole::PendingEventCount() {
 
 ConsoleInputEvent TerminalConsole::ReadEvent() {
     for (;;) {
-        HoldWhileWindowTooSmall();
+        WaitWhileWindowTooSmall();
         if (!queue_.empty()) {
             const ConsoleInputEvent event = queue_.front();
             queue_.pop_front();
@@ -362,7 +362,7 @@ ConsoleInputEvent TerminalConsole::ReadEvent() {
 void TerminalConsole::WaitFor(int milliseconds) {
     const std::int64_t deadline = NowMs() + std::max(milliseconds, 0);
     for (;;) {
-        HoldWhileWindowTooSmall();
+        WaitWhileWindowTooSmall();
         const std::int64_t left = deadline - NowMs();
         if (left <= 0) return;
         PumpInput(static_cast<int>(left));
@@ -378,7 +378,7 @@ int TerminalConsole::SleepUntilInput(int milliseconds) {
     lastCheckFoundNothing_ = false;
     const std::int64_t deadline = NowMs() + std::max(milliseconds, 0);
     for (;;) {
-        HoldWhileWindowTooSmall();
+        WaitWhileWindowTooSmall();
         const std::int64_t left = deadline - NowMs();
         if (left <= 0) return 0;
         if (!queue_.empty()) return static_cast<int>(left);
@@ -388,7 +388,7 @@ int TerminalConsole::SleepUntilInput(int milliseconds) {
 
 void TerminalConsole::Beep(int hertz, int milliseconds) {
     lastCheckFoundNothing_ = false;
-    HoldWhileWindowTooSmall();
+    WaitWhileWindowTooSmall();
     if (milliseconds <= 0) return;
     const std::int64_t start = NowMs();
     // The range a PC beeper takes; outside it the tone is silence of the same length.

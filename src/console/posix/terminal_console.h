@@ -20,7 +20,7 @@
 #include "console/console_platform.h"
 #include "console/posix/tone_path.h"
 #include "console/screen_buffer.h"
-#include "console/vt/held_key_filter.h"
+#include "console/vt/key_repeat_filter.h"
 #include "console/vt/vt_input_decoder.h"
 #include "console/vt/vt_renderer.h"
 
@@ -94,7 +94,7 @@ private:
 
     void QueryWindowSize();
     bool WindowLargeEnough() const;
-    void HoldWhileWindowTooSmall();
+    void WaitWhileWindowTooSmall();
     // Ends the program when the keys queued from `from` on hold an ESC.
     void EndIfEscapeTyped(std::size_t from);
     void QueueResumed();
@@ -114,7 +114,7 @@ private:
     VtRenderer renderer_;
     VtInputDecoder decoder_;
     std::deque<ConsoleInputEvent> queue_;
-    HeldKeyFilter heldKeys_;
+    KeyRepeatFilter keyRepeats_;
     termios saved_{};
     bool started_ = false;
     bool keyboardProtocol_ = false;

@@ -1,4 +1,4 @@
-#include "console/vt/held_key_filter.h"
+#include "console/vt/key_repeat_filter.h"
 
 namespace nuv {
 
@@ -11,7 +11,7 @@ bool SameKey(const ConsoleKeyEvent& a, const ConsoleKeyEvent& b) {
 
 }  // namespace
 
-bool HeldKeyFilter::Admit(const std::deque<ConsoleInputEvent>& queue, const ConsoleKeyEvent& key) {
+bool KeyRepeatFilter::Admit(const std::deque<ConsoleInputEvent>& queue, const ConsoleKeyEvent& key) {
     if (!key.bKeyDown) {
         const bool drop = dropRelease_;
         dropRelease_ = false;

@@ -1,4 +1,4 @@
-#include "console/vt/held_key_filter.h"
+#include "console/vt/key_repeat_filter.h"
 
 #include <gtest/gtest.h>
 
@@ -19,7 +19,7 @@ ConsoleKeyEvent Key(std::string_view name, bool down, bool shift = false) {
 
 // Feeds press-and-release pairs as the decoder makes them for a terminal without
 // release events, and gives the names of the keys that reached the queue.
-std::string Queue(std::deque<ConsoleInputEvent>& queue, HeldKeyFilter& filter, std::string_view name,
+std::string Queue(std::deque<ConsoleInputEvent>& queue, KeyRepeatFilter& filter, std::string_view name,
                   bool shift = false) {
     std::string admitted;
     for (const bool down : {true, false}) {
@@ -32,9 +32,9 @@ std::string Queue(std::deque<ConsoleInputEvent>& queue, HeldKeyFilter& filter, s
     return admitted;
 }
 
-TEST(HeldKeyFilter, ARepeatOfTheKeyWaitingUnreadIsDroppedWithItsRelease) {
+TEST(KeyRepeatFilter, ARepeatOfTheKeyWaitingUnreadIsDroppedWithItsRelease) {
     std::deque<ConsoleInputEvent> queue;
-    HeldKeyFilter filter;
+    KeyRepeatFilter filter;
     EXPECT_EQ(Queue(queue, filter, "Right"), "v^");
     for (int repeat = 0; repeat < 30; ++repeat) EXPECT_EQ(Queue(queue, filter, "Right"), "");
     EXPECT_EQ(queue.size(), 2u);
@@ -45,17 +45,17 @@ TEST(HeldKeyFilter, ARepeatOfTheKeyWaitingUnreadIsDroppedWithItsRelease) {
     EXPECT_EQ(queue.size(), 6u);
 }
 
-TEST(HeldKeyFilter, TheSameKeyIsTakenAgainOnceTheGameHasReadIt) {
+TEST(KeyRepeatFilter, TheSameKeyIsTakenAgainOnceTheGameHasReadIt) {
     std::deque<ConsoleInputEvent> queue;
-    HeldKeyFilter filter;
+    KeyRepeatFilter filter;
     EXPECT_EQ(Queue(queue, filter, "Space"), "v^");
     queue.clear();  // the game took it
     EXPECT_EQ(Queue(queue, filter, "Space"), "v^");
 }
 
-TEST(HeldKeyFilter, AModifierMakesItAnotherKey) {
+TEST(KeyRepeatFilter, AModifierMakesItAnotherKey) {
     std::deque<ConsoleInputEvent> queue;
-    HeldKeyFilter filter;
+    KeyRepeatFilter filter;
     EXPECT_EQ(Queue(queue, filter, "Y"), "v^");
     EXPECT_EQ(Queue(queue, filter, "Y", true), "v^");
 }

@@ -1,4 +1,4 @@
-// A terminal that reports no key releases sends a held key as a stream of
+// A terminal that reports no key releases sends a key kept down as a stream of
 // presses, each given its release at once by the decoder. The game takes one
 // key a tick, so a stream typed faster than that would still be acted on
 // seconds after the key was let go. Every key the game acts on means the same
@@ -12,7 +12,7 @@
 
 namespace nuv {
 
-class HeldKeyFilter {
+class KeyRepeatFilter {
 public:
     // True when `key` is to go into `queue`, false when it repeats the key
     // waiting there. Only for terminals without release events.
