@@ -69,5 +69,5 @@ int main(int argc, char** argv) {
         });
     });
     layers.ReportAtExit(std::cerr);
-    return exitCode;
+    return layers.Mismatched() ? 1 : exitCode;
 }

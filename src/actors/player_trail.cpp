@@ -4,6 +4,7 @@
 #include "actors/player.h"
 #include "console/console.h"
 #include "flow/status_line.h"
+#include "playfield/game_result.h"
 #include "playfield/actor_style.h"
 #include "playfield/area_capture.h"
 #include "playfield/game_state.h"
@@ -28,6 +29,7 @@ void JoinAsTrail(const Position& cell, const Position& toward) {
 
 void CompleteLevel() {
     game.score = game.score + game.covered + (game.covered - kLevelQuota);
+    ReportCurrentGameResult(GameResult::Moment::LevelComplete);
     DrawStatus(game.covered, game.score, game.lives);
     PlayLevelJingle();
     Pause(kLevelPauseMs);

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "base/message_text.h"
 #include "console/console.h"
 
 namespace nuv {
@@ -29,20 +30,37 @@ std::variant<std::unique_ptr<ConsoleLayers>, std::string> ConsoleLayers::Prepare
 void ConsoleLayers::Run(ConsolePlatform& native, const std::function<void()>& program) {
     // A replay's keys are the viewer's own (SPACE pauses it): no holds beneath it.
     ConsolePlatform* top = replay_ ? &native : &hold_.emplace(native, holdOptions_);
-    if (replay_) top = &replayConsole_.emplace(*top, *replay_);
+    if (replay_) {
+        top = &replayConsole_.emplace(*top, *replay_);
+        // The replay stops where the game and the recording part.
+        top = &checks_.emplace(*top, replay_->checks, [this](const RecordedCheck& check) {
+            mismatchLine_ = check.lineNumber;
+            EndProgram(1);
+        });
+    }
     if (file_) top = &recorder_.emplace(*top, *file_, head_);
     UseConsolePlatform(*top);
     try {
         program();
     } catch (const ProgramExit&) {
         if (recorder_) recorder_->Finish();
-        if (replayConsole_) replayConsole_->AwaitKeyAtEnd();
+        if (replayConsole_ && !mismatchLine_) replayConsole_->AwaitKeyAtEnd();
         throw;
     }
     if (recorder_) recorder_->Finish();
 }
 
 bool ConsoleLayers::ReportAtExit(std::ostream& errors) {
+    // A replay that ended before a check line it should have met parted from the recording too.
+    if (checks_ && !mismatchLine_ && !replayConsole_->EndedByViewer() && checks_->FirstUnmet()) {
+        mismatchLine_ = checks_->FirstUnmet()->lineNumber;
+    }
+    if (mismatchLine_) {
+        errors << "nuv: the recording does not match this version of the game at line " << *mismatchLine_;
+        if (replay_->version) errors << " (it says \"" << EscapeToken(*replay_->version) << "\")";
+        errors << "\n";
+        return false;
+    }
     if (!file_) return true;
     file_->Close();
     // A run that never reached the game (no terminal) leaves no empty file behind.

@@ -14,6 +14,7 @@
 
 #include "console/console_platform.h"
 #include "console/hold/hold_layer.h"
+#include "console/recording/check_layer.h"
 #include "console/recording/console_recorder.h"
 #include "console/script/key_script.h"
 #include "console/recording/recording_file.h"
@@ -43,8 +44,11 @@ public:
     void Run(ConsolePlatform& native, const std::function<void()>& program);
 
     // After the console is given back: a line on `errors` when the recording
-    // could not be written whole. False in that case.
+    // could not be written whole, or when the replayed one does not match this
+    // version of the game. False in those cases.
     bool ReportAtExit(std::ostream& errors);
+    // After ReportAtExit: the replayed recording and the game parted.
+    bool Mismatched() const { return mismatchLine_.has_value(); }
 
 private:
     ConsoleLayers() = default;
@@ -56,6 +60,8 @@ private:
     std::optional<HoldLayer> hold_;
     std::optional<ConsoleRecorder> recorder_;
     std::optional<ReplayConsole> replayConsole_;
+    std::optional<CheckLayer> checks_;
+    std::optional<int> mismatchLine_;
 };
 
 }  // namespace nuv

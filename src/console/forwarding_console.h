@@ -38,6 +38,7 @@ public:
     void Sleep(int milliseconds) override { below_.Sleep(milliseconds); }
     void Beep(int hertz, int milliseconds) override { below_.Beep(hertz, milliseconds); }
     std::uint32_t TickCount() override { return below_.TickCount(); }
+    void ReportGameResult(const GameResult& result) override { below_.ReportGameResult(result); }
 
 protected:
     ConsolePlatform& Below() { return below_; }

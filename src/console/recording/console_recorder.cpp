@@ -166,4 +166,16 @@ std::uint32_t ConsoleRecorder::TickCount() {
     return ticks;
 }
 
+void ConsoleRecorder::ReportGameResult(const GameResult& result) {
+    // A replay meets check lines in their order, wherever they stand among
+    // the events, so a press held back for its release stays held.
+    const std::string line = CheckLineText(result, clock_);
+    if (!headWritten_) {
+        waitingForHead_.push_back(line);
+    } else {
+        file_.WriteLine(line);
+    }
+    Below().ReportGameResult(result);
+}
+
 }  // namespace nuv

@@ -55,6 +55,8 @@ public:
     void Sleep(int milliseconds) override;
     void Beep(int hertz, int milliseconds) override;
     std::uint32_t TickCount() override;
+    // Writes a "# check" line with the results and the clock, then passes them on.
+    void ReportGameResult(const GameResult& result) override;
 
 private:
     struct HeldPress {

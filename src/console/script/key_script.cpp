@@ -110,7 +110,45 @@ HeadComment ReadHeadComment(const std::string& line) {
     return comment;
 }
 
+bool IsCheckLine(const std::string& line) {
+    std::istringstream fields(line.substr(line.find('#') + 1));
+    std::string word;
+    return fields >> word && word == "check";
+}
+
+bool ParseCheckLine(const std::string& line, RecordedCheck& check) {
+    std::istringstream fields(line.substr(line.find('#') + 1));
+    std::string word;
+    std::string moment;
+    fields >> word >> moment;
+    if (moment == "final") {
+        check.result.moment = GameResult::Moment::FinalScore;
+    } else if (moment == "level") {
+        check.result.moment = GameResult::Moment::LevelComplete;
+    } else {
+        return false;
+    }
+    GameResult& r = check.result;
+    const std::pair<const char*, int*> numbers[] = {{"game", &r.game},   {"difficulty", &r.difficulty},
+                                                    {"level", &r.level}, {"score", &r.score},
+                                                    {"covered", &r.covered}};
+    std::string value;
+    for (const auto& [name, field] : numbers) {
+        if (!(fields >> word >> value) || word != name || !ParseNumber(value, *field)) return false;
+    }
+    std::string extra;
+    return fields >> word >> value && word == "clock" && ParseNumber(value, check.clock) && !(fields >> extra);
+}
+
 }  // namespace
+
+std::string CheckLineText(const GameResult& result, std::int64_t clock) {
+    const bool final = result.moment == GameResult::Moment::FinalScore;
+    return std::string("# check ") + (final ? "final" : "level") + " game " + std::to_string(result.game) +
+           " difficulty " + std::to_string(result.difficulty) + " level " + std::to_string(result.level) +
+           " score " + std::to_string(result.score) + " covered " + std::to_string(result.covered) + " clock " +
+           std::to_string(clock);
+}
 
 ScriptTime ScriptedKey::ReleaseTime() const {
     const ScriptTime held{timeMs + holdMs, holdQuery > 0 ? holdQuery : 1};
@@ -183,8 +221,18 @@ std::variant<KeyScript, ScriptError> ReadScript(std::istream& in) {
         };
         if (!(fields >> time)) continue;
         if (time[0] == '#') {
+            if (IsCheckLine(line)) {
+                RecordedCheck check;
+                if (!ParseCheckLine(line, check)) return fail(
+                        "bad check line (\"# check final|level game G difficulty D level L score S covered C clock MS\" "
+                        "expected)");
+                check.lineNumber = lineNumber;
+                script.checks.push_back(check);
+                continue;
+            }
             if (!script.keys.empty()) continue;
             const HeadComment head = ReadHeadComment(line);
+            if (head.word == "version") script.version = line;
             if (head.word == "seed") {
                 std::uint32_t seed = 0;
                 if (head.extra || !ParseNumber(head.value, seed)) {
