@@ -9,6 +9,8 @@
 #include "console/native_console.h"
 #include "flow/command_line.h"
 #include "flow/run_game.h"
+#include "flow/status_line.h"
+#include "scores/score_commands.h"
 
 namespace {
 
@@ -44,12 +46,18 @@ int main(int argc, char** argv) {
     const auto& options = std::get<nuv::CommandLineOptions>(parsed);
     if (options.help) return Print(nuv::HelpText());
     if (options.version) return Print(nuv::VersionText());
+    if (options.scores) return nuv::PrintScoreTables(options.game.speed, std::cout, std::cerr);
+    if (options.verifyScores) return nuv::VerifyScoreTables(std::cout, std::cerr);
 
     nuv::LayerChoice choice;
     choice.recordPath = options.record;
     choice.overwrite = options.overwrite;
     choice.replayPath = options.replay;
     choice.holds.suspendKey = kCtrlZSuspends;
+    // Every session played is recorded into the state folder, so that each
+    // score comes with the recording that replays to it; a replay is no session.
+    std::optional<nuv::ScoreSession> scores;
+    if (!options.replay) choice.sessionPath = scores.emplace().SessionPath();
     choice.head = {options.game.seed, options.game.speed, FirstLine(nuv::VersionText()), nuv::RecordingDateNow()};
     auto prepared = nuv::ConsoleLayers::Prepare(choice);
     if (const auto* error = std::get_if<std::string>(&prepared)) {
@@ -63,11 +71,18 @@ int main(int argc, char** argv) {
         game.speed = recording->speed;
     }
     const int exitCode = nuv::RunOnNativeConsole([&] {
-        layers.Run(nuv::ActiveConsolePlatform(), [&] {
+        nuv::ConsolePlatform* below = &nuv::ActiveConsolePlatform();
+        if (scores) {
+            const std::string name = options.name ? *options.name : nuv::storage::LoginName();
+            below = &scores->Start(*below, layers.SessionFailure(),
+                                   {name, FirstLine(nuv::VersionText()), nuv::CoveredShareText, {}, ""});
+        }
+        layers.Run(*below, [&] {
             nuv::InitConsole();
             nuv::RunGame(game);
         });
     });
     layers.ReportAtExit(std::cerr);
+    if (scores) scores->ReportAtExit(std::cerr);
     return layers.Mismatched() ? 1 : exitCode;
 }

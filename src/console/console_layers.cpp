@@ -8,6 +8,20 @@
 
 namespace nuv {
 
+namespace {
+
+// A run that never reached the game (no terminal) leaves no empty file behind.
+void CloseKeepingNoEmptyFile(RecordingFile& file) {
+    file.Close();
+    std::error_code ignored;
+    if (file.LinesWritten() == 0 && !file.Failed() && std::filesystem::is_regular_file(file.Path(), ignored) &&
+        std::filesystem::file_size(file.Path(), ignored) == 0) {
+        std::filesystem::remove(file.Path(), ignored);
+    }
+}
+
+}  // namespace
+
 std::variant<std::unique_ptr<ConsoleLayers>, std::string> ConsoleLayers::Prepare(const LayerChoice& choice) {
     std::unique_ptr<ConsoleLayers> layers(new ConsoleLayers());
     layers->holdOptions_ = choice.holds;
@@ -22,6 +36,15 @@ std::variant<std::unique_ptr<ConsoleLayers>, std::string> ConsoleLayers::Prepare
         auto file = RecordingFile::Create(*choice.recordPath, choice.overwrite);
         if (const auto* error = std::get_if<std::string>(&file)) return *error;
         layers->file_ = std::move(std::get<std::unique_ptr<RecordingFile>>(file));
+        layers->head_ = choice.head;
+    }
+    if (choice.sessionPath) {
+        auto file = RecordingFile::Create(*choice.sessionPath, false);
+        if (const auto* error = std::get_if<std::string>(&file)) {
+            layers->sessionFailure_ = *error;
+        } else {
+            layers->sessionFile_ = std::move(std::get<std::unique_ptr<RecordingFile>>(file));
+        }
         layers->head_ = choice.head;
     }
     return layers;
@@ -39,15 +62,27 @@ void ConsoleLayers::Run(ConsolePlatform& native, const std::function<void()>& pr
         });
     }
     if (file_) top = &recorder_.emplace(*top, *file_, head_);
+    // Above the copy: both see the same calls and write the same lines.
+    if (sessionFile_) top = &sessionRecorder_.emplace(*top, *sessionFile_, head_);
     UseConsolePlatform(*top);
     try {
         program();
     } catch (const ProgramExit&) {
+        if (sessionRecorder_) sessionRecorder_->Finish();
         if (recorder_) recorder_->Finish();
         if (replayConsole_ && !mismatchLine_) replayConsole_->AwaitKeyAtEnd();
         throw;
     }
+    if (sessionRecorder_) sessionRecorder_->Finish();
     if (recorder_) recorder_->Finish();
+}
+
+std::optional<std::string> ConsoleLayers::SessionFailure() const {
+    if (sessionFailure_) return sessionFailure_;
+    if (sessionFile_ && sessionFile_->Failed()) {
+        return "the recording \"" + sessionFile_->Path() + "\" stopped: " + *sessionFile_->Failure();
+    }
+    return std::nullopt;
 }
 
 bool ConsoleLayers::ReportAtExit(std::ostream& errors) {
@@ -61,14 +96,9 @@ bool ConsoleLayers::ReportAtExit(std::ostream& errors) {
         errors << "\n";
         return false;
     }
+    if (sessionFile_) CloseKeepingNoEmptyFile(*sessionFile_);
     if (!file_) return true;
-    file_->Close();
-    // A run that never reached the game (no terminal) leaves no empty file behind.
-    std::error_code ignored;
-    if (file_->LinesWritten() == 0 && !file_->Failed() && std::filesystem::is_regular_file(file_->Path(), ignored) &&
-        std::filesystem::file_size(file_->Path(), ignored) == 0) {
-        std::filesystem::remove(file_->Path(), ignored);
-    }
+    CloseKeepingNoEmptyFile(*file_);
     if (!file_->Failed()) return true;
     errors << "nuv: the recording \"" << file_->Path() << "\" is incomplete (" << *file_->Failure() << "): ";
     if (recorder_ && recorder_->LastWritten()) {

@@ -25,6 +25,9 @@ namespace nuv {
 struct LayerChoice {
     std::optional<std::string> recordPath;
     bool overwrite = false;
+    // The session's own recording in the state folder, written beside any
+    // --record copy. A session file that cannot be created costs no game.
+    std::optional<std::string> sessionPath;
     RecordingHead head;  // for a recording
     std::optional<std::string> replayPath;
     HoldOptions holds;
@@ -47,6 +50,8 @@ public:
     // could not be written whole, or when the replayed one does not match this
     // version of the game. False in those cases.
     bool ReportAtExit(std::ostream& errors);
+    // Why the session's own recording is not there, or stopped: nothing when it is whole.
+    std::optional<std::string> SessionFailure() const;
     // After ReportAtExit: the replayed recording and the game parted.
     bool Mismatched() const { return mismatchLine_.has_value(); }
 
@@ -59,6 +64,9 @@ private:
     HoldOptions holdOptions_;
     std::optional<HoldLayer> hold_;
     std::optional<ConsoleRecorder> recorder_;
+    std::unique_ptr<RecordingFile> sessionFile_;
+    std::optional<std::string> sessionFailure_;
+    std::optional<ConsoleRecorder> sessionRecorder_;
     std::optional<ReplayConsole> replayConsole_;
     std::optional<CheckLayer> checks_;
     std::optional<int> mismatchLine_;

@@ -1,24 +1,12 @@
 #include "scores/score_keeper.h"
 
-#include <chrono>
-#include <ctime>
-
 #include "base/message_text.h"
+#include "console/recording/console_recorder.h"
 
 namespace nuv {
 
-std::string EntryDateNow() {
-    const std::time_t now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
-    std::tm utc{};
-#ifdef _WIN32
-    gmtime_s(&utc, &now);
-#else
-    gmtime_r(&now, &utc);
-#endif
-    char text[32];
-    std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &utc);
-    return text;
-}
+// A recording's date without its " UTC": the table says once that its dates are UTC.
+std::string EntryDateNow() { return RecordingDateNow().substr(0, 19); }
 
 ScoreKeeper::ScoreKeeper(ConsolePlatform& below, ScoreStore& store, KeeperSetup setup)
     : ForwardingConsole(below), store_(store), setup_(std::move(setup)) {}

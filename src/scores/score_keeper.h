@@ -32,6 +32,8 @@ public:
     ScoreKeeper(ConsolePlatform& below, ScoreStore& store, KeeperSetup setup);
 
     void ReportGameResult(const GameResult& result) override;
+    // The hold layer above waits here for input; the keeper changes no time.
+    int SleepUntilInput(int milliseconds) override { return Below().SleepUntilInput(milliseconds); }
 
     // The lines for standard error: a table kept aside, scores not kept.
     // False when any score was not kept.

@@ -1,7 +1,6 @@
 #include "scores/score_store.h"
 
-#include <chrono>
-#include <ctime>
+#include "console/recording/console_recorder.h"
 
 namespace nuv {
 
@@ -9,16 +8,12 @@ namespace {
 
 // "20261225-111422", for the name an unreadable table is kept under.
 std::string Stamp() {
-    const std::time_t now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
-    std::tm utc{};
-#ifdef _WIN32
-    gmtime_s(&utc, &now);
-#else
-    gmtime_r(&now, &utc);
-#endif
-    char text[32];
-    std::strftime(text, sizeof text, "%Y%m%d-%H%M%S", &utc);
-    return text;
+    std::string stamp;
+    for (const char c : RecordingDateNow().substr(0, 19)) {
+        if (c == ' ') stamp += '-';
+        if (c >= '0' && c <= '9') stamp += c;
+    }
+    return stamp;
 }
 
 }  // namespace

@@ -43,11 +43,19 @@ std::string Failure(const std::string& what, const std::string& path) {
     return what + " \"" + path + "\": " + Reason(GetLastError());
 }
 
+// Windows byte-range locks are mandatory: the lock takes a byte far past any
+// end of file, so that a locked recording can still be written and read.
+OVERLAPPED LockedRange() {
+    OVERLAPPED at{};
+    at.OffsetHigh = 0x7FFFFFFF;
+    return at;
+}
+
 class LockedFile final : public FileLock {
 public:
     explicit LockedFile(HANDLE handle) : handle_(handle) {}
     ~LockedFile() override {
-        OVERLAPPED at{};
+        OVERLAPPED at = LockedRange();
         UnlockFileEx(handle_, 0, 1, 0, &at);
         CloseHandle(handle_);
     }
@@ -161,7 +169,7 @@ std::variant<std::unique_ptr<FileLock>, std::string> LockFile(const std::string&
                               FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_ALWAYS,
                               FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) return Failure("cannot lock", path);
-    OVERLAPPED at{};
+    OVERLAPPED at = LockedRange();
     const DWORD flags = LOCKFILE_EXCLUSIVE_LOCK | (wait ? 0 : LOCKFILE_FAIL_IMMEDIATELY);
     if (!LockFileEx(file, flags, 0, 1, 0, &at)) {
         const bool held = GetLastError() == ERROR_LOCK_VIOLATION;
