@@ -14,6 +14,7 @@
 #include "badday/game_stages.h"
 #include "scores/score_table.h"
 #include "support/file_text.h"
+#include "support/recorded_game.h"
 
 namespace nuv::badday {
 namespace {
@@ -143,6 +144,26 @@ TEST_F(ScoresSession, AStateFolderThatCannotBeWrittenCostsNoGameAndSaysSoAtExit)
     EXPECT_NE(errors_.find(state_), std::string::npos) << errors_;
     EXPECT_EQ(std::count(errors_.begin(), errors_.end(), '\n'), 1) << errors_;
     fs::remove(state_);
+}
+
+TEST_F(ScoresSession, AReplayThatPartsFromItsRecordingSaysAtWhichLineAndWhichVersionMadeIt) {
+    std::string recording = nuv::testing::RecordGame("10 5\n20 Right\n", 5);
+    const std::size_t check = recording.find("# check final");
+    ASSERT_NE(check, std::string::npos) << recording;
+    const int line = static_cast<int>(std::count(recording.begin(), recording.begin() + check, '\n')) + 1;
+    recording.replace(recording.find(" score ", check), 7, " score 9");
+    fs::create_directories(state_);
+    const std::string path = state_ + "/changed.rec";
+    std::ofstream(path, std::ios::binary) << recording;
+
+    SessionOptions options;
+    options.arguments = {"--replay", path};
+    PtySession session(options);
+    ASSERT_TRUE(session.Start()) << session.Failure();
+    const ExitResult result = session.WaitForExit();
+    EXPECT_EQ(result.ShellStatus(), 1);
+    EXPECT_EQ(session.Errors(), "nuv: the recording does not match this version of the game at line " +
+                                    std::to_string(line) + " (it says \"# version nuv test\")\n");
 }
 
 }  // namespace
