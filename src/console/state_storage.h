@@ -33,7 +33,7 @@ std::string JoinPath(const std::string& folder, const std::string& name);
 // The login name of the user running the program; "player" when none is known.
 std::string LoginName();
 
-// The steps of ReplaceFile, in order, for a test that stops a write after any.
+// The steps of ReplaceFileContents, in order, for a test that stops a write after any.
 enum class WriteStep : std::uint8_t { TemporaryCreated, TemporaryWritten, TemporaryFlushed, Renamed };
 using WriteFaultHook = std::function<void(WriteStep)>;
 
@@ -42,7 +42,7 @@ using WriteFaultHook = std::function<void(WriteStep)>;
 // temporary file beside it is written, flushed to the disk and renamed over it,
 // and the folder is flushed so that the rename lasts. The hook, when set, is
 // called after each step.
-std::optional<std::string> ReplaceFile(const std::string& path, std::string_view bytes,
+std::optional<std::string> ReplaceFileContents(const std::string& path, std::string_view bytes,
                                        const WriteFaultHook& hook = {});
 // The file's bytes; nullopt with no error when it does not exist.
 std::variant<std::optional<std::string>, std::string> ReadWholeFile(const std::string& path);

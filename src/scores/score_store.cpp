@@ -59,7 +59,7 @@ ScoreAddition ScoreStore::Add(const ScoreEntry& entry) {
     }
     addition.rank = AddScoreEntry(table, entry);
     if (addition.rank == 0) return addition;
-    if (auto why = storage::ReplaceFile(tablePath_, ScoreTableText(table), hooks_.write)) {
+    if (auto why = storage::ReplaceFileContents(tablePath_, ScoreTableText(table), hooks_.write)) {
         addition.rank = 0;
         return notKept(*why);
     }

@@ -81,7 +81,7 @@ std::string LoginName() {
     return name != nullptr && name[0] != '\0' ? name : "player";
 }
 
-std::optional<std::string> ReplaceFile(const std::string& path, std::string_view bytes, const WriteFaultHook& hook) {
+std::optional<std::string> ReplaceFileContents(const std::string& path, std::string_view bytes, const WriteFaultHook& hook) {
     auto step = [&](WriteStep done) {
         if (hook) hook(done);
     };

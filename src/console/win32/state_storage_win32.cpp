@@ -97,7 +97,7 @@ std::string LoginName() {
     return "player";
 }
 
-std::optional<std::string> ReplaceFile(const std::string& path, std::string_view bytes, const WriteFaultHook& hook) {
+std::optional<std::string> ReplaceFileContents(const std::string& path, std::string_view bytes, const WriteFaultHook& hook) {
     auto step = [&](WriteStep done) {
         if (hook) hook(done);
     };
@@ -141,7 +141,10 @@ std::variant<std::optional<std::string>, std::string> ReadWholeFile(const std::s
     HANDLE file = CreateFileW(Wide(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                               nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) {
-        if (GetLastError() == ERROR_FILE_NOT_FOUND) return std::optional<std::string>();
+        // A folder not made yet holds no file either.
+        if (GetLastError() == ERROR_FILE_NOT_FOUND || GetLastError() == ERROR_PATH_NOT_FOUND) {
+            return std::optional<std::string>();
+        }
         return Failure("cannot read", path);
     }
     std::string bytes;
