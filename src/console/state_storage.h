@@ -58,7 +58,9 @@ public:
     virtual ~FileLock() = default;
 };
 // The lock, or the error; nullptr with no error when `wait` is false and
-// another holder has the file.
+// another holder has the file. A waiting lock creates its file; a trial one
+// (`wait` false) never does, so that trying a file another program has just
+// removed does not bring it back.
 std::variant<std::unique_ptr<FileLock>, std::string> LockFile(const std::string& path, bool wait);
 
 struct FolderEntry {

@@ -153,7 +153,7 @@ std::optional<std::string> RemoveFile(const std::string& path) {
 }
 
 std::variant<std::unique_ptr<FileLock>, std::string> LockFile(const std::string& path, bool wait) {
-    const int descriptor = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    const int descriptor = ::open(path.c_str(), O_RDWR | O_CLOEXEC | (wait ? O_CREAT : 0), 0600);
     if (descriptor < 0) return Failure("cannot lock", path);
     for (;;) {
         if (::flock(descriptor, LOCK_EX | (wait ? 0 : LOCK_NB)) == 0) break;

@@ -169,7 +169,8 @@ std::optional<std::string> RemoveFile(const std::string& path) {
 
 std::variant<std::unique_ptr<FileLock>, std::string> LockFile(const std::string& path, bool wait) {
     HANDLE file = CreateFileW(Wide(path).c_str(), GENERIC_READ | GENERIC_WRITE,
-                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_ALWAYS,
+                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                              wait ? OPEN_ALWAYS : OPEN_EXISTING,
                               FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) return Failure("cannot lock", path);
     OVERLAPPED at = LockedRange();
