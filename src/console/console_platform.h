@@ -72,8 +72,8 @@ struct GameResult {
     int game = 0;        // the game's number in the session, from 1
     int difficulty = 0;  // the prompt's answer, 1 (slow) to 5 (fast)
     int score = 0;
-    int level = 0;       // from 1: the level just completed, or the one the game ended on
-    int covered = 0;     // claimed cells, as the status line counts them
+    int level = 0;    // from 1: the level just completed, or the one the game ended on
+    int covered = 0;  // claimed cells, as the status line counts them
 
     friend bool operator==(const GameResult&, const GameResult&) = default;
 };

@@ -43,7 +43,7 @@ using WriteFaultHook = std::function<void(WriteStep)>;
 // and the folder is flushed so that the rename lasts. The hook, when set, is
 // called after each step.
 std::optional<std::string> ReplaceFileContents(const std::string& path, std::string_view bytes,
-                                       const WriteFaultHook& hook = {});
+                                               const WriteFaultHook& hook = {});
 // The file's bytes; nullopt with no error when it does not exist.
 std::variant<std::optional<std::string>, std::string> ReadWholeFile(const std::string& path);
 // Renames a file; used to keep an unreadable one aside rather than overwrite it.

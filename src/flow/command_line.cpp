@@ -63,8 +63,7 @@ constexpr OptionRow kOptions[] = {
     {'\0', "record", "FILE", "write the session to FILE, a recording that replays it", "a file name", StoreRecord},
     {'\0', "overwrite", "", "let --record replace an existing FILE", "", StoreOverwrite},
     {'\0', "replay", "FILE", "show the recording FILE (SPACE pause, + - pace, q end)", "a file name", StoreReplay},
-    {'\0', "name", "NAME", "your name in the score table (default: the login name)", "a name",
-     StoreName},
+    {'\0', "name", "NAME", "your name in the score table (default: the login name)", "a name", StoreName},
     {'\0', "scores", "", "print the score tables and exit", "", StoreScores},
     {'\0', "verify-scores", "", "replay each score's recording, a line each, and exit", "", StoreVerifyScores},
 };

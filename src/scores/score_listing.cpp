@@ -15,8 +15,8 @@ std::string Padded(const std::string& text, std::size_t width) {
 
 std::string EntryLine(int rank, const ScoreEntry& e) {
     return Padded(std::to_string(rank), 4) + "  " + Padded(std::to_string(e.score), 6) + "  level " +
-           std::to_string(e.level) + "  " + Padded(e.coveredShare, 6) + "%  " + e.date + " UTC  " +
-           EscapeText(e.name) + "  game " + std::to_string(e.game) + "  " + EscapeText(e.session);
+           std::to_string(e.level) + "  " + Padded(e.coveredShare, 6) + "%  " + e.date + " UTC  " + EscapeText(e.name) +
+           "  game " + std::to_string(e.game) + "  " + EscapeText(e.session);
 }
 
 }  // namespace
@@ -40,8 +40,7 @@ std::optional<std::string> VerifyEntry(const ScoreEntry& entry) {
     if (const auto* error = std::get_if<ScriptError>(&read)) return "its recording is refused: " + error->message;
     const ReplayOutcome outcome = ReplayRecording(std::get<KeyScript>(read));
     if (outcome.mismatchLine) {
-        return "its recording does not match this version of the game at line " +
-               std::to_string(*outcome.mismatchLine);
+        return "its recording does not match this version of the game at line " + std::to_string(*outcome.mismatchLine);
     }
     for (const ReplayedGame& game : outcome.games) {
         if (game.game != entry.game) continue;
@@ -64,8 +63,8 @@ bool VerifyScores(const ScoreTable& table, std::ostream& out) {
             const ScoreEntry& e = entries[i];
             const std::optional<std::string> fault = VerifyEntry(e);
             all = all && !fault;
-            out << "difficulty " << d << " rank " << i + 1 << " score " << e.score << " ("
-                << EscapeText(e.name) << ", game " << e.game << " of " << EscapeText(e.session)
+            out << "difficulty " << d << " rank " << i + 1 << " score " << e.score << " (" << EscapeText(e.name)
+                << ", game " << e.game << " of " << EscapeText(e.session)
                 << "): " << (fault ? "FAILED, " + *fault : std::string("replays to its score")) << "\n";
         }
     }

@@ -158,8 +158,8 @@ std::string ScoreTableText(const ScoreTable& table) {
     std::string text = std::string(kHeadPrefix) + std::to_string(kScoreTableFormat) + "\n";
     for (const ScoreEntry& e : table.entries) {
         text += std::string(kEntryWord) + "\t" + std::to_string(e.difficulty) + "\t" + std::to_string(e.score) + "\t" +
-                std::to_string(e.level) + "\t" + e.coveredShare + "\t" + e.date + "\t" + std::to_string(e.game) +
-                "\t" + Escaped(e.name) + "\t" + Escaped(e.version) + "\t" + Escaped(e.session) + "\n";
+                std::to_string(e.level) + "\t" + e.coveredShare + "\t" + e.date + "\t" + std::to_string(e.game) + "\t" +
+                Escaped(e.name) + "\t" + Escaped(e.version) + "\t" + Escaped(e.session) + "\n";
     }
     return text;
 }

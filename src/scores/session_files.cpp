@@ -32,12 +32,11 @@ std::string NewSessionPath(const std::string& folder, std::uint64_t processId) {
         if (c == ' ') stamp += '-';
         if (c >= '0' && c <= '9') stamp += c;
     }
-    return storage::JoinPath(folder, std::string(kPrefix) + stamp + "-" + std::to_string(processId) +
-                                         std::string(kSuffix));
+    return storage::JoinPath(folder,
+                             std::string(kPrefix) + stamp + "-" + std::to_string(processId) + std::string(kSuffix));
 }
 
-std::vector<std::string> PruneSessions(const std::string& folder, const ScoreTable& table,
-                                       const PruneLimits& limits) {
+std::vector<std::string> PruneSessions(const std::string& folder, const ScoreTable& table, const PruneLimits& limits) {
     std::vector<std::string> removed;
     auto listed = storage::ListFolder(folder);
     if (!std::holds_alternative<std::vector<storage::FolderEntry>>(listed)) return removed;

@@ -8,6 +8,8 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -38,7 +40,8 @@ protected:
     // A game at difficulty 5 played until its lives are gone, then "N".
     ExitResult PlayOneGame(const std::string& stateHome, std::vector<std::string> arguments = {}) {
         SessionOptions options;
-        std::erase_if(options.environment, [](const std::string& entry) { return entry.starts_with("XDG_STATE_HOME="); });
+        std::erase_if(options.environment,
+                      [](const std::string& entry) { return entry.starts_with("XDG_STATE_HOME="); });
         options.environment.push_back("XDG_STATE_HOME=" + stateHome);
         options.arguments = std::move(arguments);
         PtySession session(options);
@@ -52,8 +55,8 @@ protected:
 
     // nuv with these arguments and no terminal at all: its standard output and exit code.
     std::pair<std::string, int> Command(const std::string& arguments) const {
-        const std::string command = "XDG_STATE_HOME='" + state_ + "' '" + NUV_BINARY_DIR + "/nuv' " + arguments +
-                                    " </dev/null 2>&1";
+        const std::string command =
+            "XDG_STATE_HOME='" + state_ + "' '" + NUV_BINARY_DIR + "/nuv' " + arguments + " </dev/null 2>&1";
         std::string out;
         FILE* pipe = ::popen(command.c_str(), "r");
         char buffer[4096];
@@ -115,6 +118,39 @@ TEST_F(ScoresSession, GamesPlayedToTheirEndAreListedWithRecordingsThatReplayToTh
     const std::size_t failed = found.find("FAILED");
     ASSERT_NE(failed, std::string::npos) << found;
     EXPECT_NE(found.find(changed, found.rfind('\n', failed) + 1), std::string::npos) << found;
+}
+
+TEST_F(ScoresSession, TwoGamesEndingSideBySideInTwoTerminalsAreBothKept) {
+    fs::create_directories(state_);
+    const std::string copy = state_ + "/copy.rec";
+    std::vector<std::unique_ptr<PtySession>> sessions;
+    for (const std::vector<std::string>& arguments :
+         {std::vector<std::string>{"--name", "left", "--record", copy}, std::vector<std::string>{"--name", "right"}}) {
+        SessionOptions options;
+        std::erase_if(options.environment,
+                      [](const std::string& entry) { return entry.starts_with("XDG_STATE_HOME="); });
+        options.environment.push_back("XDG_STATE_HOME=" + state_);
+        options.arguments = arguments;
+        sessions.push_back(std::make_unique<PtySession>(options));
+        ASSERT_TRUE(sessions.back()->Start()) << sessions.back()->Failure();
+    }
+    // Both games run at once; each waits at its replay prompt until the other is there too.
+    for (auto& session : sessions) ASSERT_TRUE(Reach(*session, Stage::ReplayPrompt));
+    for (auto& session : sessions) session->Type("n");
+    for (auto& session : sessions) {
+        EXPECT_EQ(session->WaitForExit().ShellStatus(), 0);
+        EXPECT_EQ(session->Errors(), "");
+    }
+    const ScoreTable table = Table();
+    ASSERT_EQ(table.entries.size(), 2u);
+    std::set<std::string> names;
+    for (const ScoreEntry& entry : table.entries) names.insert(entry.name);
+    EXPECT_EQ(names, (std::set<std::string>{"left", "right"}));
+    // --record still writes its copy, line for line the session's own recording.
+    const ScoreEntry& left = table.entries[0].name == "left" ? table.entries[0] : table.entries[1];
+    EXPECT_EQ(ReadFileText(copy), ReadFileText(left.session));
+    const auto [verified, allGood] = Command("--verify-scores");
+    EXPECT_EQ(allGood, 0) << verified;
 }
 
 TEST_F(ScoresSession, ADamagedTableIsKeptAsideAndTheGameStillPlays) {

@@ -118,9 +118,8 @@ void TmuxGame::Start(const std::string& arguments) {
         std::filesystem::remove(dir_ + name, ignored);
     }
     std::ofstream(script) << "stty -g > " << dir_ << "/before\n"
-                          << "LANG=C.UTF-8 LC_ALL=C.UTF-8 TERM=tmux-256color XDG_STATE_HOME='" << dir_
-                          << "/state' '" << NUV_BINARY_DIR << "/nuv' "
-                          << arguments << "\n"
+                          << "LANG=C.UTF-8 LC_ALL=C.UTF-8 TERM=tmux-256color XDG_STATE_HOME='" << dir_ << "/state' '"
+                          << NUV_BINARY_DIR << "/nuv' " << arguments << "\n"
                           << "echo $? > " << dir_ << "/code\n"
                           << "stty -g > " << dir_ << "/after\n"
                           << "sleep 60\n";

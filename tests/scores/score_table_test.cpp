@@ -10,7 +10,14 @@ namespace nuv {
 namespace {
 
 ScoreEntry Entry(int difficulty, int score, std::string name = "ada") {
-    return {difficulty, score, 2, "57.34", "2026-12-25 11:14:22", 1, std::move(name), "nuv 1.1",
+    return {difficulty,
+            score,
+            2,
+            "57.34",
+            "2026-12-25 11:14:22",
+            1,
+            std::move(name),
+            "nuv 1.1",
             "/home/ada/.local/state/nuv/session-1.rec"};
 }
 

@@ -92,10 +92,12 @@ TEST(CheckLines, AReplayStopsAtTheFirstCheckLineItsGameDoesNotMeet) {
         int line;
     };
     const std::vector<Case> cases = {
-        {"another score", [&](auto& l) { l[second - 1].replace(l[second - 1].find("score 0"), 7, "score 9"); },
-         second},
+        {"another score", [&](auto& l) { l[second - 1].replace(l[second - 1].find("score 0"), 7, "score 9"); }, second},
         {"another clock", [&](auto& l) { l[second - 1] += "1"; }, second},
-        {"a game never played", [&](auto& l) { l.push_back(CheckLineText({GameResult::Moment::FinalScore, 3, 5, 0, 1, 0}, 1)); },
+        {"a game never played",
+         [&](auto& l) {
+             l.push_back(CheckLineText({GameResult::Moment::FinalScore, 3, 5, 0, 1, 0}, 1));
+         },
          static_cast<int>(lines.size()) + 1},
     };
     for (const Case& c : cases) {
@@ -119,7 +121,8 @@ TEST(CheckLines, ARecordingWithoutThemReplaysAsBefore) {
     const JsonValue plain = ReplayReport(without);
     EXPECT_EQ(plain["end"].AsString(), with["end"].AsString());
     EXPECT_EQ(plain["ticks"].AsInt(), with["ticks"].AsInt());
-    for (std::size_t row = 0; row < 25; ++row) EXPECT_EQ(plain["screen"][row].AsString(), with["screen"][row].AsString());
+    for (std::size_t row = 0; row < 25; ++row)
+        EXPECT_EQ(plain["screen"][row].AsString(), with["screen"][row].AsString());
 }
 
 TEST(CheckLines, ACompletedLevelIsWrittenAsALevelCheck) {

@@ -81,7 +81,8 @@ std::string LoginName() {
     return name != nullptr && name[0] != '\0' ? name : "player";
 }
 
-std::optional<std::string> ReplaceFileContents(const std::string& path, std::string_view bytes, const WriteFaultHook& hook) {
+std::optional<std::string> ReplaceFileContents(const std::string& path, std::string_view bytes,
+                                               const WriteFaultHook& hook) {
     auto step = [&](WriteStep done) {
         if (hook) hook(done);
     };
@@ -111,7 +112,8 @@ std::optional<std::string> ReplaceFileContents(const std::string& path, std::str
     }
     // The rename is a change of the folder: flushed too, or a power cut may undo it.
     const std::string folder = FolderOf(path);
-    if (const int folderDescriptor = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); folderDescriptor >= 0) {
+    if (const int folderDescriptor = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        folderDescriptor >= 0) {
         ::fsync(folderDescriptor);
         ::close(folderDescriptor);
     }

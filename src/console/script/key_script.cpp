@@ -16,6 +16,7 @@ constexpr std::int64_t kLargestTime = 1'000'000'000'000'000;
 
 constexpr std::string_view kRawPrefix = "Raw(";
 constexpr std::string_view kOtherEvent = "Other";
+constexpr std::string_view kCheckShape = "# check final|level game G difficulty D level L score S covered C clock MS";
 
 // Every name a key may have, for finding the one that gives an event back.
 constexpr std::string_view kKeyNames[] = {
@@ -129,8 +130,10 @@ bool ParseCheckLine(const std::string& line, RecordedCheck& check) {
         return false;
     }
     GameResult& r = check.result;
-    const std::pair<const char*, int*> numbers[] = {{"game", &r.game},   {"difficulty", &r.difficulty},
-                                                    {"level", &r.level}, {"score", &r.score},
+    const std::pair<const char*, int*> numbers[] = {{"game", &r.game},
+                                                    {"difficulty", &r.difficulty},
+                                                    {"level", &r.level},
+                                                    {"score", &r.score},
                                                     {"covered", &r.covered}};
     std::string value;
     for (const auto& [name, field] : numbers) {
@@ -145,8 +148,8 @@ bool ParseCheckLine(const std::string& line, RecordedCheck& check) {
 std::string CheckLineText(const GameResult& result, std::int64_t clock) {
     const bool final = result.moment == GameResult::Moment::FinalScore;
     return std::string("# check ") + (final ? "final" : "level") + " game " + std::to_string(result.game) +
-           " difficulty " + std::to_string(result.difficulty) + " level " + std::to_string(result.level) +
-           " score " + std::to_string(result.score) + " covered " + std::to_string(result.covered) + " clock " +
+           " difficulty " + std::to_string(result.difficulty) + " level " + std::to_string(result.level) + " score " +
+           std::to_string(result.score) + " covered " + std::to_string(result.covered) + " clock " +
            std::to_string(clock);
 }
 
@@ -223,9 +226,8 @@ std::variant<KeyScript, ScriptError> ReadScript(std::istream& in) {
         if (time[0] == '#') {
             if (IsCheckLine(line)) {
                 RecordedCheck check;
-                if (!ParseCheckLine(line, check)) return fail(
-                        "bad check line (\"# check final|level game G difficulty D level L score S covered C clock MS\" "
-                        "expected)");
+                if (!ParseCheckLine(line, check))
+                    return fail("bad check line (\"" + std::string(kCheckShape) + "\" expected)");
                 check.lineNumber = lineNumber;
                 script.checks.push_back(check);
                 continue;

@@ -35,7 +35,8 @@ std::string Reason(DWORD code) {
                    code, 0, reinterpret_cast<char*>(&text), 0, nullptr);
     std::string reason = text != nullptr ? text : "error " + std::to_string(code);
     if (text != nullptr) LocalFree(text);
-    while (!reason.empty() && (reason.back() == '\n' || reason.back() == '\r' || reason.back() == '.')) reason.pop_back();
+    while (!reason.empty() && (reason.back() == '\n' || reason.back() == '\r' || reason.back() == '.'))
+        reason.pop_back();
     return reason;
 }
 
@@ -97,13 +98,14 @@ std::string LoginName() {
     return "player";
 }
 
-std::optional<std::string> ReplaceFileContents(const std::string& path, std::string_view bytes, const WriteFaultHook& hook) {
+std::optional<std::string> ReplaceFileContents(const std::string& path, std::string_view bytes,
+                                               const WriteFaultHook& hook) {
     auto step = [&](WriteStep done) {
         if (hook) hook(done);
     };
     const std::string temporary = path + ".new-" + std::to_string(GetCurrentProcessId());
-    HANDLE file = CreateFileW(Wide(temporary).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE file =
+        CreateFileW(Wide(temporary).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) return Failure("cannot write", temporary);
     step(WriteStep::TemporaryCreated);
     auto fail = [&](const std::string& what) {
@@ -156,7 +158,8 @@ std::variant<std::optional<std::string>, std::string> ReadWholeFile(const std::s
 }
 
 std::optional<std::string> RenameFile(const std::string& from, const std::string& to) {
-    if (!MoveFileExW(Wide(from).c_str(), Wide(to).c_str(), MOVEFILE_WRITE_THROUGH)) return Failure("cannot rename", from);
+    if (!MoveFileExW(Wide(from).c_str(), Wide(to).c_str(), MOVEFILE_WRITE_THROUGH))
+        return Failure("cannot rename", from);
     return std::nullopt;
 }
 
@@ -170,8 +173,7 @@ std::optional<std::string> RemoveFile(const std::string& path) {
 std::variant<std::unique_ptr<FileLock>, std::string> LockFile(const std::string& path, bool wait) {
     HANDLE file = CreateFileW(Wide(path).c_str(), GENERIC_READ | GENERIC_WRITE,
                               FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                              wait ? OPEN_ALWAYS : OPEN_EXISTING,
-                              FILE_ATTRIBUTE_NORMAL, nullptr);
+                              wait ? OPEN_ALWAYS : OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) return Failure("cannot lock", path);
     OVERLAPPED at = LockedRange();
     const DWORD flags = LOCKFILE_EXCLUSIVE_LOCK | (wait ? 0 : LOCKFILE_FAIL_IMMEDIATELY);
