@@ -74,8 +74,8 @@ int main(int argc, char** argv) {
         nuv::ConsolePlatform* below = &nuv::ActiveConsolePlatform();
         if (scores) {
             const std::string name = options.name ? *options.name : nuv::storage::LoginName();
-            below = &scores->Start(*below, layers.SessionFailure(),
-                                   {name, FirstLine(nuv::VersionText()), nuv::CoveredShareText, {}, ""});
+            below = &scores->Start(*below, [&layers] { return layers.SessionFailure(); },
+                                   {name, FirstLine(nuv::VersionText()), nuv::CoveredShareText, {}, "", {}});
         }
         layers.Run(*below, [&] {
             nuv::InitConsole();

@@ -62,15 +62,17 @@ ScoreSession::ScoreSession() {
     sessionPath_ = NewSessionPath(folder.path, static_cast<std::uint64_t>(NUV_PROCESS_ID()));
 }
 
-ConsolePlatform& ScoreSession::Start(ConsolePlatform& below, std::optional<std::string> sessionFailure,
+ConsolePlatform& ScoreSession::Start(ConsolePlatform& below,
+                                     const std::function<std::optional<std::string>()>& sessionFailure,
                                      KeeperSetup setup) {
     store_ = std::make_unique<ScoreStore>(folder_.value_or(""));
     if (!folder_) {
         setup.sessionFailure = folderFailure_;
-    } else if (sessionFailure) {
-        setup.sessionFailure = *sessionFailure;
+    } else if (const std::optional<std::string> missing = sessionFailure()) {
+        setup.sessionFailure = *missing;
     } else {
         setup.session = sessionPath_;
+        setup.sessionStopped = sessionFailure;
         auto lock = storage::LockFile(*sessionPath_, true);
         if (auto* held = std::get_if<std::unique_ptr<storage::FileLock>>(&lock)) lock_ = std::move(*held);
         auto table = store_->Read();

@@ -3,6 +3,7 @@
 // the games played.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <ostream>
@@ -30,7 +31,9 @@ public:
     // Once the recording exists (or failed, with why): locks it for as long
     // as the session runs, prunes the sessions no score needs, and puts the
     // score keeper over `below`.
-    ConsolePlatform& Start(ConsolePlatform& below, std::optional<std::string> sessionFailure, KeeperSetup setup);
+    // `sessionFailure` says why the recording is missing or stopped, when it is.
+    ConsolePlatform& Start(ConsolePlatform& below, const std::function<std::optional<std::string>()>& sessionFailure,
+                           KeeperSetup setup);
     // The lines for standard error at exit.
     void ReportAtExit(std::ostream& errors) const;
 

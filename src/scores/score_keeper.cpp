@@ -19,6 +19,12 @@ void ScoreKeeper::ReportGameResult(const GameResult& result) {
         notKept_.push_back("the session could not be recorded (" + setup_.sessionFailure + ")");
         return;
     }
+    if (setup_.sessionStopped) {
+        if (const std::optional<std::string> why = setup_.sessionStopped()) {
+            notKept_.push_back(*why);
+            return;
+        }
+    }
     ScoreEntry entry;
     entry.difficulty = result.difficulty;
     entry.score = result.score;

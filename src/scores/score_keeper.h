@@ -25,6 +25,9 @@ struct KeeperSetup {
     // and `sessionFailure` says why there is none.
     std::optional<std::string> session;
     std::string sessionFailure;
+    // Asked at each final score: why the session's recording stopped since,
+    // when it did. A score its recording does not hold is not kept.
+    std::function<std::optional<std::string>()> sessionStopped;
 };
 
 class ScoreKeeper final : public ForwardingConsole {

@@ -3,6 +3,7 @@
 // replays to them; a changed recording is found; a damaged table is kept
 // aside and a folder that cannot be written costs no game.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -180,6 +181,30 @@ TEST_F(ScoresSession, AStateFolderThatCannotBeWrittenCostsNoGameAndSaysSoAtExit)
     EXPECT_NE(errors_.find(state_), std::string::npos) << errors_;
     EXPECT_EQ(std::count(errors_.begin(), errors_.end(), '\n'), 1) << errors_;
     fs::remove(state_);
+}
+
+TEST_F(ScoresSession, AScoreItsStoppedSessionRecordingDoesNotHoldIsNotKept) {
+    SessionOptions options;
+    std::erase_if(options.environment, [](const std::string& entry) { return entry.starts_with("XDG_STATE_HOME="); });
+    options.environment.push_back("XDG_STATE_HOME=" + state_);
+    PtySession session(options);
+    // A size limit that the session recording passes after its head.
+    rlimit before{};
+    getrlimit(RLIMIT_FSIZE, &before);
+    rlimit limit = before;
+    limit.rlim_cur = 200;
+    setrlimit(RLIMIT_FSIZE, &limit);
+    const bool started = session.Start();
+    setrlimit(RLIMIT_FSIZE, &before);
+    ASSERT_TRUE(started) << session.Failure();
+    ASSERT_TRUE(Reach(session, Stage::ReplayPrompt));
+    session.Type("n");
+    EXPECT_EQ(session.WaitForExit().ShellStatus(), 0);
+    const std::string errors = session.Errors();
+    EXPECT_TRUE(errors.starts_with("nuv: the score was not kept: the recording \"" + state_ + "/nuv/session-"))
+        << errors;
+    EXPECT_NE(errors.find("stopped: File too large\n"), std::string::npos) << errors;
+    EXPECT_FALSE(fs::exists(state_ + "/nuv/scores.txt"));
 }
 
 TEST_F(ScoresSession, AReplayThatPartsFromItsRecordingSaysAtWhichLineAndWhichVersionMadeIt) {
