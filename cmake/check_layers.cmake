@@ -32,6 +32,8 @@ set(NUV_LAYER_OF
   "src/flow/"                    rules
   "src/playfield/"               rules
   "src/actors/"                  rules
+  "src/replay/"                  replay
+  "src/scores/"                  scores
   "src/nuv_"                     programs
   "tools/"                       programs)
 
@@ -50,6 +52,8 @@ set(NUV_USES_recording script console base)
 set(NUV_USES_stack     hold recording script console base)
 set(NUV_USES_rules     console base)
 set(NUV_USES_frontend  rules script console base)
+set(NUV_USES_replay    rules memory recording script console base)
+set(NUV_USES_scores    replay recording script console base)
 
 function(nuv_layer_of path out)
   set(table ${NUV_LAYER_OF})

@@ -13,6 +13,8 @@
 #include "flow/command_line.h"
 #include "flow/game_start.h"
 #include "flow/run_game.h"
+#include "flow/status_line.h"
+#include "scores/score_commands.h"
 
 namespace {
 
@@ -48,26 +50,41 @@ int main(int argc, char** argv) {
     const auto& options = std::get<nuv::CommandLineOptions>(parsed);
     if (options.help) return Print(nuv::HelpText());
     if (options.version) return Print(nuv::VersionText());
+    if (options.scores) return nuv::PrintScoreTables(options.game.speed, std::cout, std::cerr);
+    if (options.verifyScores) return nuv::VerifyScoreTables(std::cout, std::cerr);
 
     nuv::ConsoleLayers layers({.holds = {.suspendKey = kCtrlZSuspends}});
+    // Every session played is recorded into the state folder, so that each
+    // score comes with the recording that replays to it; a replay is no session.
+    std::optional<nuv::ScoreSession> scores;
     const nuv::RecordingPaths paths{
         .recordPath = options.record,
         .overwrite = options.overwrite,
+        .sessionPath = options.replay ? std::nullopt : scores.emplace().SessionPath(),
         .head = {options.game.seed, options.game.speed, FirstLine(nuv::VersionText()), nuv::RecordingDateNow()},
         .replayPath = options.replay,
     };
-    auto files = nuv::RecordingFiles::Open(paths, layers);
-    if (const auto* error = std::get_if<std::string>(&files)) {
+    auto opened = nuv::RecordingFiles::Open(paths, layers);
+    if (const auto* error = std::get_if<std::string>(&opened)) {
         std::cerr << "nuv: " << *error << "\n";
         return kBadCommandLine;
     }
+    nuv::RecordingFiles& files = *std::get<std::unique_ptr<nuv::RecordingFiles>>(opened);
     const nuv::GameOptions game = nuv::StartOptions(options.game, layers.Replay());
     const int exitCode = nuv::RunOnNativeConsole([&] {
-        layers.Run(nuv::ActiveConsolePlatform(), [&] {
+        nuv::ConsolePlatform* below = &nuv::ActiveConsolePlatform();
+        if (scores) {
+            const std::string name = options.name ? *options.name : nuv::storage::LoginName();
+            below = &scores->Start(*below, [&files] { return files.SessionFailure(); },
+                                   {name, FirstLine(nuv::VersionText()), nuv::CoveredShareText, {}, "", {}});
+        }
+        layers.Run(*below, [&] {
             nuv::InitConsole();
             nuv::RunGame(game);
         });
     });
-    std::get<std::unique_ptr<nuv::RecordingFiles>>(files)->ReportAtExit(std::cerr, layers);
-    return exitCode;
+    files.ReportAtExit(std::cerr, layers);
+    if (const auto mismatch = layers.MismatchText()) std::cerr << "nuv: " << *mismatch << "\n";
+    if (scores) scores->ReportAtExit(std::cerr);
+    return layers.MismatchText() ? 1 : exitCode;
 }

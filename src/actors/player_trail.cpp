@@ -6,6 +6,7 @@
 #include "flow/status_line.h"
 #include "playfield/actor_style.h"
 #include "playfield/area_capture.h"
+#include "playfield/game_result.h"
 #include "playfield/game_state.h"
 #include "playfield/join_glyph.h"
 #include "playfield/level_setup.h"
@@ -28,6 +29,7 @@ void JoinAsTrail(const Position& cell, const Position& toward) {
 
 void CompleteLevel() {
     game.score = game.score + game.covered + (game.covered - kLevelQuota);
+    ReportCurrentGameResult(GameResult::Moment::LevelComplete);
     DrawStatus(game.covered, game.score, game.lives);
     PlayLevelJingle();
     Pause(kLevelPauseMs);

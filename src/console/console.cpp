@@ -117,6 +117,8 @@ void SetOutputCodePage(unsigned codePage) { Platform().SetOutputCodePage(codePag
 
 std::uint32_t GetTickCount() { return Platform().TickCount(); }
 
+void ReportGameResult(const GameResult& result) { Platform().ReportGameResult(result); }
+
 void WriteAt(int row, int column, std::string_view text, std::uint8_t colour) {
     ConsolePlatform& console = Platform();
     const std::string_view glyphs = Clip(text);

@@ -49,6 +49,8 @@ int GetCursorSize();
 void SetWindowTitle(std::string_view title);
 void SetOutputCodePage(unsigned codePage);
 std::uint32_t GetTickCount();
+// Hands a game's results to the layers that keep them; the screen stays as it is.
+void ReportGameResult(const GameResult& result);
 
 // Game-side operations.
 void WriteAt(int row, int column, std::string_view text, std::uint8_t colour);

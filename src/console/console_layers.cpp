@@ -20,17 +20,37 @@ void ConsoleLayers::Run(ConsolePlatform& backend, const std::function<void()>& p
     if (replay_) {
         top = &replayConsole_.emplace(*top, *replay_);
         replayConsole_->SetPaceStep(choice_.replayPaceStep);
+        // The replay stops where the game and the recording part.
+        top = &checks_.emplace(*top, replay_->checks, [this](const RecordedCheck& check) {
+            mismatchLine_ = static_cast<std::uint64_t>(check.lineNumber);
+            EndProgram(1);
+        });
     }
-    if (recording_) top = &recording_->Over(*top);
+    for (const auto& recording : recordings_) top = &recording->Over(*top);
     UseConsolePlatform(*top);
+    const auto finishRecordings = [this] {
+        for (auto it = recordings_.rbegin(); it != recordings_.rend(); ++it) (*it)->Finish();
+    };
     try {
         program();
     } catch (const ProgramExit&) {
-        if (recording_) recording_->Finish();
-        if (replayConsole_ && choice_.awaitKeyAfterReplay) replayConsole_->AwaitKeyAtEnd();
+        finishRecordings();
+        // A replay that ended before a check line it should have met parted
+        // from the recording too, unless the viewer ended it.
+        if (checks_ && !mismatchLine_ && !replayConsole_->EndedByViewer() && checks_->FirstUnmet()) {
+            mismatchLine_ = static_cast<std::uint64_t>(checks_->FirstUnmet()->lineNumber);
+        }
+        if (replayConsole_ && !mismatchLine_ && choice_.awaitKeyAfterReplay) replayConsole_->AwaitKeyAtEnd();
         throw;
     }
-    if (recording_) recording_->Finish();
+    finishRecordings();
+}
+
+std::optional<std::string> ConsoleLayers::MismatchText() const {
+    if (!mismatchLine_) return std::nullopt;
+    std::string text = "the recording does not match this version of the game at line " + std::to_string(*mismatchLine_);
+    if (replay_ && replay_->version) text += " (it says '" + EscapeToken(*replay_->version) + "')";
+    return text;
 }
 
 }  // namespace nuv

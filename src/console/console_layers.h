@@ -15,9 +15,11 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "console/console_platform.h"
 #include "console/hold/hold_layer.h"
+#include "console/recording/check_layer.h"
 #include "console/recording/console_recorder.h"
 #include "console/recording/recording_lines.h"
 #include "console/recording/replay_console.h"
@@ -48,19 +50,28 @@ public:
     std::optional<std::string> ShowRecording(const std::string& name, std::string_view text);
     // Shows a recording already read (a native program reads its file in blocks).
     void ShowRecording(KeyScript script) { replay_ = std::move(script); }
-    // Records the game's input to `lines`, headed by `head`. In a file of its
-    // own (console_layers_recording.cpp), so that a front end that never
-    // records links no recorder.
-    void RecordTo(RecordingLines& lines, RecordingHead head);
+    // Records the game's input to `lines`, headed by `head`, above any
+    // recording asked for before (every one writes the same lines). In a file
+    // of its own (console_layers_recording.cpp), so that a front end that
+    // never records links no recorder. The number is the recording's for
+    // Recorder().
+    std::size_t RecordTo(RecordingLines& lines, RecordingHead head);
 
     // The recording to show, when there is one: its seed and speed start the game.
     const std::optional<KeyScript>& Replay() const { return replay_; }
-    // The recorder, once Run has built it.
-    const ConsoleRecorder* Recorder() const { return recording_ ? recording_->Recorder() : nullptr; }
+    // The recorder of the recording that RecordTo numbered so, once Run has built it.
+    const ConsoleRecorder* Recorder(std::size_t recording) const {
+        return recording < recordings_.size() ? recordings_[recording]->Recorder() : nullptr;
+    }
 
     // Builds the layers on the backend, installs the topmost for the console
     // layer and runs the program on it. Called once.
     void Run(ConsolePlatform& backend, const std::function<void()>& program);
+
+    // After Run: why the replayed recording and this version of the game
+    // parted, one line naming the recording's line (and its version line, when
+    // it has one); nothing when they did not.
+    std::optional<std::string> MismatchText() const;
 
 private:
     // The top of the stack when the game is recorded, reached only through
@@ -79,7 +90,10 @@ private:
     std::optional<KeyScript> replay_;
     std::optional<HoldLayer> hold_;
     std::optional<ReplayConsole> replayConsole_;
-    std::unique_ptr<TopLayer> recording_;
+    // The recordings, lowest first: each sees the calls of the game above it.
+    std::vector<std::unique_ptr<TopLayer>> recordings_;
+    std::optional<CheckLayer> checks_;
+    std::optional<std::uint64_t> mismatchLine_;
 };
 
 }  // namespace nuv

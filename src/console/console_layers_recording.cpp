@@ -22,8 +22,9 @@ private:
     std::optional<ConsoleRecorder> recorder_;
 };
 
-void ConsoleLayers::RecordTo(RecordingLines& lines, RecordingHead head) {
-    recording_ = std::make_unique<Recording>(lines, std::move(head));
+std::size_t ConsoleLayers::RecordTo(RecordingLines& lines, RecordingHead head) {
+    recordings_.push_back(std::make_unique<Recording>(lines, std::move(head)));
+    return recordings_.size() - 1;
 }
 
 }  // namespace nuv

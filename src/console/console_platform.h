@@ -64,6 +64,20 @@ struct ConsoleCell {
     friend bool operator==(const ConsoleCell&, const ConsoleCell&) = default;
 };
 
+// A game's results at a moment worth keeping, as plain numbers: the console
+// layer and what lies beneath it stay free of the game's own types.
+struct GameResult {
+    enum class Moment : std::uint8_t { LevelComplete, FinalScore };
+    Moment moment = Moment::FinalScore;
+    int game = 0;        // the game's number in the session, from 1
+    int difficulty = 0;  // the prompt's answer, 1 (slow) to 5 (fast)
+    int score = 0;
+    int level = 0;    // from 1: the level just completed, or the one the game ended on
+    int covered = 0;  // claimed cells, as the status line counts them
+
+    friend bool operator==(const GameResult&, const GameResult&) = default;
+};
+
 struct ConsoleCursorInfo {
     int size = 25;  // percentage of the cell, 1..100
     bool visible = true;
@@ -167,6 +181,13 @@ public:
     // Milliseconds since some fixed moment, wrapping at 2^32. Read once, at
     // start-up, to seed the game's random numbers.
     virtual std::uint32_t TickCount() = 0;
+
+    // --- results ---
+    // Called once when a level is complete and once at each game's final
+    // score, after the score is set and before the screen says so. Nothing of
+    // the console changes; a layer that keeps results (the recorder, the score
+    // table) takes it, and a backend ignores it.
+    virtual void ReportGameResult(const GameResult& result) { (void)result; }
 };
 
 }  // namespace nuv

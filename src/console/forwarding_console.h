@@ -43,6 +43,7 @@ public:
     int SleepUntilInput(int milliseconds) override { return below_.SleepUntilInput(milliseconds); }
     void Beep(int hertz, int milliseconds) override { below_.Beep(hertz, milliseconds); }
     std::uint32_t TickCount() override { return below_.TickCount(); }
+    void ReportGameResult(const GameResult& result) override { below_.ReportGameResult(result); }
 
 protected:
     ConsolePlatform& Below() { return below_; }

@@ -18,6 +18,9 @@ namespace nuv {
 struct RecordingPaths {
     std::optional<std::string> recordPath;
     bool overwrite = false;
+    // The session's own recording in the state folder, written beside any
+    // --record copy. A session file that cannot be created costs no game.
+    std::optional<std::string> sessionPath;
     RecordingHead head;  // for a recording
     std::optional<std::string> replayPath;
 };
@@ -33,11 +36,16 @@ public:
     // After the console is given back: a line on `errors` when the recording
     // could not be written whole. False in that case.
     bool ReportAtExit(std::ostream& errors, const ConsoleLayers& layers);
+    // Why the session's own recording is not there, or stopped: nothing when it is whole.
+    std::optional<std::string> SessionFailure() const;
 
 private:
     RecordingFiles() = default;
 
     std::unique_ptr<RecordingFile> file_;
+    std::size_t fileRecording_ = 0;  // its number among the layers' recordings
+    std::unique_ptr<RecordingFile> sessionFile_;
+    std::optional<std::string> sessionFailure_;
 };
 
 }  // namespace nuv

@@ -50,6 +50,9 @@ bool StorePath(std::optional<std::string>& field, std::string_view value) {
 bool StoreRecord(CommandLineOptions& options, std::string_view value) { return StorePath(options.record, value); }
 bool StoreOverwrite(CommandLineOptions& options, std::string_view) { return options.overwrite = true; }
 bool StoreReplay(CommandLineOptions& options, std::string_view value) { return StorePath(options.replay, value); }
+bool StoreName(CommandLineOptions& options, std::string_view value) { return StorePath(options.name, value); }
+bool StoreScores(CommandLineOptions& options, std::string_view) { return options.scores = true; }
+bool StoreVerifyScores(CommandLineOptions& options, std::string_view) { return options.verifyScores = true; }
 
 constexpr OptionRow kOptions[] = {
     {'h', "help", "", "show this help and exit", "", StoreHelp},
@@ -62,6 +65,9 @@ constexpr OptionRow kOptions[] = {
     {'\0', "record", "FILE", "write the session to FILE, a recording that replays it", "a file name", StoreRecord},
     {'\0', "overwrite", "", "let --record replace an existing FILE", "", StoreOverwrite},
     {'\0', "replay", "FILE", "show the recording FILE (SPACE pause, + - pace, q end)", "a file name", StoreReplay},
+    {'\0', "name", "NAME", "your name in the score table (default: the login name)", "a name", StoreName},
+    {'\0', "scores", "", "print the score tables and exit", "", StoreScores},
+    {'\0', "verify-scores", "", "replay each score's recording, a line each, and exit", "", StoreVerifyScores},
 };
 
 // --overwrite only says what --record may do. A replay is the recorded game:

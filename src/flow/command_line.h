@@ -24,6 +24,11 @@ struct CommandLineOptions {
     bool overwrite = false;
     // Show this recording instead of playing.
     std::optional<std::string> replay;
+    // The player's name in the score table; the login name when not given.
+    std::optional<std::string> name;
+    // Print the score tables, or replay every entry's recording, and exit.
+    bool scores = false;
+    bool verifyScores = false;
 };
 
 // One line naming what is wrong, without the program's name.

@@ -11,6 +11,7 @@
 #include "flow/intro_screen.h"
 #include "flow/random.h"
 #include "flow/text_format.h"
+#include "playfield/game_result.h"
 #include "playfield/game_state.h"
 #include "playfield/level_setup.h"
 
@@ -97,6 +98,7 @@ void RunGame(const GameOptions& options) {
         game.speed = lastPromptKey == kEnter ? previousSpeed : 53 - lastPromptKey;
         previousSpeed = game.speed;
         SetCursorShape(game.savedCursorSize, false);
+        game.gameNumber = game.gameNumber + 1;
         StartGame();
         WaitKey();
         do {
@@ -105,6 +107,7 @@ void RunGame(const GameOptions& options) {
 
         SetCursorShape(game.savedCursorSize, true);
         game.score = game.score + game.covered;
+        ReportCurrentGameResult(GameResult::Moment::FinalScore);
         ClearScreen();
         WriteAt(20, 30, "Final score: " + FormatInteger(game.score), 15);
         WriteAt(22, 30, "Play again? (Y/N) ", 15);

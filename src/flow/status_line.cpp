@@ -9,10 +9,17 @@
 
 namespace nuv {
 
+namespace {
+
+double CoveredShare(std::int32_t covered) { return static_cast<double>(covered) / kInteriorCells * 100.0; }
+
+}  // namespace
+
+std::string CoveredShareText(std::int32_t covered) { return FormatFixed(CoveredShare(covered), 2); }
+
 void DrawStatus(std::int32_t covered, std::int32_t score, std::int32_t lives) {
-    const double share = static_cast<double>(covered) / kInteriorCells * 100.0;
     const std::string line =
-        "Covered " + FormatFixed(share, 2, 5) + "  Score " + FormatInteger(score, 5) + "  Lives";
+        "Covered " + FormatFixed(CoveredShare(covered), 2, 5) + "  Score " + FormatInteger(score, 5) + "  Lives";
     WriteAt(25, 2, line, BrightColour);
 
     // Always six characters, so lost lives are blanked out.

@@ -17,6 +17,7 @@ struct GameState {
     std::int32_t score = 0;
     std::int32_t covered = 0;
     std::int32_t speed = 0;
+    std::int32_t gameNumber = 0;  // games started since the program began, from 1
     std::int32_t savedCursorSize = 0;
     bool playerHit = false;
 

@@ -119,8 +119,8 @@ void TmuxGame::Start(const std::string& arguments) {
     }
     std::ofstream(script) << "stty -g > " << dir_ << "/before\n"
                           << "printf '\\033]2;" << kUsersTitle << "\\007'\n"
-                          << "LANG=C.UTF-8 LC_ALL=C.UTF-8 TERM=tmux-256color '" << NUV_BINARY_DIR << "/nuv' "
-                          << arguments << "\n"
+                          << "LANG=C.UTF-8 LC_ALL=C.UTF-8 TERM=tmux-256color XDG_STATE_HOME='" << dir_ << "/state' '"
+                          << NUV_BINARY_DIR << "/nuv' " << arguments << "\n"
                           << "echo $? > " << dir_ << "/code\n"
                           << "stty -g > " << dir_ << "/after\n"
                           << "sleep 60\n";

@@ -17,6 +17,7 @@
 #include <cstdio>
 #include <cstring>
 #include <initializer_list>
+#include <string>
 #include <utility>
 
 extern char** environ;
@@ -122,7 +123,10 @@ double ExitResult::CpuSeconds() const {
 }
 
 std::vector<std::string> DefaultEnvironment() {
-    return {"LANG=C.UTF-8", "LC_ALL=C.UTF-8", "SSH_CONNECTION=pty-session 1 localhost 22"};
+    // The sessions and scores of the tests' games go to a folder of the test
+    // program's own, never to the user's.
+    static const std::string state = "XDG_STATE_HOME=/tmp/nuv_test_state_" + std::to_string(::getpid());
+    return {"LANG=C.UTF-8", "LC_ALL=C.UTF-8", "SSH_CONNECTION=pty-session 1 localhost 22", state};
 }
 
 std::string QueryResponder::Feed(std::string_view output) {

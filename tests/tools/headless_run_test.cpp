@@ -98,7 +98,7 @@ TEST(HeadlessRun, WithNoKeysTheRunWaitsAtTheDifficultyPromptWithAZeroedState) {
 
 TEST(HeadlessRun, TraceLinesCountTheTicksAndCarryTheStateInOrder) {
     const HeadlessOutput run =
-        RunScript("10 3\n20 Right\n300 Esc\n", RunOptions{0, true, MemoryConsole::kDefaultMaxMs, {}});
+        RunScript("10 3\n20 Right\n300 Esc\n", RunOptions{0, true, MemoryConsole::kDefaultMaxMs, {}, {}});
     EXPECT_EQ(run.report["end"].AsString(), "quit");
     EXPECT_EQ(run.report["exitCode"].AsInt(), 0);
     const auto ticks = run.report["ticks"].AsInt();

@@ -189,12 +189,13 @@ TEST(RecordingRoundTrip, TheHeadSaysHowTheGameStartedAndEachKeyIsOneLine) {
     EXPECT_EQ(all[3], "# version nuv test");
     EXPECT_EQ(all[4], "# terminal release events");
     // The game's clock stands still at the prompt and while the field waits:
-    // "3" came at the prompt's second poll, Right (typed 300 ms later) at the
-    // sixth query at 0 ms, when the waiting field saw it. Up, held across ticks
+    // "3" came at the prompt's second poll (the third query, after the
+    // start-up flush), Right (typed 300 ms later) at the seventh query at
+    // 0 ms, when the waiting field saw it. Up, held across ticks
     // while the game stood still, is a press and a release at their own
     // queries; ESC quits.
     const std::vector<std::string> events(all.begin() + 5, all.end());
-    EXPECT_EQ(events, (std::vector<std::string>{"0:2 3", "0:6 Right", "180 Up down", "180:3 Up up", "7810 Esc"}))
+    EXPECT_EQ(events, (std::vector<std::string>{"0:3 3", "0:7 Right", "180 Up down", "180:3 Up up", "7810 Esc"}))
         << recorded.recording;
     ExpectSameEnd(Replay(recorded.recording), recorded.original);
 }

@@ -122,6 +122,7 @@ int main(int argc, char** argv) {
         // A recording says how its game was started; --seed on the command line wins.
         if (!seedGiven && script.seed) options.seed = *script.seed;
         options.speed = script.speed;
+        options.checks = script.checks;
         std::ios::sync_with_stdio(false);
         nuv::headless::RunHeadless(options, script.keys, std::cout);
         std::cout.flush();

@@ -5,6 +5,7 @@
 
 #include "console/console.h"
 #include "console/cp437.h"
+#include "console/recording/check_layer.h"
 #include "flow/run_game.h"
 #include "playfield/game_state.h"
 
@@ -88,7 +89,8 @@ std::string Report(const RunResult& result, const MemoryConsole& console) {
     tones += "]";
     const ConsoleCursor cursor = screen.Cursor();
     const ConsoleCursorInfo cursorInfo = screen.CursorInfo();
-    return "{\"end\":" + JsonString(result.end) + ",\"exitCode\":" + std::to_string(result.exitCode) +
+    const std::string line = result.end == "mismatch" ? ",\"line\":" + std::to_string(result.mismatchLine) : "";
+    return "{\"end\":" + JsonString(result.end) + line + ",\"exitCode\":" + std::to_string(result.exitCode) +
            ",\"clock\":" + std::to_string(console.Clock()) + ",\"ticks\":" + std::to_string(result.ticks) +
            ",\"screen\":" + JsonRows(25, screenRow) + ",\"attrs\":" + JsonRows(25, attrRow) +
            ",\"cursor\":{\"row\":" + std::to_string(cursor.row + 1) +
@@ -122,7 +124,15 @@ RunResult RunHeadless(const RunOptions& options, const std::vector<ScriptedKey>&
     ResetGameState();
     MemoryConsole console(options.seed, options.maxMs);
     for (const ScriptedKey& scripted : script) console.QueueScripted(scripted);
-    UseConsolePlatform(console);
+    CheckLayer checked(console, options.checks,
+                       [](const RecordedCheck& check) { throw RecordingMismatch{check.lineNumber}; });
+    // Without check lines the game talks to the in-memory console itself, as
+    // the soak's and the tests' tick observers expect.
+    if (options.checks.empty()) {
+        UseConsolePlatform(console);
+    } else {
+        UseConsolePlatform(checked);
+    }
 
     RunResult result;
     SetTickObserver([&] {
@@ -142,6 +152,15 @@ RunResult RunHeadless(const RunOptions& options, const std::vector<ScriptedKey>&
         result.exitCode = exit.exitCode;
     } catch (const MemoryConsoleStop& stop) {
         result.end = stop.reason;
+    } catch (const RecordingMismatch& mismatch) {
+        result.end = "mismatch";
+        result.mismatchLine = mismatch.lineNumber;
+    }
+    // A game that ended, or waits for keys the recording no longer has, before
+    // a check line it should have met went another way than the recorded one.
+    if (result.end != "timeout" && result.end != "mismatch" && checked.FirstUnmet() != nullptr) {
+        result.end = "mismatch";
+        result.mismatchLine = checked.FirstUnmet()->lineNumber;
     }
     SetTickObserver({});
     out << Report(result, console) << "\n";

@@ -20,11 +20,16 @@ struct RunOptions {
     std::int64_t maxMs = MemoryConsole::kDefaultMaxMs;
     // The first game's difficulty, 1 to 5, without its prompt (a recording's "# speed").
     std::optional<int> speed;
+    // A recording's "# check" lines: the run stops as "mismatch" at the first
+    // the game does not meet.
+    std::vector<RecordedCheck> checks;
 };
 
 struct RunResult {
-    std::string end;  // "quit", "exit", "waiting" or "timeout"
+    std::string end;  // "quit", "exit", "waiting", "timeout" or "mismatch"
     int exitCode = 0;
+    int mismatchLine = 0;  // the check line's number, for "mismatch"
+
     std::int64_t ticks = 0;
 };
 

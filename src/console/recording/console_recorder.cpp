@@ -121,6 +121,16 @@ void ConsoleRecorder::Note(const ConsoleInputEvent& event, ScriptTime at) {
 }
 
 void ConsoleRecorder::FlushInput() {
+    // The start-up flush, before the game has asked for anything: what is
+    // pending never reaches the game, and the replay, whose queue is empty
+    // then, has nothing to drop either. Flushed beneath as it would be
+    // without the recorder, so that a layer there sees a flush and not reads
+    // (the hold layer takes a pending resume as the player coming back).
+    if (clock_ == 0 && query_ == 0 && eventLines_ == 0 && counted_.empty() && !heldPress_) {
+        NextQuery();
+        Below().FlushInput();
+        return;
+    }
     const ScriptTime query = NextQuery();
     // Taken one by one so that the recording holds what the flush dropped.
     while (Below().PendingEventCount() > 0) {
@@ -164,6 +174,18 @@ std::uint32_t ConsoleRecorder::TickCount() {
         WriteHead();
     }
     return ticks;
+}
+
+void ConsoleRecorder::ReportGameResult(const GameResult& result) {
+    // A replay meets check lines in their order, wherever they stand among
+    // the events, so a press held back for its release stays held.
+    const std::string line = CheckLineText(result, clock_);
+    if (!headWritten_) {
+        waitingForHead_.push_back(line);
+    } else {
+        file_.WriteLine(line);
+    }
+    Below().ReportGameResult(result);
 }
 
 }  // namespace nuv

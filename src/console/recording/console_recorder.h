@@ -61,6 +61,8 @@ public:
     }
     void Beep(int hertz, int milliseconds) override;
     std::uint32_t TickCount() override;
+    // Writes a "# check" line with the results and the clock, then passes them on.
+    void ReportGameResult(const GameResult& result) override;
 
 private:
     struct HeldPress {

@@ -17,6 +17,7 @@ constexpr std::int64_t kLargestTime = 1'000'000'000'000'000;
 
 constexpr std::string_view kRawPrefix = "Raw(";
 constexpr std::string_view kOtherEvent = "Other";
+constexpr std::string_view kCheckShape = "# check final|level game G difficulty D level L score S covered C clock MS";
 
 // Every name a key may have, for finding the one that gives an event back.
 constexpr std::string_view kKeyNames[] = {
@@ -105,7 +106,36 @@ const std::string& TimeRangeText() {
     return text;
 }
 
+// A check line after its "#": "check final|level game G difficulty D level L
+// score S covered C clock MS", every field in that order.
+bool ParseCheckLine(std::string_view comment, RecordedCheck& check) {
+    TakeField(comment);  // "check"
+    const std::string_view moment = TakeField(comment);
+    if (moment == "final") {
+        check.result.moment = GameResult::Moment::FinalScore;
+    } else if (moment == "level") {
+        check.result.moment = GameResult::Moment::LevelComplete;
+    } else {
+        return false;
+    }
+    GameResult& r = check.result;
+    const std::pair<std::string_view, int*> numbers[] = {
+        {"game", &r.game}, {"difficulty", &r.difficulty}, {"level", &r.level}, {"score", &r.score}, {"covered", &r.covered}};
+    for (const auto& [name, field] : numbers) {
+        if (TakeField(comment) != name || !ParseNumber(TakeField(comment), *field)) return false;
+    }
+    return TakeField(comment) == "clock" && ParseNumber(TakeField(comment), check.clock) && TakeField(comment).empty();
+}
+
 }  // namespace
+
+std::string CheckLineText(const GameResult& result, std::int64_t clock) {
+    const bool final = result.moment == GameResult::Moment::FinalScore;
+    return std::string("# check ") + (final ? "final" : "level") + " game " + std::to_string(result.game) +
+           " difficulty " + std::to_string(result.difficulty) + " level " + std::to_string(result.level) + " score " +
+           std::to_string(result.score) + " covered " + std::to_string(result.covered) + " clock " +
+           std::to_string(clock);
+}
 
 ScriptTime ScriptedKey::ReleaseTime() const {
     const ScriptTime held{timeMs + holdMs, holdQuery > 0 ? holdQuery : 1};
@@ -206,7 +236,18 @@ void KeyScriptReader::ReadLine(std::string_view line, bool last) {
     const std::string_view time = TakeField(fields);
     if (time.empty()) return;
     if (time[0] == '#') {
-        if (script_.keys.empty()) ReadHeadLine(line.substr(line.find('#') + 1));
+        const std::string_view comment = line.substr(line.find('#') + 1);
+        std::string_view words = comment;
+        if (TakeField(words) == "check") {
+            RecordedCheck check;
+            if (!ParseCheckLine(comment, check)) {
+                return Fail("bad check line ('" + std::string(kCheckShape) + "' expected)");
+            }
+            check.lineNumber = lineNumber_;
+            script_.checks.push_back(check);
+            return;
+        }
+        if (script_.keys.empty()) ReadHeadLine(line, comment);
         return;
     }
     ScriptedKey scripted;
@@ -239,8 +280,9 @@ void KeyScriptReader::ReadLine(std::string_view line, bool last) {
 
 // A comment line of the head, after its "#": "seed N", "speed N" or "nuv
 // recording <format>"; any other comment says nothing to the reader.
-void KeyScriptReader::ReadHeadLine(std::string_view comment) {
+void KeyScriptReader::ReadHeadLine(std::string_view line, std::string_view comment) {
     const std::string_view word = TakeField(comment);
+    if (word == "version") script_.version = std::string(line);
     const std::string_view value = TakeField(comment);
     const std::string_view more = TakeField(comment);
     if (word == "seed" || word == "speed") {

@@ -59,6 +59,18 @@ struct ScriptError {
     std::string message;           // "line N: ..."
 };
 
+// A "# check" line of a recording: the results the game had at one moment of
+// the recorded run, and the game's clock then (the sum of its sleeps and tones).
+struct RecordedCheck {
+    std::uint64_t lineNumber = 0;
+    GameResult result;
+    std::int64_t clock = 0;
+};
+
+// "# check final game 1 difficulty 3 level 2 score 4410 covered 1300 clock 53210";
+// the first word after "check" is "level" for a completed level.
+std::string CheckLineText(const GameResult& result, std::int64_t clock);
+
 // A whole script with what its head says about the run.
 struct KeyScript {
     std::vector<ScriptedKey> keys;
@@ -68,6 +80,9 @@ struct KeyScript {
     // Headed by "# nuv recording 1": a last line without its newline was cut
     // short by the end of the program that wrote it and is left out.
     bool recording = false;
+    // The "# check" lines wherever they stand, in order, and the "# version" line's text.
+    std::vector<RecordedCheck> checks;
+    std::optional<std::string> version;
 };
 
 inline constexpr int kRecordingFormat = 1;
@@ -102,7 +117,7 @@ public:
 private:
     // One line without its newline; `last` when the text ended without one.
     void ReadLine(std::string_view line, bool last);
-    void ReadHeadLine(std::string_view comment);
+    void ReadHeadLine(std::string_view line, std::string_view comment);
     void Fail(std::string why);
 
     KeyScript script_;

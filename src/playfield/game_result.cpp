@@ -1,0 +1,22 @@
+#include "playfield/game_result.h"
+
+#include "console/console.h"
+#include "playfield/game_state.h"
+
+namespace nuv {
+
+GameResult CurrentGameResult(GameResult::Moment moment) {
+    GameResult result;
+    result.moment = moment;
+    result.game = game.gameNumber;
+    // The speed field runs the other way: 4 for the slowest, 0 for the fastest.
+    result.difficulty = 5 - game.speed;
+    result.score = game.score;
+    result.level = game.level;
+    result.covered = game.covered;
+    return result;
+}
+
+void ReportCurrentGameResult(GameResult::Moment moment) { ReportGameResult(CurrentGameResult(moment)); }
+
+}  // namespace nuv

@@ -1,0 +1,14 @@
+// The game's results handed down to the console layer, which passes them to
+// whatever keeps them (the recording's check lines, the score table).
+#pragma once
+
+#include "console/console_platform.h"
+
+namespace nuv {
+
+// The results of the game being played, as they stand now.
+GameResult CurrentGameResult(GameResult::Moment moment);
+// Hands them down through the console layer.
+void ReportCurrentGameResult(GameResult::Moment moment);
+
+}  // namespace nuv

@@ -1,0 +1,40 @@
+// A recording replayed with the game's own code on the in-memory console, as
+// the headless runner plays it, for whatever must know what a recording proves:
+// the score table's verification and the score server. Its results come from
+// the game itself, never from the recording's check lines, which only say
+// where the replay and the recording part.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "console/memory/memory_console.h"
+#include "console/script/key_script.h"
+
+namespace nuv {
+
+// A game of the recording that reached its final score.
+struct ReplayedGame {
+    std::uint32_t seed = 0;  // the session's seed: a game replays only from its session's start
+    int game = 0;            // its number in the session, from 1
+    int difficulty = 0;
+    int score = 0;
+    int level = 0;
+    int covered = 0;
+    std::string coveredShare;  // as the status line shows it, "57.34"
+    std::int64_t ticks = 0;    // the game's own ticks
+};
+
+struct ReplayOutcome {
+    // How the replay ended: "quit", "exit", "waiting", "timeout" or "mismatch".
+    std::string end;
+    std::optional<int> mismatchLine;
+    std::vector<ReplayedGame> games;
+};
+
+// Replays from a zeroed game state; `maxMs` bounds the work one recording may cost.
+ReplayOutcome ReplayRecording(const KeyScript& recording, std::int64_t maxMs = MemoryConsole::kDefaultMaxMs);
+
+}  // namespace nuv

@@ -1,0 +1,91 @@
+#include "scores/score_commands.h"
+
+#include "base/message_text.h"
+#include "scores/score_listing.h"
+#include "scores/session_files.h"
+
+#ifdef _WIN32
+#include <process.h>
+#define NUV_PROCESS_ID _getpid
+#else
+#include <unistd.h>
+#define NUV_PROCESS_ID getpid
+#endif
+
+namespace nuv {
+
+namespace {
+
+// The table, or a line on `errors` and nothing.
+std::optional<ScoreTable> ReadTable(std::ostream& errors) {
+    const storage::StateFolderAnswer folder = storage::StateFolder();
+    if (folder.path.empty()) {
+        errors << "nuv: no state folder: " << folder.error << "\n";
+        return std::nullopt;
+    }
+    auto table = ScoreStore(folder.path).Read();
+    if (const auto* why = std::get_if<std::string>(&table)) {
+        errors << "nuv: " << EscapeText(*why) << "\n";
+        return std::nullopt;
+    }
+    return std::get<ScoreTable>(table);
+}
+
+}  // namespace
+
+int PrintScoreTables(std::optional<int> difficulty, std::ostream& out, std::ostream& errors) {
+    const std::optional<ScoreTable> table = ReadTable(errors);
+    if (!table) return 1;
+    out << ScoreListing(*table, difficulty) << std::flush;
+    return out ? 0 : 1;
+}
+
+int VerifyScoreTables(std::ostream& out, std::ostream& errors) {
+    const std::optional<ScoreTable> table = ReadTable(errors);
+    if (!table) return 1;
+    const bool all = VerifyScores(*table, out);
+    out.flush();
+    return all && out ? 0 : 1;
+}
+
+ScoreSession::ScoreSession() {
+    const storage::StateFolderAnswer folder = storage::StateFolder();
+    if (folder.path.empty()) {
+        folderFailure_ = folder.error;
+        return;
+    }
+    if (auto why = storage::MakeFolder(folder.path)) {
+        folderFailure_ = *why;
+        return;
+    }
+    folder_ = folder.path;
+    sessionPath_ = NewSessionPath(folder.path, static_cast<std::uint64_t>(NUV_PROCESS_ID()));
+}
+
+ConsolePlatform& ScoreSession::Start(ConsolePlatform& below,
+                                     const std::function<std::optional<std::string>()>& sessionFailure,
+                                     KeeperSetup setup) {
+    store_ = std::make_unique<ScoreStore>(folder_.value_or(""));
+    if (!folder_) {
+        setup.sessionFailure = folderFailure_;
+    } else if (const std::optional<std::string> missing = sessionFailure()) {
+        setup.sessionFailure = *missing;
+    } else {
+        setup.session = sessionPath_;
+        setup.sessionStopped = sessionFailure;
+        auto lock = storage::LockFile(*sessionPath_, true);
+        if (auto* held = std::get_if<std::unique_ptr<storage::FileLock>>(&lock)) lock_ = std::move(*held);
+        auto table = store_->Read();
+        // An unreadable table is kept aside by the first score; until then
+        // no session it might name is pruned.
+        if (const auto* readable = std::get_if<ScoreTable>(&table)) PruneSessions(*folder_, *readable);
+    }
+    keeper_ = std::make_unique<ScoreKeeper>(below, *store_, std::move(setup));
+    return *keeper_;
+}
+
+void ScoreSession::ReportAtExit(std::ostream& errors) const {
+    if (keeper_) keeper_->ReportAtExit(errors);
+}
+
+}  // namespace nuv

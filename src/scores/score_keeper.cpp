@@ -1,0 +1,53 @@
+#include "scores/score_keeper.h"
+
+#include "base/message_text.h"
+#include "console/recording/console_recorder.h"
+
+namespace nuv {
+
+// A recording's date without its " UTC": the table says once that its dates are UTC.
+std::string EntryDateNow() { return RecordingDateNow().substr(0, 19); }
+
+ScoreKeeper::ScoreKeeper(ConsolePlatform& below, ScoreStore& store, KeeperSetup setup)
+    : ForwardingConsole(below), store_(store), setup_(std::move(setup)) {}
+
+void ScoreKeeper::ReportGameResult(const GameResult& result) {
+    Below().ReportGameResult(result);
+    if (result.moment != GameResult::Moment::FinalScore) return;
+    lastRank_ = 0;
+    if (!setup_.session) {
+        notKept_.push_back("the session could not be recorded (" + setup_.sessionFailure + ")");
+        return;
+    }
+    if (setup_.sessionStopped) {
+        if (const std::optional<std::string> why = setup_.sessionStopped()) {
+            notKept_.push_back(*why);
+            return;
+        }
+    }
+    ScoreEntry entry;
+    entry.difficulty = result.difficulty;
+    entry.score = result.score;
+    entry.level = result.level;
+    entry.coveredShare = setup_.coveredShare(result.covered);
+    entry.date = EntryDateNow();
+    entry.game = result.game;
+    entry.name = setup_.name;
+    entry.version = setup_.version;
+    entry.session = *setup_.session;
+    const ScoreAddition addition = store_.Add(entry);
+    if (addition.setAside) setAside_.push_back(*addition.setAside);
+    if (addition.notKept) notKept_.push_back(*addition.notKept);
+    lastRank_ = addition.rank;
+}
+
+bool ScoreKeeper::ReportAtExit(std::ostream& errors) const {
+    for (const std::string& line : setAside_) errors << "nuv: " << EscapeText(line) << "\n";
+    // One line, however many games it was: the reason is the same.
+    if (!notKept_.empty()) {
+        errors << "nuv: the score was not kept: " << EscapeText(notKept_.back()) << "\n";
+    }
+    return notKept_.empty();
+}
+
+}  // namespace nuv

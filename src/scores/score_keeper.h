@@ -1,0 +1,58 @@
+// The score keeper: a console layer that takes each final score the game hands
+// down and adds it to the score table, with the session recording that
+// replays to it. Nothing it does shows on the screen or stops the game; what
+// went wrong is said once, after the console is given back.
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "console/forwarding_console.h"
+#include "scores/score_store.h"
+
+namespace nuv {
+
+struct KeeperSetup {
+    std::string name;     // the player's
+    std::string version;  // "nuv 1.1"
+    // The covered share as the status line shows it, from the claimed cells:
+    // the game's own formatting, handed in from above.
+    std::function<std::string(int covered)> coveredShare;
+    // The session recording's path; without one nothing can prove a score,
+    // and `sessionFailure` says why there is none.
+    std::optional<std::string> session;
+    std::string sessionFailure;
+    // Asked at each final score: why the session's recording stopped since,
+    // when it did. A score its recording does not hold is not kept.
+    std::function<std::optional<std::string>()> sessionStopped;
+};
+
+class ScoreKeeper final : public ForwardingConsole {
+public:
+    ScoreKeeper(ConsolePlatform& below, ScoreStore& store, KeeperSetup setup);
+
+    void ReportGameResult(const GameResult& result) override;
+    // The hold layer above waits here for input; the keeper changes no time.
+    int SleepUntilInput(int milliseconds) override { return Below().SleepUntilInput(milliseconds); }
+
+    // The lines for standard error: a table kept aside, scores not kept.
+    // False when any score was not kept.
+    bool ReportAtExit(std::ostream& errors) const;
+    // The rank of the last game, 0 when it made no table.
+    int LastRank() const { return lastRank_; }
+
+private:
+    ScoreStore& store_;
+    KeeperSetup setup_;
+    std::vector<std::string> setAside_;
+    std::vector<std::string> notKept_;
+    int lastRank_ = 0;
+};
+
+// The date and time now in UTC, as an entry gives it: "2026-12-25 11:14:22".
+std::string EntryDateNow();
+
+}  // namespace nuv

@@ -1,0 +1,194 @@
+#include "scores/score_table.h"
+
+#include <algorithm>
+#include <charconv>
+
+namespace nuv {
+
+namespace {
+
+constexpr std::string_view kHeadPrefix = "# nuv scores ";
+constexpr std::string_view kEntryWord = "entry";
+constexpr int kFieldCount = 10;
+
+// Fields are separated by tabs; a backslash, a tab or any other control byte
+// inside one is written as an escape, so that every entry is one line.
+std::string Escaped(std::string_view text) {
+    static constexpr char kHex[] = "0123456789abcdef";
+    std::string out;
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (c == '\\') {
+            out += "\\\\";
+        } else if (byte < 0x20 || byte == 0x7F) {
+            out += "\\x";
+            out += kHex[byte >> 4];
+            out += kHex[byte & 15];
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+bool Unescaped(std::string_view text, std::string& out) {
+    out.clear();
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '\\') {
+            if (static_cast<unsigned char>(text[i]) < 0x20) return false;
+            out += text[i];
+            continue;
+        }
+        if (i + 1 < text.size() && text[i + 1] == '\\') {
+            out += '\\';
+            ++i;
+            continue;
+        }
+        unsigned value = 0;
+        if (i + 3 >= text.size() || text[i + 1] != 'x') return false;
+        const auto [end, error] = std::from_chars(text.data() + i + 2, text.data() + i + 4, value, 16);
+        if (error != std::errc{} || end != text.data() + i + 4) return false;
+        out += static_cast<char>(value);
+        i += 3;
+    }
+    return true;
+}
+
+bool Number(std::string_view text, int& value, int low, int high) {
+    if (text.empty()) return false;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    return error == std::errc{} && end == text.data() + text.size() && value >= low && value <= high;
+}
+
+// "YYYY-MM-DD HH:MM:SS", digits where digits belong.
+bool IsDate(std::string_view text) {
+    constexpr std::string_view kShape = "0000-00-00 00:00:00";
+    if (text.size() != kShape.size()) return false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (kShape[i] == '0' ? (text[i] < '0' || text[i] > '9') : text[i] != kShape[i]) return false;
+    }
+    return true;
+}
+
+bool IsShare(std::string_view text) {
+    const std::size_t dot = text.find('.');
+    if (dot == std::string_view::npos || dot == 0 || text.size() - dot != 3) return false;
+    return std::all_of(text.begin(), text.end(), [](char c) { return c == '.' || (c >= '0' && c <= '9'); }) &&
+           std::count(text.begin(), text.end(), '.') == 1;
+}
+
+std::vector<std::string_view> Split(std::string_view line) {
+    std::vector<std::string_view> fields;
+    for (;;) {
+        const std::size_t tab = line.find('\t');
+        fields.push_back(line.substr(0, tab));
+        if (tab == std::string_view::npos) return fields;
+        line.remove_prefix(tab + 1);
+    }
+}
+
+// The entry a line holds, or why it holds none.
+std::variant<ScoreEntry, std::string> ReadEntry(std::string_view line) {
+    const std::vector<std::string_view> fields = Split(line);
+    if (fields.front() != kEntryWord) return std::string("not an entry");
+    if (fields.size() != kFieldCount) {
+        return "an entry of " + std::to_string(fields.size()) + " fields (" + std::to_string(kFieldCount) +
+               " separated by tabs expected)";
+    }
+    ScoreEntry entry;
+    if (!Number(fields[1], entry.difficulty, 1, kDifficulties)) return std::string("bad difficulty (1 to 5)");
+    if (!Number(fields[2], entry.score, 0, 2147483647)) return std::string("bad score");
+    if (!Number(fields[3], entry.level, 1, 2147483647)) return std::string("bad level");
+    if (!IsShare(fields[4])) return std::string("bad covered share (like 57.34)");
+    entry.coveredShare = fields[4];
+    if (!IsDate(fields[5])) return std::string("bad date (YYYY-MM-DD HH:MM:SS)");
+    entry.date = fields[5];
+    if (!Number(fields[6], entry.game, 1, 2147483647)) return std::string("bad game number");
+    if (!Unescaped(fields[7], entry.name)) return std::string("bad escape in the name");
+    if (!Unescaped(fields[8], entry.version)) return std::string("bad escape in the version");
+    if (!Unescaped(fields[9], entry.session) || entry.session.empty()) return std::string("bad session path");
+    return entry;
+}
+
+bool Better(const ScoreEntry& a, const ScoreEntry& b) {
+    if (a.difficulty != b.difficulty) return a.difficulty < b.difficulty;
+    return a.score > b.score;
+}
+
+}  // namespace
+
+std::variant<ScoreTable, std::string> ReadScoreTable(std::string_view text) {
+    ScoreTable table;
+    int lineNumber = 0;
+    auto fail = [&](const std::string& why) { return "line " + std::to_string(lineNumber) + ": " + why; };
+    while (!text.empty()) {
+        ++lineNumber;
+        const std::size_t end = text.find('\n');
+        if (end == std::string_view::npos) return fail("cut short (no newline at its end)");
+        const std::string_view line = text.substr(0, end);
+        text.remove_prefix(end + 1);
+        if (lineNumber == 1) {
+            if (line.substr(0, kHeadPrefix.size()) != kHeadPrefix) return fail("not a score table of nuv");
+            int format = 0;
+            const std::string_view number = line.substr(kHeadPrefix.size());
+            if (!Number(number, format, 1, 1'000'000)) return fail("not a score table of nuv");
+            if (format != kScoreTableFormat) {
+                return fail("a score table of format " + std::string(number) +
+                            ", which this program does not read (it reads " + std::to_string(kScoreTableFormat) + ")");
+            }
+            continue;
+        }
+        auto entry = ReadEntry(line);
+        if (const auto* why = std::get_if<std::string>(&entry)) return fail(*why);
+        const ScoreEntry& read = std::get<ScoreEntry>(entry);
+        if (!table.entries.empty() && Better(read, table.entries.back())) return fail("an entry out of order");
+        table.entries.push_back(read);
+    }
+    if (lineNumber == 0) return std::string("line 1: empty (a score table starts \"# nuv scores 1\")");
+    for (int difficulty = 1; difficulty <= kDifficulties; ++difficulty) {
+        if (EntriesAt(table, difficulty).size() > static_cast<std::size_t>(kEntriesPerDifficulty)) {
+            return "line " + std::to_string(lineNumber) + ": more than " + std::to_string(kEntriesPerDifficulty) +
+                   " entries at difficulty " + std::to_string(difficulty);
+        }
+    }
+    return table;
+}
+
+std::string ScoreTableText(const ScoreTable& table) {
+    std::string text = std::string(kHeadPrefix) + std::to_string(kScoreTableFormat) + "\n";
+    for (const ScoreEntry& e : table.entries) {
+        text += std::string(kEntryWord) + "\t" + std::to_string(e.difficulty) + "\t" + std::to_string(e.score) + "\t" +
+                std::to_string(e.level) + "\t" + e.coveredShare + "\t" + e.date + "\t" + std::to_string(e.game) + "\t" +
+                Escaped(e.name) + "\t" + Escaped(e.version) + "\t" + Escaped(e.session) + "\n";
+    }
+    return text;
+}
+
+int AddScoreEntry(ScoreTable& table, const ScoreEntry& entry) {
+    auto& entries = table.entries;
+    const auto at = std::upper_bound(entries.begin(), entries.end(), entry,
+                                     [](const ScoreEntry& a, const ScoreEntry& b) { return Better(a, b); });
+    const auto sameDifficulty = [&](const ScoreEntry& e) { return e.difficulty == entry.difficulty; };
+    const int rank = static_cast<int>(std::count_if(entries.begin(), at, sameDifficulty)) + 1;
+    if (rank > kEntriesPerDifficulty) return 0;
+    entries.insert(at, entry);
+    // The eleventh of that difficulty, if any, drops out.
+    int seen = 0;
+    for (auto it = entries.begin(); it != entries.end(); ++it) {
+        if (sameDifficulty(*it) && ++seen > kEntriesPerDifficulty) {
+            entries.erase(it);
+            break;
+        }
+    }
+    return rank;
+}
+
+std::vector<ScoreEntry> EntriesAt(const ScoreTable& table, int difficulty) {
+    std::vector<ScoreEntry> entries;
+    for (const ScoreEntry& e : table.entries) {
+        if (e.difficulty == difficulty) entries.push_back(e);
+    }
+    return entries;
+}
+
+}  // namespace nuv
