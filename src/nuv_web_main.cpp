@@ -49,6 +49,8 @@ int main() {
             });
         } catch (const nuv::ProgramExit&) {
         }
+        // A recording whose check line this game does not meet stops there, and says so.
+        if (const auto mismatch = layers.MismatchText()) console.ShowMessage(*mismatch + ".");
         if (!console.RecordingWaiting()) console.WaitForNewRun(recording.has_value());
     }
 }
