@@ -1,0 +1,152 @@
+#include "support/server_process.h"
+
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <fcntl.h>
+#include <pwd.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <boost/asio/connect.hpp>
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/beast/core.hpp>
+#include <boost/beast/http.hpp>
+#include <chrono>
+#include <filesystem>
+#include <regex>
+
+namespace nuv::testing {
+
+namespace beast = boost::beast;
+namespace http = beast::http;
+namespace net = boost::asio;
+
+HttpAnswer HttpCall(int port, const std::string& method, const std::string& target, const std::string& body,
+                    const std::map<std::string, std::string>& headers) {
+    HttpAnswer answer;
+    try {
+        net::io_context io;
+        beast::tcp_stream stream(io);
+        stream.expires_after(std::chrono::seconds(120));
+        stream.connect(net::ip::tcp::endpoint(net::ip::make_address("127.0.0.1"), static_cast<unsigned short>(port)));
+        http::request<http::string_body> request(http::string_to_verb(method), target, 11);
+        request.set(http::field::host, "127.0.0.1");
+        for (const auto& [name, value] : headers) request.set(name, value);
+        request.body() = body;
+        request.prepare_payload();
+        http::write(stream, request);
+        beast::flat_buffer buffer;
+        http::response_parser<http::string_body> parser;
+        parser.body_limit(64 * 1024 * 1024);
+        parser.skip(method == "HEAD");
+        http::read(stream, buffer, parser);
+        const auto& response = parser.get();
+        answer.status = static_cast<int>(response.result_int());
+        for (const auto& field : response) {
+            std::string name(field.name_string());
+            for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+            answer.headers[name] = std::string(field.value());
+        }
+        answer.body = response.body();
+    } catch (const std::exception&) {
+        answer.status = 0;
+    }
+    return answer;
+}
+
+std::string ServerProgram() { return std::string(NUV_BINARY_DIR) + "/src/server/nuv-server"; }
+
+std::string FreshFolder(const std::string& name) {
+    const std::filesystem::path folder = std::filesystem::path(::testing::TempDir()) /
+                                         ("nuv_server_" + std::to_string(::getpid()) + "_" + name);
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    return folder.string();
+}
+
+namespace {
+
+// argv for execv, kept alive by the strings.
+std::vector<char*> Argv(std::vector<std::string>& arguments) {
+    std::vector<char*> argv;
+    for (std::string& argument : arguments) argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    return argv;
+}
+
+}  // namespace
+
+int RunProgram(const std::vector<std::string>& arguments, const std::string& asUser) {
+    std::vector<std::string> copy = arguments;
+    std::vector<char*> argv = Argv(copy);
+    const passwd* user = asUser.empty() ? nullptr : getpwnam(asUser.c_str());
+    const pid_t pid = fork();
+    if (pid == 0) {
+        if (user && (setgid(user->pw_gid) != 0 || setuid(user->pw_uid) != 0)) _exit(126);
+        const int quiet = open("/dev/null", O_WRONLY);
+        if (quiet >= 0) {
+            dup2(quiet, 1);
+            dup2(quiet, 2);
+        }
+        execv(argv[0], argv.data());
+        _exit(127);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+ServerProcess::ServerProcess(std::vector<std::string> arguments) {
+    arguments.insert(arguments.begin(), {ServerProgram(), "--listen", "127.0.0.1:0"});
+    std::vector<char*> argv = Argv(arguments);
+    int out[2];
+    if (pipe(out) != 0) {
+        ADD_FAILURE() << "no pipe";
+        return;
+    }
+    pid_ = fork();
+    if (pid_ == 0) {
+        dup2(out[1], 1);
+        close(out[0]);
+        close(out[1]);
+        execv(argv[0], argv.data());
+        _exit(127);
+    }
+    close(out[1]);
+    // The line comes once the server listens; a slow build (a sanitizer's)
+    // may take a while to open its database.
+    std::string text;
+    const std::regex listening("listening on http://127\\.0\\.0\\.1:([0-9]+)/\n");
+    std::smatch match;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    while (!std::regex_search(text, match, listening) && std::chrono::steady_clock::now() < deadline) {
+        pollfd wait{out[0], POLLIN, 0};
+        if (poll(&wait, 1, 1000) <= 0) continue;
+        char chunk[256];
+        const ssize_t got = read(out[0], chunk, sizeof chunk);
+        if (got <= 0) break;
+        text.append(chunk, static_cast<std::size_t>(got));
+    }
+    close(out[0]);
+    if (std::regex_search(text, match, listening)) {
+        port_ = std::stoi(match[1]);
+    } else {
+        ADD_FAILURE() << "nuv-server did not start; it wrote: " << text;
+    }
+}
+
+ServerProcess::~ServerProcess() {
+    if (pid_ > 0) Stop(SIGKILL);
+}
+
+int ServerProcess::Stop(int signal) {
+    if (pid_ <= 0) return -1;
+    kill(pid_, signal);
+    int status = 0;
+    waitpid(pid_, &status, 0);
+    pid_ = -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+}  // namespace nuv::testing
