@@ -74,6 +74,8 @@ public:
     Result& operator=(const Result&) = delete;
 
     int Rows() const { return PQntuples(result_); }
+    const char* ErrorMessage() const { return PQresultErrorMessage(result_); }
+    ExecStatusType Status() const { return PQresultStatus(result_); }
     std::string Text(int row, int column) const {
         return std::string(PQgetvalue(result_, row, column), static_cast<std::size_t>(PQgetlength(result_, row, column)));
     }
@@ -108,7 +110,7 @@ public:
     void PrepareQueries() {
         for (const PreparedQuery& query : kQueries) {
             Result prepared(PQprepare(conn_, query.name, query.sql, 0, nullptr));
-            Check(prepared, PGRES_COMMAND_OK);
+            if (prepared.Status() != PGRES_COMMAND_OK) Fail(prepared);
         }
     }
 
@@ -146,12 +148,13 @@ private:
                                                 formats.data(), binaryResult ? 1 : 0);
         Result result(raw);
         const ExecStatusType status = PQresultStatus(raw);
-        if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) Check(result, PGRES_TUPLES_OK);
+        if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) Fail(result);
         return result;
     }
 
-    void Check(const Result&, ExecStatusType) {
-        const std::string why = FirstLine(PQerrorMessage(conn_));
+    [[noreturn]] void Fail(const Result& result) {
+        const char* said = result.ErrorMessage();
+        const std::string why = FirstLine(said && *said ? said : PQerrorMessage(conn_));
         // A failed statement inside a transaction leaves it aborted; the
         // caller's rollback clears it. A lost connection is made anew next time.
         throw StoreUnavailable("postgresql: " + why);

@@ -76,7 +76,6 @@ std::string PostgresCluster::NewDatabase(const std::string& name) {
     PGconn* conn = PQconnectdb(admin.c_str());
     EXPECT_EQ(PQstatus(conn), CONNECTION_OK) << PQerrorMessage(conn);
     // A database name cannot be a parameter; the tests' names are plain words.
-    PQclear(PQexec(conn, ("DROP DATABASE IF EXISTS " + name).c_str()));
     PGresult* created = PQexec(conn, ("CREATE DATABASE " + name).c_str());
     EXPECT_EQ(PQresultStatus(created), PGRES_COMMAND_OK) << PQerrorMessage(conn);
     PQclear(created);
