@@ -7,14 +7,10 @@
 #include <chrono>
 #include <ctime>
 #include <set>
-#include <sstream>
 #include <thread>
-#include <variant>
 
 #include <nlohmann/json.hpp>
 
-#include "console/script/key_script.h"
-#include "headless/headless_run.h"
 #include "support/database_fixture.h"
 #include "support/recordings.h"
 
@@ -32,18 +28,6 @@ std::string Today() {
     char text[16];
     std::strftime(text, sizeof text, "%Y-%m-%d", &utc);
     return text;
-}
-
-// The headless runner's final report for a recording.
-Json HeadlessReport(const std::string& recording) {
-    std::istringstream in(recording);
-    const KeyScript script = std::get<KeyScript>(ReadScript(in));
-    headless::RunOptions options;
-    options.seed = script.seed.value_or(0);
-    options.speed = script.speed;
-    std::ostringstream report;
-    headless::RunHeadless(options, script.keys, report);
-    return Json::parse(report.str());
 }
 
 class ServerEndpoints : public ServerOnDatabase {};

@@ -5,12 +5,9 @@
 
 #include <filesystem>
 #include <fstream>
-#include <sstream>
-#include <variant>
 
 #include <nlohmann/json.hpp>
 
-#include "headless/headless_run.h"
 #include "server/game_verifier.h"
 #include "server/player_name.h"
 #include "server/rate_limiter.h"
@@ -58,28 +55,26 @@ TEST(PlayerName, TakesOneToTwentyFourPrintableCodePoints) {
 // The server's result for each finished game agrees with nuv-headless's run
 // of the same recording: its last game is the one the headless report shows.
 TEST(Verify, AgreesWithTheHeadlessRunner) {
-    for (const char* fixture : {"level.txt", "capture.txt"}) {
+    struct Case {
+        const char* fixture;
+        std::uint32_t seed;
+    };
+    for (const Case& c : {Case{"level.txt", 8}, Case{"capture.txt", 42}}) {
+        const char* fixture = c.fixture;
         SCOPED_TRACE(fixture);
         const std::string recording = FixtureRecording(fixture);
         const VerifiedGames verified = Verify(recording);
         ASSERT_EQ(verified.error, "");
         ASSERT_FALSE(verified.games.empty());
 
-        std::istringstream in(recording);
-        const KeyScript script = std::get<KeyScript>(ReadScript(in));
-        headless::RunOptions options;
-        options.seed = script.seed.value_or(0);
-        options.speed = script.speed;
-        std::ostringstream report;
-        const headless::RunResult run = headless::RunHeadless(options, script.keys, report);
-        const nlohmann::json json = nlohmann::json::parse(report.str());
+        const nlohmann::json json = testing::HeadlessReport(recording);
         const VerifiedGame& last = verified.games.back();
         EXPECT_EQ(last.score, json["state"]["score"].get<int>());
         EXPECT_EQ(last.level, json["state"]["level"].get<int>());
-        EXPECT_EQ(last.seed, options.seed);
+        EXPECT_EQ(last.seed, c.seed);
         std::int64_t ticks = 0;
         for (const VerifiedGame& game : verified.games) ticks += game.ticks;
-        EXPECT_EQ(ticks, run.ticks);
+        EXPECT_EQ(ticks, json["ticks"].get<std::int64_t>());
         EXPECT_EQ(last.game, static_cast<int>(verified.games.size()));
     }
 }

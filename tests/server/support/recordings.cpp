@@ -1,5 +1,10 @@
 #include "support/recordings.h"
 
+#include <sstream>
+#include <variant>
+
+#include "console/script/key_script.h"
+#include "headless/headless_run.h"
 #include "support/file_text.h"
 
 namespace nuv::testing {
@@ -20,5 +25,16 @@ std::string StandingRecording(std::uint32_t seed, int games) {
 }
 
 std::string PastTheLimitRecording() { return "# nuv recording 1\n# seed 3\n# speed 5\n200 Right\n36001000 Enter\n"; }
+
+nlohmann::json HeadlessReport(const std::string& recording) {
+    std::istringstream in(recording);
+    const KeyScript script = std::get<KeyScript>(ReadScript(in));
+    headless::RunOptions options;
+    options.seed = script.seed.value_or(0);
+    options.speed = script.speed;
+    std::ostringstream report;
+    headless::RunHeadless(options, script.keys, report);
+    return nlohmann::json::parse(report.str());
+}
 
 }  // namespace nuv::testing

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string>
 
+#include <nlohmann/json.hpp>
+
 namespace nuv::testing {
 
 // A file of tests/web/fixtures.
@@ -14,5 +16,8 @@ std::string FixtureRecording(const std::string& name);
 std::string StandingRecording(std::uint32_t seed, int games = 1);
 // A key that comes only after ten hours of the game's clock.
 std::string PastTheLimitRecording();
+
+// nuv-headless's final report for a recording, run as the runner runs it.
+nlohmann::json HeadlessReport(const std::string& recording);
 
 }  // namespace nuv::testing
