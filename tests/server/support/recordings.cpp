@@ -24,6 +24,15 @@ std::string StandingRecording(std::uint32_t seed, int games) {
     return text;
 }
 
+std::string LongRecording(std::uint32_t seed) {
+    std::string text = "# nuv recording 1\n# seed " + std::to_string(seed) + "\n# speed 5\n200 Right\n";
+    for (int game = 1; game < 3420; ++game) {
+        text += std::to_string(game * 10'000) + " Enter\n";
+        text += std::to_string(game * 10'000 + 200) + " Right\n";
+    }
+    return text;
+}
+
 std::string PastTheLimitRecording() { return "# nuv recording 1\n# seed 3\n# speed 5\n200 Right\n36001000 Enter\n"; }
 
 nlohmann::json HeadlessReport(const std::string& recording) {

@@ -14,6 +14,9 @@ namespace nuv::testing {
 std::string FixtureRecording(const std::string& name);
 // One game at difficulty 5 on this seed: a step, then standing still.
 std::string StandingRecording(std::uint32_t seed, int games = 1);
+// Games back to back for nine and a half hours of the game's clock: some
+// 700,000 ticks, the longest replay the limit of play allows, give or take.
+std::string LongRecording(std::uint32_t seed);
 // A key that comes only after ten hours of the game's clock.
 std::string PastTheLimitRecording();
 
