@@ -9,7 +9,6 @@
 
 #include <filesystem>
 #include <fstream>
-#include <thread>
 
 #include <nlohmann/json.hpp>
 
@@ -38,15 +37,11 @@ TEST_P(ServerBounds, AFullReplayQueueRefusesWith503AndKeepsWhatItTook) {
     auto server = StartServer({"--workers", "1", "--queue", "1"});
     ASSERT_TRUE(server->Started());
     constexpr int kClients = 12;
-    std::vector<HttpAnswer> answers(kClients);
-    std::vector<std::thread> clients;
+    std::vector<Submission> submissions;
     for (int i = 0; i < kClients; ++i) {
-        clients.emplace_back([&, i] {
-            answers[static_cast<std::size_t>(i)] =
-                server->Post("/api/games?name=q", LongRecording(static_cast<std::uint32_t>(i)));
-        });
+        submissions.push_back({"/api/games?name=q", LongRecording(static_cast<std::uint32_t>(i))});
     }
-    for (std::thread& client : clients) client.join();
+    const std::vector<HttpAnswer> answers = PostInParallel(server->Port(), submissions);
     int kept = 0;
     int refused = 0;
     for (const HttpAnswer& answer : answers) {

@@ -7,7 +7,6 @@
 #include <chrono>
 #include <ctime>
 #include <set>
-#include <thread>
 
 #include <nlohmann/json.hpp>
 
@@ -201,17 +200,13 @@ TEST_P(ServerEndpoints, ABurstOfParallelClientsIsEveryOneKept) {
     auto server = StartServer({"--workers", "4", "--rate", "0"});
     ASSERT_TRUE(server->Started());
     constexpr int kClients = 24;
-    std::vector<HttpAnswer> answers(kClients);
-    std::vector<std::thread> clients;
+    std::vector<Submission> submissions;
     for (int i = 0; i < kClients; ++i) {
-        clients.emplace_back([&, i] {
-            answers[static_cast<std::size_t>(i)] =
-                server->Post("/api/games?name=c" + std::to_string(i), StandingRecording(static_cast<std::uint32_t>(100 + i)));
-        });
+        submissions.push_back(
+            {"/api/games?name=c" + std::to_string(i), StandingRecording(static_cast<std::uint32_t>(100 + i))});
     }
-    for (std::thread& client : clients) client.join();
     std::set<int> ids;
-    for (const HttpAnswer& answer : answers) {
+    for (const HttpAnswer& answer : PostInParallel(server->Port(), submissions)) {
         ASSERT_EQ(answer.status, 201) << answer.body;
         ids.insert(Body(answer)["id"].get<int>());
     }

@@ -14,7 +14,9 @@
 #include <boost/beast/http.hpp>
 #include <chrono>
 #include <filesystem>
+#include <mutex>
 #include <regex>
+#include <thread>
 
 namespace nuv::testing {
 
@@ -53,6 +55,23 @@ HttpAnswer HttpCall(int port, const std::string& method, const std::string& targ
         answer.status = 0;
     }
     return answer;
+}
+
+std::vector<HttpAnswer> PostInParallel(int port, const std::vector<Submission>& submissions,
+                                       const std::function<void(const HttpAnswer&)>& answered) {
+    std::vector<HttpAnswer> answers(submissions.size());
+    std::mutex mutex;
+    std::vector<std::thread> clients;
+    for (std::size_t i = 0; i < submissions.size(); ++i) {
+        clients.emplace_back([&, i] {
+            HttpAnswer answer = HttpCall(port, "POST", submissions[i].target, submissions[i].body);
+            std::lock_guard lock(mutex);
+            if (answered) answered(answer);
+            answers[i] = std::move(answer);
+        });
+    }
+    for (std::thread& client : clients) client.join();
+    return answers;
 }
 
 std::string ServerProgram() { return std::string(NUV_BINARY_DIR) + "/src/server/nuv-server"; }

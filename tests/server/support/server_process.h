@@ -4,6 +4,7 @@
 
 #include <sys/types.h>
 
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -19,6 +20,15 @@ struct HttpAnswer {
 // One request on a connection of its own.
 HttpAnswer HttpCall(int port, const std::string& method, const std::string& target, const std::string& body = "",
                     const std::map<std::string, std::string>& headers = {});
+
+struct Submission {
+    std::string target;
+    std::string body;
+};
+// Each submission on a connection of its own, all at once; the answers in
+// the same order. `answered`, when given, hears of each answer as it comes.
+std::vector<HttpAnswer> PostInParallel(int port, const std::vector<Submission>& submissions,
+                                       const std::function<void(const HttpAnswer&)>& answered = {});
 
 class ServerProcess {
 public:
