@@ -2,9 +2,7 @@
 // replay queue, the rate per client (and the proxy it believes), the time a
 // client has for its request, the page's folder, and the command line.
 #include <gtest/gtest.h>
-#include <netinet/in.h>
 #include <poll.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -89,12 +87,7 @@ TEST_P(ServerBounds, OneClientPastTheRateIsToldWhenToComeBack) {
 
 // A connection to the server's port that sends what it is given and then waits.
 int OpenConnection(int port, const std::string& sent) {
-    const int socket = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(static_cast<std::uint16_t>(port));
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    EXPECT_EQ(connect(socket, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    const int socket = ConnectTo(port);
     EXPECT_EQ(write(socket, sent.data(), sent.size()), static_cast<ssize_t>(sent.size()));
     return socket;
 }

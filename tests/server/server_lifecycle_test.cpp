@@ -3,10 +3,8 @@
 // two servers on one PostgreSQL that agree on every answer, and a database
 // that goes away under a running server and comes back.
 #include <gtest/gtest.h>
-#include <netinet/in.h>
 #include <poll.h>
 #include <signal.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -30,12 +28,7 @@ Json Body(const HttpAnswer& answer) { return Json::parse(answer.body); }
 
 // A request written whole on a connection of its own, its answer read later.
 int SendWhole(int port, const std::string& target, const std::string& body) {
-    const int socket = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(static_cast<std::uint16_t>(port));
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    EXPECT_EQ(connect(socket, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    const int socket = ConnectTo(port);
     const std::string request = "POST " + target + " HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: " +
                                 std::to_string(body.size()) + "\r\n\r\n" + body;
     std::size_t sent = 0;

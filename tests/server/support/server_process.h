@@ -17,6 +17,9 @@ struct HttpAnswer {
     std::string body;
 };
 
+// A plain TCP connection to the port of 127.0.0.1, for tests that send raw bytes.
+int ConnectTo(int port);
+
 // One request on a connection of its own.
 HttpAnswer HttpCall(int port, const std::string& method, const std::string& target, const std::string& body = "",
                     const std::map<std::string, std::string>& headers = {});
