@@ -1,0 +1,25 @@
+#!/usr/bin/env bash
+# The score server: its tests were built and run by the README's test command;
+# here they run once more by database, so that the log says how many ran on
+# each. PostgreSQL is installed in CI, so none of them may be skipped.
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+
+tests=build/tests/server/server_tests
+[ -x "$tests" ] || { echo "FAIL: the server's tests were not built ($tests)" >&2; exit 1; }
+[ -x build/src/server/nuv-server ] || { echo "FAIL: nuv-server was not built" >&2; exit 1; }
+
+# The tests that run once per database end in /sqlite or /postgresql; a few
+# are PostgreSQL's alone (two servers on one database, an outage).
+declare -A filters=([sqlite]="*/sqlite" [postgresql]="*/postgresql:TwoServersOnePostgres.*:PostgresOutage.*")
+for database in sqlite postgresql; do
+  log=$(mktemp)
+  "$tests" --gtest_filter="${filters[$database]}" >"$log" 2>&1 \
+    || { cat "$log"; echo "FAIL: server tests on $database" >&2; exit 1; }
+  passed=$(sed -n 's/^\[  PASSED  \] \([0-9]*\) tests\?\..*/\1/p' "$log")
+  skipped=$(sed -n 's/^\[  SKIPPED \] \([0-9]*\) tests\?,.*/\1/p' "$log")
+  rm -f "$log"
+  echo "server tests on $database: ${passed:-0} passed, ${skipped:-0} skipped"
+  [ "${passed:-0}" -gt 0 ] || { echo "FAIL: no server test ran on $database" >&2; exit 1; }
+  [ -z "$skipped" ] || [ "$skipped" -eq 0 ] || { echo "FAIL: server tests skipped on $database" >&2; exit 1; }
+done
