@@ -35,10 +35,10 @@ constexpr PreparedQuery kQueries[] = {
      "INSERT INTO games (submission, game, seed, speed, score, level, covered, ticks)"
      " VALUES ($1, $2, $3, $4, $5, $6, $7, $8)"},
     {"submission_games", NUV_GAME_COLUMNS "WHERE s.id = $1 ORDER BY g.game"},
-    {"best", NUV_GAME_COLUMNS "WHERE g.speed = $1 ORDER BY g.score DESC, s.submitted, s.id, g.game LIMIT $2"},
+    {"best", NUV_GAME_COLUMNS "WHERE g.speed = $1 ORDER BY g.score DESC, g.submission, g.game LIMIT $2"},
     {"best_of_day", NUV_GAME_COLUMNS
      "JOIN daily d ON d.day = $2 AND d.seed = g.seed WHERE g.speed = $1"
-     " ORDER BY g.score DESC, s.submitted, s.id, g.game LIMIT $3"},
+     " ORDER BY g.score DESC, g.submission, g.game LIMIT $3"},
     {"recording", "SELECT recording FROM submissions WHERE id = $1"},
     {"insert_daily", "INSERT INTO daily (day, seed) VALUES ($1, $2) ON CONFLICT (day) DO NOTHING"},
     {"daily", "SELECT seed FROM daily WHERE day = $1"},
@@ -55,8 +55,8 @@ constexpr std::array<const char*, 5> kSchemaSteps[] = {
         "CREATE TABLE games (submission BIGINT NOT NULL REFERENCES submissions (id), game INTEGER NOT NULL,"
         " seed BIGINT NOT NULL, speed INTEGER NOT NULL, score INTEGER NOT NULL, level INTEGER NOT NULL,"
         " covered TEXT NOT NULL, ticks BIGINT NOT NULL, PRIMARY KEY (submission, game))",
-        "CREATE INDEX games_by_score ON games (speed, score DESC)",
-        "CREATE INDEX games_by_seed ON games (seed, speed, score DESC)",
+        "CREATE INDEX games_by_score ON games (speed, score DESC, submission, game)",
+        "CREATE INDEX games_by_seed ON games (seed, speed, score DESC, submission, game)",
         "CREATE TABLE daily (day TEXT PRIMARY KEY, seed BIGINT NOT NULL)",
     },
 };

@@ -69,8 +69,8 @@ constexpr const char* kSchemaSteps[][5] = {
         "CREATE TABLE games (submission INTEGER NOT NULL REFERENCES submissions (id), game INTEGER NOT NULL,"
         " seed INTEGER NOT NULL, speed INTEGER NOT NULL, score INTEGER NOT NULL, level INTEGER NOT NULL,"
         " covered TEXT NOT NULL, ticks INTEGER NOT NULL, PRIMARY KEY (submission, game))",
-        "CREATE INDEX games_by_score ON games (speed, score DESC)",
-        "CREATE INDEX games_by_seed ON games (seed, speed, score DESC)",
+        "CREATE INDEX games_by_score ON games (speed, score DESC, submission, game)",
+        "CREATE INDEX games_by_seed ON games (seed, speed, score DESC, submission, game)",
         "CREATE TABLE daily (day TEXT PRIMARY KEY, seed INTEGER NOT NULL)",
     },
 };
@@ -159,7 +159,7 @@ public:
 
     std::vector<StoredGame> Best(int speed, const std::optional<std::string>& day, int limit) override {
         std::lock_guard lock(mutex_);
-        const std::string order = " ORDER BY g.score DESC, s.submitted, s.id, g.game LIMIT ?3";
+        const std::string order = " ORDER BY g.score DESC, g.submission, g.game LIMIT ?3";
         Statement best(db_, (std::string(kGameColumns) +
                              (day ? "JOIN daily d ON d.day = ?2 AND d.seed = g.seed WHERE g.speed = ?1"
                                   : "WHERE g.speed = ?1 AND ?2 IS NULL") +

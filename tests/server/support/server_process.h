@@ -44,6 +44,7 @@ public:
 
     bool Started() const { return port_ > 0; }
     int Port() const { return port_; }
+    pid_t Pid() const { return pid_; }
     // Sends the signal and waits for the end; the exit code, or 128 + the signal.
     int Stop(int signal);
 
