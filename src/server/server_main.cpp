@@ -53,7 +53,7 @@ int main(int argc, char** argv) {
         http.headerTimeout = std::chrono::seconds(options.timeoutSeconds);
         http.bodyTimeout = std::chrono::seconds(options.timeoutSeconds);
         http.trustedProxy = options.trustedProxy;
-        http.threads = std::min(4, std::max(2, cores / 2));
+        http.threads = std::min(16, std::max(2, cores));
         HttpServer server(http, service);
         std::string address;
         try {

@@ -1,23 +1,30 @@
 // SQLite in write-ahead mode with full synchronisation: a commit is on disk
-// when it returns, whatever happens to the process after it. One connection
-// serves every thread in turn; its calls are short beside a replay.
+// when it returns, whatever happens to the process after it. A few
+// connections, each with its statements prepared once, let readers go side by
+// side; SQLite itself takes writers one at a time.
 #include "server/sqlite_store.h"
 
 #include <sqlite3.h>
 
 #include <filesystem>
+#include <condition_variable>
+#include <map>
 #include <mutex>
+#include <vector>
 
 namespace nuv::server {
 
 namespace {
 
+// A statement prepared once on its connection and kept; each use binds it
+// afresh and leaves it reset.
 class Statement {
 public:
-    Statement(sqlite3* db, const char* sql) : db_(db) {
-        if (sqlite3_prepare_v2(db, sql, -1, &statement_, nullptr) != SQLITE_OK) Fail();
+    Statement(sqlite3* db, sqlite3_stmt* statement) : db_(db), statement_(statement) {}
+    ~Statement() {
+        sqlite3_reset(statement_);
+        sqlite3_clear_bindings(statement_);
     }
-    ~Statement() { sqlite3_finalize(statement_); }
     Statement(const Statement&) = delete;
     Statement& operator=(const Statement&) = delete;
 
@@ -58,7 +65,50 @@ private:
     [[noreturn]] void Fail() { throw StoreUnavailable(std::string("sqlite: ") + sqlite3_errmsg(db_)); }
 
     sqlite3* db_;
-    sqlite3_stmt* statement_ = nullptr;
+    sqlite3_stmt* statement_;
+};
+
+// One connection with its prepared statements, by their text.
+class Connection {
+public:
+    explicit Connection(const std::string& path) {
+        if (sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
+                            nullptr) != SQLITE_OK) {
+            const std::string why = db_ ? sqlite3_errmsg(db_) : "out of memory";
+            sqlite3_close(db_);
+            db_ = nullptr;
+            throw StoreUnavailable(why);
+        }
+        sqlite3_busy_timeout(db_, 10'000);
+        Run("PRAGMA synchronous = FULL");
+        Run("PRAGMA foreign_keys = ON");
+    }
+    ~Connection() {
+        for (auto& [sql, statement] : statements_) sqlite3_finalize(statement);
+        sqlite3_close(db_);
+    }
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
+
+    Statement Prepare(const std::string& sql) {
+        sqlite3_stmt*& statement = statements_[sql];
+        if (!statement &&
+            sqlite3_prepare_v3(db_, sql.c_str(), -1, SQLITE_PREPARE_PERSISTENT, &statement, nullptr) != SQLITE_OK) {
+            statements_.erase(sql);
+            throw StoreUnavailable(std::string("sqlite: ") + sqlite3_errmsg(db_));
+        }
+        return Statement(db_, statement);
+    }
+    void Run(const std::string& sql) {
+        Statement statement = Prepare(sql);
+        while (statement.Step()) {
+        }
+    }
+    sqlite3* Handle() { return db_; }
+
+private:
+    sqlite3* db_ = nullptr;
+    std::map<std::string, sqlite3_stmt*> statements_;
 };
 
 // Each schema version's steps, applied in order from the database's own.
@@ -97,46 +147,43 @@ StoredGame ReadGame(const Statement& row) {
 
 class SqliteStore final : public ScoreStore {
 public:
-    explicit SqliteStore(const std::string& path) {
+    SqliteStore(const std::string& path, int connections) {
         const std::filesystem::path file(path);
         std::error_code ignored;
         if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path(), ignored);
-        if (sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
-                            nullptr) != SQLITE_OK) {
-            const std::string why = db_ ? sqlite3_errmsg(db_) : "out of memory";
-            sqlite3_close(db_);
-            throw std::runtime_error("cannot open the database \"" + path + "\": " + why);
-        }
-        sqlite3_busy_timeout(db_, 5000);
         try {
-            Run("PRAGMA journal_mode = WAL");
-            Run("PRAGMA synchronous = FULL");
-            Run("PRAGMA foreign_keys = ON");
-            Upgrade();
+            auto first = std::make_unique<Connection>(path);
+            first->Run("PRAGMA journal_mode = WAL");
+            Upgrade(*first);
+            idle_.push_back(std::move(first));
+            for (int i = 1; i < connections; ++i) idle_.push_back(std::make_unique<Connection>(path));
         } catch (const StoreUnavailable& failure) {
-            sqlite3_close(db_);
             throw std::runtime_error("cannot open the database \"" + path + "\": " + failure.what());
         }
     }
-    ~SqliteStore() override { sqlite3_close(db_); }
 
     SubmitOutcome Submit(const Submission& submission) override {
-        std::lock_guard lock(mutex_);
-        Transaction transaction(*this);
+        Lease lease(*this);
+        Connection& db = lease.connection();
+        Transaction transaction(db);
         SubmitOutcome outcome;
-        Statement insert(db_,
-                         "INSERT INTO submissions (digest, name, recording, submitted) VALUES (?1, ?2, ?3, ?4)"
-                         " ON CONFLICT (digest) DO NOTHING RETURNING id");
-        insert.Bind(1, submission.digest).Bind(2, submission.name).BindBlob(3, submission.recording);
-        insert.Bind(4, submission.submitted);
-        if (insert.Step()) {
-            outcome.id = insert.Integer(0);
-            outcome.created = true;
-            while (insert.Step()) {
+        {
+            Statement insert = db.Prepare(
+                "INSERT INTO submissions (digest, name, recording, submitted) VALUES (?1, ?2, ?3, ?4)"
+                " ON CONFLICT (digest) DO NOTHING RETURNING id");
+            insert.Bind(1, submission.digest).Bind(2, submission.name).BindBlob(3, submission.recording);
+            insert.Bind(4, submission.submitted);
+            if (insert.Step()) {
+                outcome.id = insert.Integer(0);
+                outcome.created = true;
+                while (insert.Step()) {
+                }
             }
-            Statement game(db_,
-                           "INSERT INTO games (submission, game, seed, speed, score, level, covered, ticks)"
-                           " VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8)");
+        }
+        if (outcome.created) {
+            Statement game = db.Prepare(
+                "INSERT INTO games (submission, game, seed, speed, score, level, covered, ticks)"
+                " VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8)");
             for (const VerifiedGame& played : submission.games) {
                 game.Bind(1, outcome.id).Bind(2, played.game).Bind(3, played.seed).Bind(4, played.speed);
                 game.Bind(5, played.score).Bind(6, played.level).Bind(7, played.covered).Bind(8, played.ticks);
@@ -144,27 +191,27 @@ public:
                 game.Reset();
             }
         } else {
-            Statement existing(db_, "SELECT id FROM submissions WHERE digest = ?1");
+            Statement existing = db.Prepare("SELECT id FROM submissions WHERE digest = ?1");
             existing.Bind(1, submission.digest);
             if (!existing.Step()) throw StoreUnavailable("sqlite: the kept recording went missing");
             outcome.id = existing.Integer(0);
-            existing.Reset();
         }
-        Statement games(db_, (std::string(kGameColumns) + "WHERE s.id = ?1 ORDER BY g.game").c_str());
-        games.Bind(1, outcome.id);
-        while (games.Step()) outcome.games.push_back(ReadGame(games));
+        {
+            Statement games = db.Prepare(std::string(kGameColumns) + "WHERE s.id = ?1 ORDER BY g.game");
+            games.Bind(1, outcome.id);
+            while (games.Step()) outcome.games.push_back(ReadGame(games));
+        }
         transaction.Commit();
         return outcome;
     }
 
     std::vector<StoredGame> Best(int speed, const std::optional<std::string>& day, int limit) override {
-        std::lock_guard lock(mutex_);
-        const std::string order = " ORDER BY g.score DESC, g.submission, g.game LIMIT ?3";
-        Statement best(db_, (std::string(kGameColumns) +
-                             (day ? "JOIN daily d ON d.day = ?2 AND d.seed = g.seed WHERE g.speed = ?1"
-                                  : "WHERE g.speed = ?1 AND ?2 IS NULL") +
-                             order)
-                                .c_str());
+        Lease lease(*this);
+        Statement best = lease.connection().Prepare(
+            std::string(kGameColumns) +
+            (day ? "JOIN daily d ON d.day = ?2 AND d.seed = g.seed WHERE g.speed = ?1"
+                 : "WHERE g.speed = ?1 AND ?2 IS NULL") +
+            " ORDER BY g.score DESC, g.submission, g.game LIMIT ?3");
         best.Bind(1, speed).Bind(3, limit);
         if (day) best.Bind(2, *day);
         std::vector<StoredGame> games;
@@ -173,89 +220,116 @@ public:
     }
 
     std::optional<std::string> Recording(std::int64_t id) override {
-        std::lock_guard lock(mutex_);
-        Statement recording(db_, "SELECT recording FROM submissions WHERE id = ?1");
+        Lease lease(*this);
+        Statement recording = lease.connection().Prepare("SELECT recording FROM submissions WHERE id = ?1");
         recording.Bind(1, id);
         if (!recording.Step()) return std::nullopt;
         return recording.Text(0);
     }
 
     std::uint32_t DailySeed(const std::string& day, std::uint32_t candidate) override {
-        std::lock_guard lock(mutex_);
-        Statement insert(db_, "INSERT INTO daily (day, seed) VALUES (?1, ?2) ON CONFLICT (day) DO NOTHING");
-        insert.Bind(1, day).Bind(2, candidate);
-        insert.Step();
-        Statement seed(db_, "SELECT seed FROM daily WHERE day = ?1");
+        Lease lease(*this);
+        Connection& db = lease.connection();
+        {
+            Statement insert = db.Prepare("INSERT INTO daily (day, seed) VALUES (?1, ?2) ON CONFLICT (day) DO NOTHING");
+            insert.Bind(1, day).Bind(2, candidate);
+            insert.Step();
+        }
+        Statement seed = db.Prepare("SELECT seed FROM daily WHERE day = ?1");
         seed.Bind(1, day);
         if (!seed.Step()) throw StoreUnavailable("sqlite: the day's seed went missing");
         return static_cast<std::uint32_t>(seed.Integer(0));
     }
 
     bool Healthy() override {
-        std::lock_guard lock(mutex_);
         try {
-            Statement probe(db_, "SELECT count(*) FROM schema_version");
-            return probe.Step();
+            Lease lease(*this);
+            return lease.connection().Prepare("SELECT count(*) FROM schema_version").Step();
         } catch (const StoreUnavailable&) {
             return false;
         }
     }
 
 private:
+    // One connection taken from the idle ones for one call, and given back.
+    class Lease {
+    public:
+        explicit Lease(SqliteStore& store) : store_(store) {
+            std::unique_lock lock(store_.mutex_);
+            store_.returned_.wait(lock, [&] { return !store_.idle_.empty(); });
+            connection_ = std::move(store_.idle_.back());
+            store_.idle_.pop_back();
+        }
+        ~Lease() {
+            std::lock_guard lock(store_.mutex_);
+            store_.idle_.push_back(std::move(connection_));
+            store_.returned_.notify_one();
+        }
+        Lease(const Lease&) = delete;
+        Lease& operator=(const Lease&) = delete;
+        Connection& connection() { return *connection_; }
+
+    private:
+        SqliteStore& store_;
+        std::unique_ptr<Connection> connection_;
+    };
+
     // Rolls back unless committed, so that a failure leaves nothing half stored.
     class Transaction {
     public:
-        explicit Transaction(SqliteStore& store) : store_(store) { store_.Run("BEGIN IMMEDIATE"); }
+        explicit Transaction(Connection& db) : db_(db) { db_.Run("BEGIN IMMEDIATE"); }
         ~Transaction() {
-            if (!done_) sqlite3_exec(store_.db_, "ROLLBACK", nullptr, nullptr, nullptr);
+            if (done_) return;
+            try {
+                db_.Run("ROLLBACK");
+            } catch (const StoreUnavailable&) {
+                // SQLite has rolled back by itself.
+            }
         }
         Transaction(const Transaction&) = delete;
         Transaction& operator=(const Transaction&) = delete;
         void Commit() {
-            store_.Run("COMMIT");
+            db_.Run("COMMIT");
             done_ = true;
         }
 
     private:
-        SqliteStore& store_;
+        Connection& db_;
         bool done_ = false;
     };
 
-    void Run(const char* sql) {
-        Statement statement(db_, sql);
-        while (statement.Step()) {
+    static void Upgrade(Connection& db) {
+        Transaction transaction(db);
+        db.Run("CREATE TABLE IF NOT EXISTS schema_version (version INTEGER NOT NULL)");
+        std::int64_t found = 0;
+        {
+            Statement read = db.Prepare("SELECT version FROM schema_version");
+            if (read.Step()) found = read.Integer(0);
         }
-    }
-
-    void Upgrade() {
-        Transaction transaction(*this);
-        Run("CREATE TABLE IF NOT EXISTS schema_version (version INTEGER NOT NULL)");
-        Statement read(db_, "SELECT version FROM schema_version");
-        const std::int64_t found = read.Step() ? read.Integer(0) : 0;
-        read.Reset();
         if (found > kSchemaVersion) {
             throw StoreUnavailable("its schema version " + std::to_string(found) + " is newer than this server's " +
                                    std::to_string(kSchemaVersion));
         }
         for (std::int64_t version = found; version < kSchemaVersion; ++version) {
-            for (const char* step : kSchemaSteps[version]) Run(step);
+            for (const char* step : kSchemaSteps[version]) db.Run(step);
         }
         if (found == 0) {
-            Statement insert(db_, "INSERT INTO schema_version (version) VALUES (?1)");
-            insert.Bind(1, kSchemaVersion).Step();
+            db.Prepare("INSERT INTO schema_version (version) VALUES (?1)").Bind(1, kSchemaVersion).Step();
         } else if (found < kSchemaVersion) {
-            Statement update(db_, "UPDATE schema_version SET version = ?1");
-            update.Bind(1, kSchemaVersion).Step();
+            db.Prepare("UPDATE schema_version SET version = ?1").Bind(1, kSchemaVersion).Step();
         }
         transaction.Commit();
     }
 
-    sqlite3* db_ = nullptr;
     std::mutex mutex_;
+    std::condition_variable returned_;
+    std::vector<std::unique_ptr<Connection>> idle_;
 };
 
 }  // namespace
 
-std::unique_ptr<ScoreStore> OpenSqliteStore(const std::string& path) { return std::make_unique<SqliteStore>(path); }
+std::unique_ptr<ScoreStore> OpenSqliteStore(const std::string& path, int connections) {
+    return std::make_unique<SqliteStore>(path, connections);
+}
 
 }  // namespace nuv::server

@@ -8,7 +8,8 @@
 
 namespace nuv::server {
 
-// Opens or creates the file (and its folder) and creates or upgrades the schema.
-std::unique_ptr<ScoreStore> OpenSqliteStore(const std::string& path);
+// Opens or creates the file (and its folder) and creates or upgrades the
+// schema; `connections` serve the threads.
+std::unique_ptr<ScoreStore> OpenSqliteStore(const std::string& path, int connections);
 
 }  // namespace nuv::server

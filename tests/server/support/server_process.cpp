@@ -15,9 +15,10 @@
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
 #include <chrono>
+#include <cstdlib>
+#include <string_view>
 #include <filesystem>
 #include <mutex>
-#include <regex>
 #include <thread>
 
 namespace nuv::testing {
@@ -148,10 +149,17 @@ ServerProcess::ServerProcess(std::vector<std::string> arguments) {
     // The line comes once the server listens; a slow build (a sanitizer's)
     // may take a while to open its database.
     std::string text;
-    const std::regex listening("listening on http://127\\.0\\.0\\.1:([0-9]+)/\n");
-    std::smatch match;
+    // The port of "listening on http://127.0.0.1:PORT/\n", once the whole line is there.
+    const auto port = [&]() -> int {
+        constexpr std::string_view kLine = "listening on http://127.0.0.1:";
+        const std::size_t at = text.find(kLine);
+        if (at == std::string::npos) return 0;
+        const std::size_t end = text.find("/\n", at);
+        if (end == std::string::npos) return 0;
+        return std::atoi(text.substr(at + kLine.size(), end - at - kLine.size()).c_str());
+    };
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
-    while (!std::regex_search(text, match, listening) && std::chrono::steady_clock::now() < deadline) {
+    while (port() == 0 && std::chrono::steady_clock::now() < deadline) {
         pollfd wait{out[0], POLLIN, 0};
         if (poll(&wait, 1, 1000) <= 0) continue;
         char chunk[256];
@@ -160,11 +168,8 @@ ServerProcess::ServerProcess(std::vector<std::string> arguments) {
         text.append(chunk, static_cast<std::size_t>(got));
     }
     close(out[0]);
-    if (std::regex_search(text, match, listening)) {
-        port_ = std::stoi(match[1]);
-    } else {
-        ADD_FAILURE() << "nuv-server did not start; it wrote: " << text;
-    }
+    port_ = port();
+    if (port_ == 0) ADD_FAILURE() << "nuv-server did not start; it wrote: " << text;
 }
 
 ServerProcess::~ServerProcess() {
