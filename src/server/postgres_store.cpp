@@ -4,10 +4,11 @@
 // again once it is back, without a restart.
 #include "server/postgres_store.h"
 
+#include "server/connection_pool.h"
+
 #include <libpq-fe.h>
 
 #include <array>
-#include <condition_variable>
 #include <mutex>
 #include <type_traits>
 #include <utility>
@@ -169,10 +170,11 @@ private:
 class PostgresStore final : public ScoreStore {
 public:
     PostgresStore(const std::string& uri, int connections) {
-        for (int i = 0; i < connections; ++i) idle_.push_back(std::make_unique<Connection>(uri));
+        for (int i = 0; i < connections; ++i) pool_.Add(std::make_unique<Connection>(uri));
         try {
-            Lease lease(*this);
-            Upgrade(lease.connection());
+            Lease lease(pool_);
+            Ready(*lease);
+            Upgrade(*lease);
         } catch (const StoreUnavailable& failure) {
             throw std::runtime_error(std::string("cannot open the database: ") + failure.what());
         }
@@ -250,54 +252,31 @@ private:
     template <typename Call>
     std::invoke_result_t<Call, Connection&> Retrying(Call call) {
         for (int attempt = 1;; ++attempt) {
-            Lease lease(*this);
+            Lease lease(pool_);
             try {
-                return call(lease.connection());
+                Ready(*lease);
+                return call(*lease);
             } catch (const StoreUnavailable&) {
-                if (attempt == 2 || !lease.Lost()) throw;
+                if (attempt == 2 || !Lost(*lease)) throw;
             }
         }
     }
 
-    // One connection taken from the idle ones for one call, and given back.
-    class Lease {
-    public:
-        explicit Lease(PostgresStore& store) : store_(store) {
-            std::unique_lock lock(store_.mutex_);
-            store_.returned_.wait(lock, [&] { return !store_.idle_.empty(); });
-            connection_ = std::move(store_.idle_.back());
-            store_.idle_.pop_back();
-            lock.unlock();
-            try {
-                connection_->Ready();
-                if (!connection_->prepared_ && store_.schemaReady_) {
-                    connection_->PrepareQueries();
-                    connection_->prepared_ = true;
-                }
-            } catch (...) {
-                GiveBack();
-                throw;
-            }
-        }
-        ~Lease() { GiveBack(); }
-        Lease(const Lease&) = delete;
-        Lease& operator=(const Lease&) = delete;
-        Connection& connection() { return *connection_; }
+    using Lease = ConnectionPool<Connection>::Lease;
 
-        // Whether the connection was lost during the call: then a second try
-        // on a fresh one may well succeed.
-        bool Lost() const { return connection_->conn_ && PQstatus(connection_->conn_) != CONNECTION_OK; }
-
-    private:
-        void GiveBack() {
-            if (!connection_) return;
-            std::lock_guard lock(store_.mutex_);
-            store_.idle_.push_back(std::move(connection_));
-            store_.returned_.notify_one();
+    // Connects a connection made anew or found broken, and prepares its
+    // statements once the schema is there.
+    void Ready(Connection& db) {
+        db.Ready();
+        if (!db.prepared_ && schemaReady_) {
+            db.PrepareQueries();
+            db.prepared_ = true;
         }
-        PostgresStore& store_;
-        std::unique_ptr<Connection> connection_;
-    };
+    }
+
+    // Whether the connection was lost during a call: then a second try on a
+    // fresh one may well succeed.
+    static bool Lost(const Connection& db) { return db.conn_ && PQstatus(db.conn_) != CONNECTION_OK; }
 
     class Transaction {
     public:
@@ -367,9 +346,7 @@ private:
         db.prepared_ = true;
     }
 
-    std::mutex mutex_;
-    std::condition_variable returned_;
-    std::vector<std::unique_ptr<Connection>> idle_;
+    ConnectionPool<Connection> pool_;
     bool schemaReady_ = false;
 };
 

@@ -4,10 +4,11 @@
 // side; SQLite itself takes writers one at a time.
 #include "server/sqlite_store.h"
 
+#include "server/connection_pool.h"
+
 #include <sqlite3.h>
 
 #include <filesystem>
-#include <condition_variable>
 #include <map>
 #include <mutex>
 #include <vector>
@@ -155,16 +156,16 @@ public:
             auto first = std::make_unique<Connection>(path);
             first->Run("PRAGMA journal_mode = WAL");
             Upgrade(*first);
-            idle_.push_back(std::move(first));
-            for (int i = 1; i < connections; ++i) idle_.push_back(std::make_unique<Connection>(path));
+            pool_.Add(std::move(first));
+            for (int i = 1; i < connections; ++i) pool_.Add(std::make_unique<Connection>(path));
         } catch (const StoreUnavailable& failure) {
             throw std::runtime_error("cannot open the database \"" + path + "\": " + failure.what());
         }
     }
 
     SubmitOutcome Submit(const Submission& submission) override {
-        Lease lease(*this);
-        Connection& db = lease.connection();
+        Lease lease(pool_);
+        Connection& db = *lease;
         Transaction transaction(db);
         SubmitOutcome outcome;
         {
@@ -206,8 +207,8 @@ public:
     }
 
     std::vector<StoredGame> Best(int speed, const std::optional<std::string>& day, int limit) override {
-        Lease lease(*this);
-        Statement best = lease.connection().Prepare(
+        Lease lease(pool_);
+        Statement best = lease->Prepare(
             std::string(kGameColumns) +
             (day ? "JOIN daily d ON d.day = ?2 AND d.seed = g.seed WHERE g.speed = ?1"
                  : "WHERE g.speed = ?1 AND ?2 IS NULL") +
@@ -220,16 +221,16 @@ public:
     }
 
     std::optional<std::string> Recording(std::int64_t id) override {
-        Lease lease(*this);
-        Statement recording = lease.connection().Prepare("SELECT recording FROM submissions WHERE id = ?1");
+        Lease lease(pool_);
+        Statement recording = lease->Prepare("SELECT recording FROM submissions WHERE id = ?1");
         recording.Bind(1, id);
         if (!recording.Step()) return std::nullopt;
         return recording.Text(0);
     }
 
     std::uint32_t DailySeed(const std::string& day, std::uint32_t candidate) override {
-        Lease lease(*this);
-        Connection& db = lease.connection();
+        Lease lease(pool_);
+        Connection& db = *lease;
         {
             Statement insert = db.Prepare("INSERT INTO daily (day, seed) VALUES (?1, ?2) ON CONFLICT (day) DO NOTHING");
             insert.Bind(1, day).Bind(2, candidate);
@@ -243,36 +244,15 @@ public:
 
     bool Healthy() override {
         try {
-            Lease lease(*this);
-            return lease.connection().Prepare("SELECT count(*) FROM schema_version").Step();
+            Lease lease(pool_);
+            return lease->Prepare("SELECT count(*) FROM schema_version").Step();
         } catch (const StoreUnavailable&) {
             return false;
         }
     }
 
 private:
-    // One connection taken from the idle ones for one call, and given back.
-    class Lease {
-    public:
-        explicit Lease(SqliteStore& store) : store_(store) {
-            std::unique_lock lock(store_.mutex_);
-            store_.returned_.wait(lock, [&] { return !store_.idle_.empty(); });
-            connection_ = std::move(store_.idle_.back());
-            store_.idle_.pop_back();
-        }
-        ~Lease() {
-            std::lock_guard lock(store_.mutex_);
-            store_.idle_.push_back(std::move(connection_));
-            store_.returned_.notify_one();
-        }
-        Lease(const Lease&) = delete;
-        Lease& operator=(const Lease&) = delete;
-        Connection& connection() { return *connection_; }
-
-    private:
-        SqliteStore& store_;
-        std::unique_ptr<Connection> connection_;
-    };
+    using Lease = ConnectionPool<Connection>::Lease;
 
     // Rolls back unless committed, so that a failure leaves nothing half stored.
     class Transaction {
@@ -321,9 +301,7 @@ private:
         transaction.Commit();
     }
 
-    std::mutex mutex_;
-    std::condition_variable returned_;
-    std::vector<std::unique_ptr<Connection>> idle_;
+    ConnectionPool<Connection> pool_;
 };
 
 }  // namespace
