@@ -23,3 +23,23 @@ for database in sqlite postgresql; do
   [ "${passed:-0}" -gt 0 ] || { echo "FAIL: no server test ran on $database" >&2; exit 1; }
   [ -z "$skipped" ] || [ "$skipped" -eq 0 ] || { echo "FAIL: server tests skipped on $database" >&2; exit 1; }
 done
+
+. .ci/lib.sh
+ci_install mandoc man-db systemd
+
+echo "+ the manual page nuv-server(8)"
+lint=$(mandoc -T lint -W all man/nuv-server.8 2>&1 || true)
+[ -z "$lint" ] || { echo "FAIL: mandoc on man/nuv-server.8: $lint" >&2; exit 1; }
+warnings=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -E UTF-8 -l man/nuv-server.8 2>&1 >/dev/null || true)
+[ -z "$warnings" ] || { echo "FAIL: man --warnings on man/nuv-server.8: $warnings" >&2; exit 1; }
+
+# These machines run no systemd; the unit is checked as a file, with the built
+# program in place of the installed one and the manual page found where it is.
+echo "+ systemd-analyze verify packaging/nuv-server.service"
+unit_dir=$(mktemp -d)
+trap 'rm -rf "$unit_dir"' EXIT
+sed "s|/usr/games/nuv-server|$PWD/build/src/server/nuv-server|; s|man:nuv-server(8)|file://$PWD/man/nuv-server.8|" \
+  packaging/nuv-server.service >"$unit_dir/nuv-server.service"
+report=$(systemd-analyze verify "$unit_dir/nuv-server.service" 2>&1 || echo "exit status $?")
+[ -z "$report" ] || { echo "FAIL: systemd-analyze verify: $report" >&2; exit 1; }
+echo "the server's tests, manual page and unit as expected"
