@@ -108,7 +108,8 @@ void ScoreService::Submit(const Request& request, std::string_view query, std::f
 
     auto job = [this, body = request.body, name = *name, done]() mutable {
         const VerifiedGames verified = Verify(body, limits_);
-        if (!verified.error.empty()) return done(ErrorReply(400, EscapeToken(verified.error)));
+        // The reader's messages already show every echoed token escaped and cut.
+        if (!verified.error.empty()) return done(ErrorReply(400, verified.error));
         try {
             Submission submission{RecordingDigest(body), name, std::move(body), UtcText("%Y-%m-%dT%H:%M:%SZ"),
                                   verified.games};

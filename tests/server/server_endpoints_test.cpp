@@ -184,6 +184,7 @@ TEST_P(ServerEndpoints, AnswersEveryBadInputWithItsStatusAndAOneLineError) {
         EXPECT_NE(text.find(c.says), std::string::npos) << text;
         EXPECT_EQ(text.find('\n'), std::string::npos);
         EXPECT_EQ(text.find('\x1b'), std::string::npos);
+        EXPECT_EQ(text.find("\\\\x"), std::string::npos) << "escaped once, not twice";
     }
     EXPECT_EQ(Body(server->Get("/api/scores?speed=5"))["scores"].size(), 1U) << "nothing more was stored";
 }
