@@ -17,6 +17,9 @@
 #include <chrono>
 #include <cstdio>
 #include <fstream>
+#include <iterator>
+#include <sstream>
+#include <unistd.h>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -92,6 +95,19 @@ long PeakMemoryKiB(pid_t pid) {
     return -1;
 }
 
+// The CPU seconds a process has used, user and system, from /proc.
+double CpuSeconds(pid_t pid) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    std::istringstream fields(text.substr(text.rfind(')') + 2));
+    std::string field;
+    double ticks = 0;
+    for (int i = 3; i <= 15 && fields >> field; ++i) {
+        if (i == 14 || i == 15) ticks += std::stod(field);
+    }
+    return ticks / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
 bool LoadOn(const std::string& name, const std::string& database, bool quick, int& seedBase) {
     constexpr int kClients = 200;
     const int submissionsEach = quick ? 1 : 5;
@@ -104,14 +120,20 @@ bool LoadOn(const std::string& name, const std::string& database, bool quick, in
         return HttpCall(port, "POST", "/api/games?name=bench", StandingRecording(seed, 10)).status;
     });
     seedBase += kClients * submissionsEach;
+    const double cpuBefore = CpuSeconds(server.Pid());
+    const auto readStart = Clock::now();
     const Latencies scores = Measure(kClients, readsEach, [&](int, int) {
         return HttpCall(port, "GET", "/api/scores?speed=5").status;
     });
+    const double readWall = Seconds(Clock::now() - readStart);
+    const double readCpuMs = (CpuSeconds(server.Pid()) - cpuBefore) * 1000.0 / (kClients * readsEach);
     const long peak = PeakMemoryKiB(server.Pid());
     std::printf("%-10s submissions  p50 %7.2f ms  p99 %7.2f ms  (%d clients x %d, %d failed)\n", name.c_str(),
                 submissions.p50Ms, submissions.p99Ms, kClients, submissionsEach, submissions.failed);
     std::printf("%-10s /api/scores  p50 %7.2f ms  p99 %7.2f ms  (%d clients x %d, %d failed)\n", name.c_str(),
                 scores.p50Ms, scores.p99Ms, kClients, readsEach, scores.failed);
+    std::printf("%-10s /api/scores  %.0f calls a second; the server's CPU %.3f ms a call\n", name.c_str(),
+                kClients * readsEach / readWall, readCpuMs);
     std::printf("%-10s peak memory of the server: %ld KiB\n", name.c_str(), peak);
     const bool met = scores.p99Ms < 20.0 && submissions.failed == 0 && scores.failed == 0;
     if (!met && !quick) std::printf("%-10s GOAL MISSED: /api/scores p99 under 20 ms, no failed call\n", name.c_str());
