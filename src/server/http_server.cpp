@@ -232,9 +232,19 @@ struct HttpServer::State {
     void Accept() {
         acceptor.async_accept(net::make_strand(io), [this](beast::error_code error, tcp::socket socket) {
             if (shared.stopping) return;
-            if (!error) std::make_shared<Session>(std::move(socket), shared)->Start();
+            if (!error && Full()) {
+                beast::error_code ignored;
+                socket.close(ignored);
+            } else if (!error) {
+                std::make_shared<Session>(std::move(socket), shared)->Start();
+            }
             Accept();
         });
+    }
+
+    bool Full() {
+        std::lock_guard lock(shared.mutex);
+        return shared.sessions.size() >= static_cast<std::size_t>(shared.options.connections);
     }
 
     void Stop() {

@@ -22,6 +22,9 @@ struct HttpOptions {
     std::chrono::milliseconds bodyTimeout{10'000};
     // A proxy whose X-Forwarded-For names the client; empty: none is trusted.
     std::string trustedProxy;
+    // Connections open at once; one more is closed as soon as it is accepted,
+    // so that neither memory nor descriptors grow with the number of clients.
+    int connections = 1024;
     int threads = 2;
 };
 

@@ -15,6 +15,9 @@ std::optional<int> RateLimiter::Take(const std::string& client, Clock::time_poin
             const double seconds = std::chrono::duration<double>(now - entry.second.updated).count();
             return entry.second.tokens + seconds * perSecond_ >= burst_;
         });
+        // Still as many clients, all of them busy: every bucket is let go, so
+        // that memory stays bounded at the price of one more burst each.
+        if (buckets_.size() >= kMostClients) buckets_.clear();
     }
     auto [at, fresh] = buckets_.try_emplace(client, Bucket{burst_, now});
     Bucket& bucket = at->second;

@@ -28,7 +28,8 @@ private:
         Clock::time_point updated;
     };
 
-    // Beyond this many clients, the buckets that have filled up again are let go.
+    // Beyond this many clients, the buckets that have filled up again are let
+    // go, and when none has, all of them.
     static constexpr std::size_t kMostClients = 10'000;
 
     double perSecond_;

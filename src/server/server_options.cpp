@@ -31,6 +31,7 @@ const char* const kServerHelp =
     "      --rate N           submissions per minute per client (default 30; 0: any)\n"
     "      --timeout S        seconds for a request's header, and again for its body\n"
     "                         (default 10)\n"
+    "      --connections N    connections open at once (default 1024)\n"
     "\n"
     "SIGTERM or SIGINT finishes the requests in flight and exits 0. See nuv-server(8).\n";
 
@@ -50,7 +51,8 @@ std::string Quoted(std::string_view text) { return "\"" + EscapeToken(text) + "\
 std::variant<ServerOptions, ServerOptionsError> ParseServerOptions(std::span<const std::string_view> args) {
     ServerOptions options;
     constexpr std::string_view kValued[] = {"--listen", "--database",  "--web",     "--workers",
-                                            "--queue",  "--rate",      "--timeout", "--trusted-proxy"};
+                                            "--queue",  "--rate",      "--timeout", "--trusted-proxy",
+                                            "--connections"};
     for (std::size_t i = 0; i < args.size(); ++i) {
         std::string_view arg = args[i];
         std::optional<std::string_view> inlineValue;
@@ -104,6 +106,7 @@ std::variant<ServerOptions, ServerOptionsError> ParseServerOptions(std::span<con
             if (arg == "--queue") options.queue = number;
             if (arg == "--rate") options.rate = number;
             if (arg == "--timeout") options.timeoutSeconds = number;
+            if (arg == "--connections") options.connections = number;
         }
     }
     return options;

@@ -22,11 +22,13 @@ struct ServerOptions {
     int workers = 0;  // 0: one per core
     std::string trustedProxy;
     // Beyond the interface's options: the replay queue's length (0: eight per
-    // worker), submissions per minute per client (0: no limit), and the
-    // seconds a client has for a request's header and again for its body.
+    // worker), submissions per minute per client (0: no limit), the seconds a
+    // client has for a request's header and again for its body, and the
+    // connections open at once.
     int queue = 0;
     int rate = 30;
     int timeoutSeconds = 10;
+    int connections = 1024;  // open at once
 };
 
 struct ServerOptionsError {

@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 #include <nlohmann/json.hpp>
 
@@ -116,6 +117,26 @@ TEST_P(ServerBounds, ASlowClientIsCutOffAfterTheTimeForItsHeaderOrItsBody) {
     EXPECT_TRUE(ClosedByServer(body, 60'000));
     close(header);
     close(body);
+}
+
+TEST_P(ServerBounds, ConnectionsBeyondTheLimitAreClosedAtOnce) {
+    auto server = StartServer({"--connections", "2"});
+    ASSERT_TRUE(server->Started());
+    const int first = ConnectTo(server->Port());
+    const int second = ConnectTo(server->Port());
+    // The two are open once the server answers on neither; a third is shut.
+    const int third = ConnectTo(server->Port());
+    EXPECT_TRUE(ClosedByServer(third, 60'000));
+    close(third);
+    close(first);
+    // Once the server has seen the first one go, there is room again.
+    int status = 0;
+    for (int tries = 0; tries < 600 && status != 200; ++tries) {
+        status = server->Get("/healthz").status;
+        if (status != 200) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    EXPECT_EQ(status, 200);
+    close(second);
 }
 
 TEST_P(ServerBounds, ThePagesFolderIsServedAndNoPathLeavesIt) {

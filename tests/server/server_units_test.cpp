@@ -121,6 +121,15 @@ TEST(RateLimiter, RefusesPastTheBurstUntilATokenIsBack) {
     EXPECT_FALSE(RateLimiter(0, 1).Take("a", start)) << "no limit";
 }
 
+TEST(RateLimiter, LetsGoOfItsBucketsRatherThanGrowWithoutBound) {
+    RateLimiter limiter(1, 1);
+    const auto start = RateLimiter::Clock::now();
+    EXPECT_FALSE(limiter.Take("first", start));
+    EXPECT_TRUE(limiter.Take("first", start));
+    for (int client = 0; client < 10'000; ++client) limiter.Take(std::to_string(client), start);
+    EXPECT_FALSE(limiter.Take("first", start)) << "the buckets were let go";
+}
+
 TEST(WebFolder, ServesOnlyFilesInsideTheFolder) {
     const std::filesystem::path base = testing::FreshFolder("web_units");
     const std::filesystem::path root = base / "page";
