@@ -42,4 +42,15 @@ sed "s|/usr/games/nuv-server|$PWD/build/src/server/nuv-server|; s|man:nuv-server
   packaging/nuv-server.service >"$unit_dir/nuv-server.service"
 report=$(systemd-analyze verify "$unit_dir/nuv-server.service" 2>&1 || echo "exit status $?")
 [ -z "$report" ] || { echo "FAIL: systemd-analyze verify: $report" >&2; exit 1; }
-echo "the server's tests, manual page and unit as expected"
+echo "+ cmake --install --component server"
+stage=$(mktemp -d)
+trap 'rm -rf "$unit_dir" "$stage"' EXIT
+DESTDIR="$stage" cmake --install build --prefix /usr --component server >/dev/null
+installed=$(cd "$stage/usr" && find . -type f | sed 's|^\./||' | sort)
+expected="games/nuv-server
+lib/systemd/system/nuv-server.service
+share/man/man8/nuv-server.8.gz"
+[ "$installed" == "$expected" ] || { echo "FAIL: the server component holds:
+$installed" >&2; exit 1; }
+"$stage/usr/games/nuv-server" --version | head -n 1 | grep -qx "nuv-server 1.1" || { echo "FAIL: nuv-server --version" >&2; exit 1; }
+echo "the server's tests, manual page, unit and install as expected"
