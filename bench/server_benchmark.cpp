@@ -11,6 +11,7 @@
 // Exits non-zero when a goal is missed: a typical game under 5 ms of one
 // core, /api/scores under 20 ms at the 99th percentile.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -19,7 +20,6 @@
 #include <fstream>
 #include <iterator>
 #include <sstream>
-#include <unistd.h>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -122,9 +122,8 @@ bool LoadOn(const std::string& name, const std::string& database, bool quick, in
     seedBase += kClients * submissionsEach;
     const double cpuBefore = CpuSeconds(server.Pid());
     const auto readStart = Clock::now();
-    const Latencies scores = Measure(kClients, readsEach, [&](int, int) {
-        return HttpCall(port, "GET", "/api/scores?speed=5").status;
-    });
+    const Latencies scores =
+        Measure(kClients, readsEach, [&](int, int) { return HttpCall(port, "GET", "/api/scores?speed=5").status; });
     const double readWall = Seconds(Clock::now() - readStart);
     const double readCpuMs = (CpuSeconds(server.Pid()) - cpuBefore) * 1000.0 / (kClients * readsEach);
     const long peak = PeakMemoryKiB(server.Pid());

@@ -91,10 +91,11 @@ private:
         const auto& request = parser_->get();
         if (beast::iequals(request[http::field::expect], "100-continue")) {
             auto proceed = std::make_shared<http::response<http::empty_body>>(http::status::continue_, 11);
-            return http::async_write(stream_, *proceed, [self = shared_from_this(), proceed](beast::error_code e, std::size_t) {
-                if (e) return self->Close();
-                self->ReadBody();
-            });
+            return http::async_write(stream_, *proceed,
+                                     [self = shared_from_this(), proceed](beast::error_code e, std::size_t) {
+                                         if (e) return self->Close();
+                                         self->ReadBody();
+                                     });
         }
         ReadBody();
     }
@@ -111,13 +112,13 @@ private:
         auto& message = parser_->get();
         keepAlive_ = message.keep_alive();
         head_ = message.method() == http::verb::head;
-        Request request{std::string(message.method_string()), std::string(message.target()),
-                        std::move(message.body()), Client(message)};
-        shared_.service.Handle(request, [self = shared_from_this(),
-                                         work = net::make_work_guard(stream_.get_executor())](Reply reply) {
-            net::dispatch(self->stream_.get_executor(),
-                          [self, reply = std::move(reply)]() mutable { self->Write(std::move(reply), false); });
-        });
+        Request request{std::string(message.method_string()), std::string(message.target()), std::move(message.body()),
+                        Client(message)};
+        shared_.service.Handle(
+            request, [self = shared_from_this(), work = net::make_work_guard(stream_.get_executor())](Reply reply) {
+                net::dispatch(self->stream_.get_executor(),
+                              [self, reply = std::move(reply)]() mutable { self->Write(std::move(reply), false); });
+            });
     }
 
     static Reply TooLarge() { return ErrorReply(413, "the recording is larger than 1 MiB"); }
@@ -174,9 +175,11 @@ private:
         response->keep_alive(keepAlive_);
         if (head_) {
             auto serializer = std::make_shared<http::response_serializer<typename Response::body_type>>(*response);
-            return http::async_write_header(stream_, *serializer,
-                                            [self = shared_from_this(), response, serializer, linger](
-                                                beast::error_code error, std::size_t) { self->AfterWrite(error, linger); });
+            return http::async_write_header(
+                stream_, *serializer,
+                [self = shared_from_this(), response, serializer, linger](beast::error_code error, std::size_t) {
+                    self->AfterWrite(error, linger);
+                });
         }
         http::async_write(stream_, *response,
                           [self = shared_from_this(), response, linger](beast::error_code error, std::size_t) {
@@ -200,10 +203,11 @@ private:
     }
 
     void DropRest() {
-        stream_.async_read_some(net::buffer(scratch_), [self = shared_from_this()](beast::error_code error, std::size_t) {
-            if (error) return self->Close();
-            self->DropRest();
-        });
+        stream_.async_read_some(net::buffer(scratch_),
+                                [self = shared_from_this()](beast::error_code error, std::size_t) {
+                                    if (error) return self->Close();
+                                    self->DropRest();
+                                });
     }
 
     void Close() {
@@ -289,7 +293,8 @@ std::string HttpServer::Listen() {
                                  std::to_string(state_->shared.options.port) + ": " + error.message());
     }
     const tcp::endpoint bound = acceptor.local_endpoint();
-    const std::string host = bound.address().is_v6() ? "[" + bound.address().to_string() + "]" : bound.address().to_string();
+    const std::string host =
+        bound.address().is_v6() ? "[" + bound.address().to_string() + "]" : bound.address().to_string();
     return host + ":" + std::to_string(bound.port());
 }
 

@@ -4,8 +4,6 @@
 // again once it is back, without a restart.
 #include "server/postgres_store.h"
 
-#include "server/connection_pool.h"
-
 #include <libpq-fe.h>
 
 #include <array>
@@ -13,6 +11,8 @@
 #include <type_traits>
 #include <utility>
 #include <vector>
+
+#include "server/connection_pool.h"
 
 namespace nuv::server {
 
@@ -23,7 +23,7 @@ struct PreparedQuery {
     const char* sql;
 };
 
-#define NUV_GAME_COLUMNS                                                                                  \
+#define NUV_GAME_COLUMNS                                                                              \
     "SELECT s.id, s.name, s.submitted, g.game, g.seed, g.speed, g.score, g.level, g.covered, g.ticks" \
     " FROM games g JOIN submissions s ON s.id = g.submission "
 
@@ -37,9 +37,8 @@ constexpr PreparedQuery kQueries[] = {
      " VALUES ($1, $2, $3, $4, $5, $6, $7, $8)"},
     {"submission_games", NUV_GAME_COLUMNS "WHERE s.id = $1 ORDER BY g.game"},
     {"best", NUV_GAME_COLUMNS "WHERE g.speed = $1 ORDER BY g.score DESC, g.submission, g.game LIMIT $2"},
-    {"best_of_day", NUV_GAME_COLUMNS
-     "JOIN daily d ON d.day = $2 AND d.seed = g.seed WHERE g.speed = $1"
-     " ORDER BY g.score DESC, g.submission, g.game LIMIT $3"},
+    {"best_of_day", NUV_GAME_COLUMNS "JOIN daily d ON d.day = $2 AND d.seed = g.seed WHERE g.speed = $1"
+                                     " ORDER BY g.score DESC, g.submission, g.game LIMIT $3"},
     {"recording", "SELECT recording FROM submissions WHERE id = $1"},
     {"insert_daily", "INSERT INTO daily (day, seed) VALUES ($1, $2) ON CONFLICT (day) DO NOTHING"},
     {"daily", "SELECT seed FROM daily WHERE day = $1"},
@@ -78,7 +77,8 @@ public:
     const char* ErrorMessage() const { return PQresultErrorMessage(result_); }
     ExecStatusType Status() const { return PQresultStatus(result_); }
     std::string Text(int row, int column) const {
-        return std::string(PQgetvalue(result_, row, column), static_cast<std::size_t>(PQgetlength(result_, row, column)));
+        return std::string(PQgetvalue(result_, row, column),
+                           static_cast<std::size_t>(PQgetlength(result_, row, column)));
     }
     std::int64_t Integer(int row, int column) const { return std::stoll(PQgetvalue(result_, row, column)); }
 
@@ -105,7 +105,8 @@ public:
             conn_ = nullptr;
             throw StoreUnavailable("postgresql: " + why);
         }
-        PQsetNoticeProcessor(conn_, [](void*, const char*) {}, nullptr);
+        PQsetNoticeProcessor(
+            conn_, [](void*, const char*) {}, nullptr);
     }
 
     void PrepareQueries() {
@@ -222,17 +223,17 @@ private:
     SubmitOutcome SubmitOn(Connection& db, const Submission& submission) {
         Transaction transaction(db);
         SubmitOutcome outcome;
-        const Result inserted = db.RunPrepared(
-            "insert_submission", {submission.digest, submission.name, submission.recording, submission.submitted},
-            0b0100);
+        const Result inserted =
+            db.RunPrepared("insert_submission",
+                           {submission.digest, submission.name, submission.recording, submission.submitted}, 0b0100);
         if (inserted.Rows() == 1) {
             outcome.id = inserted.Integer(0, 0);
             outcome.created = true;
             for (const VerifiedGame& game : submission.games) {
-                db.RunPrepared("insert_game", {std::to_string(outcome.id), std::to_string(game.game),
-                                               std::to_string(game.seed), std::to_string(game.speed),
-                                               std::to_string(game.score), std::to_string(game.level), game.covered,
-                                               std::to_string(game.ticks)});
+                db.RunPrepared("insert_game",
+                               {std::to_string(outcome.id), std::to_string(game.game), std::to_string(game.seed),
+                                std::to_string(game.speed), std::to_string(game.score), std::to_string(game.level),
+                                game.covered, std::to_string(game.ticks)});
             }
         } else {
             const Result existing = db.RunPrepared("find_submission", {submission.digest});
@@ -328,8 +329,8 @@ private:
             const Result read = db.Run("SELECT version FROM schema_version");
             const std::int64_t found = read.Rows() ? read.Integer(0, 0) : 0;
             if (found > kSchemaVersion) {
-                throw StoreUnavailable("its schema version " + std::to_string(found) +
-                                       " is newer than this server's " + std::to_string(kSchemaVersion));
+                throw StoreUnavailable("its schema version " + std::to_string(found) + " is newer than this server's " +
+                                       std::to_string(kSchemaVersion));
             }
             for (std::int64_t version = found; version < kSchemaVersion; ++version) {
                 for (const char* step : kSchemaSteps[version]) db.Run(step);

@@ -3,9 +3,8 @@
 #include <charconv>
 #include <chrono>
 #include <ctime>
-#include <random>
-
 #include <nlohmann/json.hpp>
+#include <random>
 
 #include "base/message_text.h"
 #include "server/player_name.h"
@@ -29,9 +28,9 @@ Reply JsonReply(unsigned status, const Json& json) {
 
 Json GameJson(const StoredGame& stored) {
     const VerifiedGame& game = stored.result;
-    return Json{{"game", game.game},     {"seed", game.seed},       {"speed", game.speed},
-                {"score", game.score},   {"level", game.level},     {"covered", game.covered},
-                {"ticks", game.ticks},   {"name", stored.name},     {"submitted", stored.submitted}};
+    return Json{{"game", game.game},   {"seed", game.seed},   {"speed", game.speed},
+                {"score", game.score}, {"level", game.level}, {"covered", game.covered},
+                {"ticks", game.ticks}, {"name", stored.name}, {"submitted", stored.submitted}};
 }
 
 std::string UtcText(const char* format) {
@@ -136,7 +135,8 @@ Reply ScoreService::Scores(std::string_view query) {
     int limit = 10;
     if (const std::optional<std::string> limitText = QueryParameter(query, "limit")) {
         const std::optional<int> value = NumberIn(*limitText, 1, 100);
-        if (!value) return ErrorReply(400, "bad limit \"" + EscapeToken(*limitText) + "\" (a whole number from 1 to 100)");
+        if (!value)
+            return ErrorReply(400, "bad limit \"" + EscapeToken(*limitText) + "\" (a whole number from 1 to 100)");
         limit = *value;
     }
     const std::optional<std::string> day = QueryParameter(query, "day");

@@ -50,9 +50,8 @@ std::string Quoted(std::string_view text) { return "\"" + EscapeToken(text) + "\
 
 std::variant<ServerOptions, ServerOptionsError> ParseServerOptions(std::span<const std::string_view> args) {
     ServerOptions options;
-    constexpr std::string_view kValued[] = {"--listen", "--database",  "--web",     "--workers",
-                                            "--queue",  "--rate",      "--timeout", "--trusted-proxy",
-                                            "--connections"};
+    constexpr std::string_view kValued[] = {"--listen", "--database", "--web",           "--workers",    "--queue",
+                                            "--rate",   "--timeout",  "--trusted-proxy", "--connections"};
     for (std::size_t i = 0; i < args.size(); ++i) {
         std::string_view arg = args[i];
         std::optional<std::string_view> inlineValue;
@@ -100,7 +99,8 @@ std::variant<ServerOptions, ServerOptionsError> ParseServerOptions(std::span<con
             int number = 0;
             const bool zeroAllowed = arg == "--rate";
             if (!ParseNumber(value, number) || number < (zeroAllowed ? 0 : 1) || number > 100'000) {
-                return ServerOptionsError{bad + (zeroAllowed ? " (a whole number from 0)" : " (a whole number from 1)")};
+                return ServerOptionsError{bad +
+                                          (zeroAllowed ? " (a whole number from 0)" : " (a whole number from 1)")};
             }
             if (arg == "--workers") options.workers = number;
             if (arg == "--queue") options.queue = number;

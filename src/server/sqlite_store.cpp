@@ -4,14 +4,14 @@
 // side; SQLite itself takes writers one at a time.
 #include "server/sqlite_store.h"
 
-#include "server/connection_pool.h"
-
 #include <sqlite3.h>
 
 #include <filesystem>
 #include <map>
 #include <mutex>
 #include <vector>
+
+#include "server/connection_pool.h"
 
 namespace nuv::server {
 
@@ -208,11 +208,10 @@ public:
 
     std::vector<StoredGame> Best(int speed, const std::optional<std::string>& day, int limit) override {
         Lease lease(pool_);
-        Statement best = lease->Prepare(
-            std::string(kGameColumns) +
-            (day ? "JOIN daily d ON d.day = ?2 AND d.seed = g.seed WHERE g.speed = ?1"
-                 : "WHERE g.speed = ?1 AND ?2 IS NULL") +
-            " ORDER BY g.score DESC, g.submission, g.game LIMIT ?3");
+        Statement best = lease->Prepare(std::string(kGameColumns) +
+                                        (day ? "JOIN daily d ON d.day = ?2 AND d.seed = g.seed WHERE g.speed = ?1"
+                                             : "WHERE g.speed = ?1 AND ?2 IS NULL") +
+                                        " ORDER BY g.score DESC, g.submission, g.game LIMIT ?3");
         best.Bind(1, speed).Bind(3, limit);
         if (day) best.Bind(2, *day);
         std::vector<StoredGame> games;

@@ -7,9 +7,8 @@
 
 #include <filesystem>
 #include <fstream>
-#include <thread>
-
 #include <nlohmann/json.hpp>
+#include <thread>
 
 #include "support/database_fixture.h"
 #include "support/recordings.h"

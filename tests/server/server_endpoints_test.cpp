@@ -6,9 +6,8 @@
 
 #include <chrono>
 #include <ctime>
-#include <set>
-
 #include <nlohmann/json.hpp>
+#include <set>
 
 #include "support/database_fixture.h"
 #include "support/recordings.h"

@@ -10,9 +10,8 @@
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
-#include <thread>
-
 #include <nlohmann/json.hpp>
+#include <thread>
 
 #include "server/game_verifier.h"
 #include "support/database_fixture.h"
@@ -29,8 +28,9 @@ Json Body(const HttpAnswer& answer) { return Json::parse(answer.body); }
 // A request written whole on a connection of its own, its answer read later.
 int SendWhole(int port, const std::string& target, const std::string& body) {
     const int socket = ConnectTo(port);
-    const std::string request = "POST " + target + " HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: " +
-                                std::to_string(body.size()) + "\r\n\r\n" + body;
+    const std::string request = "POST " + target +
+                                " HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: " + std::to_string(body.size()) +
+                                "\r\n\r\n" + body;
     std::size_t sent = 0;
     while (sent < request.size()) {
         const ssize_t wrote = write(socket, request.data() + sent, request.size() - sent);

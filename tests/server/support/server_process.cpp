@@ -1,12 +1,12 @@
 #include "support/server_process.h"
 
-#include <gtest/gtest.h>
-#include <poll.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <netinet/in.h>
-#include <sys/socket.h>
+#include <poll.h>
 #include <pwd.h>
 #include <signal.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -16,9 +16,9 @@
 #include <boost/beast/http.hpp>
 #include <chrono>
 #include <cstdlib>
-#include <string_view>
 #include <filesystem>
 #include <mutex>
+#include <string_view>
 #include <thread>
 
 namespace nuv::testing {
@@ -90,8 +90,8 @@ std::vector<HttpAnswer> PostInParallel(int port, const std::vector<Submission>& 
 std::string ServerProgram() { return std::string(NUV_BINARY_DIR) + "/src/server/nuv-server"; }
 
 std::string FreshFolder(const std::string& name) {
-    const std::filesystem::path folder = std::filesystem::path(::testing::TempDir()) /
-                                         ("nuv_server_" + std::to_string(::getpid()) + "_" + name);
+    const std::filesystem::path folder =
+        std::filesystem::path(::testing::TempDir()) / ("nuv_server_" + std::to_string(::getpid()) + "_" + name);
     std::filesystem::remove_all(folder);
     std::filesystem::create_directories(folder);
     return folder.string();

@@ -12,7 +12,7 @@
 namespace nuv::testing {
 
 struct HttpAnswer {
-    int status = 0;  // 0: no answer (the connection was closed or refused)
+    int status = 0;                              // 0: no answer (the connection was closed or refused)
     std::map<std::string, std::string> headers;  // names in lower case
     std::string body;
 };
