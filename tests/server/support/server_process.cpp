@@ -89,11 +89,31 @@ std::vector<HttpAnswer> PostInParallel(int port, const std::vector<Submission>& 
 
 std::string ServerProgram() { return std::string(NUV_BINARY_DIR) + "/src/server/nuv-server"; }
 
+// The folders a test process made, removed when it ends.
+class MadeFolders {
+public:
+    ~MadeFolders() {
+        std::error_code ignored;
+        for (const std::filesystem::path& folder : folders_) std::filesystem::remove_all(folder, ignored);
+    }
+    void Add(const std::filesystem::path& folder) {
+        std::lock_guard lock(mutex_);
+        folders_.push_back(folder);
+    }
+
+private:
+    std::mutex mutex_;
+    std::vector<std::filesystem::path> folders_;
+};
+
 std::string FreshFolder(const std::string& name) {
+    // Made before any cluster in one of the folders is started, so removed after it stops.
+    static MadeFolders made;
     const std::filesystem::path folder =
         std::filesystem::path(::testing::TempDir()) / ("nuv_server_" + std::to_string(::getpid()) + "_" + name);
     std::filesystem::remove_all(folder);
     std::filesystem::create_directories(folder);
+    made.Add(folder);
     return folder.string();
 }
 

@@ -60,7 +60,8 @@ private:
 
 // The server program of this build.
 std::string ServerProgram();
-// A fresh empty folder under the test's temporary folder.
+// A fresh empty folder under the test's temporary folder, removed when the
+// test process ends.
 std::string FreshFolder(const std::string& name);
 // A run of a program with arguments, no shell; its exit code.
 int RunProgram(const std::vector<std::string>& arguments, const std::string& asUser = "");
