@@ -2,6 +2,7 @@
 // recordings submitted, their games listed as nuv-headless scores them, the
 // recordings served back, the seed of the day, the health check, and every
 // bad input answered with its status and a one-line JSON error.
+#include <algorithm>
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -134,6 +135,11 @@ TEST_P(ServerEndpoints, AnswersEveryBadInputWithItsStatusAndAOneLineError) {
     ASSERT_TRUE(server->Started());
     ASSERT_EQ(server->Post("/api/games?name=kept", StandingRecording(5)).status, 201);
     const std::string game = StandingRecording(6);
+    // A check line that its game does not meet: the recording parts from this game there.
+    std::string parted = game;
+    const std::size_t afterHead = parted.find('\n', parted.find("# speed")) + 1;
+    const auto partedLine = std::count(parted.begin(), parted.begin() + static_cast<std::ptrdiff_t>(afterHead), '\n') + 1;
+    parted.insert(afterHead, "# check final game 1 difficulty 1 level 9 score 1 covered 0 clock 1\n");
     struct Case {
         std::string method;
         std::string target;
@@ -151,6 +157,8 @@ TEST_P(ServerEndpoints, AnswersEveryBadInputWithItsStatusAndAOneLineError) {
         {"POST", "/api/games?name=a%zz", game, 400, "UTF-8"},
         {"POST", "/api/games?name=me", FixtureRecording("bad_line.txt"), 400, "line 5: "},
         {"POST", "/api/games?name=me", "100 Right\n", 400, "not a recording"},
+        {"POST", "/api/games?name=me", parted, 400,
+         "does not match this version of the game at line " + std::to_string(partedLine)},
         {"POST", "/api/games?name=me", "# nuv recording 1\n# seed 1\n", 400, "no finished game"},
         {"POST", "/api/games?name=me", PastTheLimitRecording(), 400, "ten hours"},
         {"POST", "/api/games?name=me", "# nuv recording 1\n\x1b]0;title\x07 1 Right\n", 400, "\\x1b"},

@@ -36,8 +36,7 @@ std::string LongRecording(std::uint32_t seed) {
 std::string PastTheLimitRecording() { return "# nuv recording 1\n# seed 3\n# speed 5\n200 Right\n36001000 Enter\n"; }
 
 nlohmann::json HeadlessReport(const std::string& recording) {
-    std::istringstream in(recording);
-    const KeyScript script = std::get<KeyScript>(ReadScript(in));
+    const KeyScript script = std::get<KeyScript>(ReadScript(recording));
     headless::RunOptions options;
     options.seed = script.seed.value_or(0);
     options.speed = script.speed;
