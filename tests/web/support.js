@@ -34,18 +34,22 @@ const CONTENT_TYPES = {
   '.wasm': 'application/wasm',
   '.png': 'image/png',
   '.txt': 'text/plain; charset=utf-8',
+  '.svg': 'image/svg+xml',
+  '.webmanifest': 'application/manifest+json',
 };
 
 export const fixturesDir = path.join(path.dirname(new URL(import.meta.url).pathname), 'fixtures');
 
 // A plain static file server: the page needs nothing more. The tests' own
-// recordings are served beside it under fixtures/.
-export async function serveWebDir() {
+// recordings are served beside it under fixtures/. It serves the built page,
+// or the copy of it in `dir`; closed, it drops its open connections at once,
+// as a server that went away does.
+export async function serveWebDir({dir = webDir} = {}) {
   const server = createServer((request, response) => {
     const url = new URL(request.url, 'http://localhost');
     const wanted = path.normalize(decodeURIComponent(url.pathname)).replace(/^(\.\.[/\\])+/, '');
     const file = wanted.startsWith('/fixtures/') ? path.join(fixturesDir, wanted.slice('/fixtures/'.length)) :
-                                                   path.join(webDir, wanted);
+                                                   path.join(dir, wanted);
     const target = file.endsWith(path.sep) ? path.join(file, 'index.html') : file;
     if (!existsSync(target) || !statSync(target).isFile()) {
       response.writeHead(404).end();
@@ -55,7 +59,11 @@ export async function serveWebDir() {
     createReadStream(target).pipe(response);
   });
   await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
-  return {url: `http://127.0.0.1:${server.address().port}/`, close: () => new Promise((r) => server.close(r))};
+  const close = () => new Promise((resolve) => {
+    server.close(resolve);
+    server.closeAllConnections();
+  });
+  return {url: `http://127.0.0.1:${server.address().port}/`, close};
 }
 
 export async function launchBrowser() {
