@@ -29,9 +29,11 @@ set_target_properties(nuv-web-program PROPERTIES OUTPUT_NAME nuv SUFFIX .js RUNT
 # It instruments every function that might be on the stack during a wait, and
 # with exceptions on that is every function that calls through an exception
 # wrapper: most of the program. asyncify_never_waits.txt names the functions
-# that only compute (parsing, text, containers, the allocator, the runtime's
-# exception support), which never reach the console and so never wait; left
-# out of the instrumentation they weigh a third less.
+# that never wait: those that only compute (parsing, text, containers, the
+# runtime's exception support) and those that only draw (the screen's calls in
+# every console layer of the page, which reach no sleep and no read of a key).
+# Left out of the instrumentation, the program weighs a quarter less. A name
+# that matches nothing is left out of the list, so the link says nothing.
 target_link_options(nuv-web-program PRIVATE
   -fexceptions
   -sASYNCIFY
