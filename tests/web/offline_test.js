@@ -26,14 +26,16 @@ function copyOfThePage() {
 }
 
 // A page of its own browser context, so that no other test's service worker
-// or cache is in it.
-async function newPage() {
-  const context = await browser.createBrowserContext();
+// or cache is in it; or, for `installable`, of the browser's own profile,
+// since the browser installs nothing from a private context. Each test's
+// server has a port, and so an origin, of its own.
+async function newPage({installable = false} = {}) {
+  const context = installable ? browser.defaultBrowserContext() : await browser.createBrowserContext();
   const page = await context.newPage();
   await page.setViewport({width: 1280, height: 800});
   const problems = [];
   page.on('pageerror', (error) => problems.push(`pageerror: ${error.message}`));
-  return {page, problems, close: () => context.close()};
+  return {page, problems, close: () => (installable ? page.close() : context.close())};
 }
 
 // Resolves once the page's service worker has kept the page's files and
@@ -61,6 +63,24 @@ test('a page loaded once reloads and plays with its server gone', async () => {
     await page.reload({waitUntil: 'load'});
     await playsAGame(page);
     assert.deepEqual(problems, []);
+  } finally {
+    await close();
+    await server.close();
+  }
+});
+
+test('the page can be installed: its manifest reads cleanly, and the browser names no reason against it', async () => {
+  const server = await serveWebDir();
+  const {page, close} = await newPage({installable: true});
+  try {
+    await page.goto(server.url, {waitUntil: 'load'});
+    await waitForServiceWorker(page);
+    const session = await page.createCDPSession();
+    const manifest = await session.send('Page.getAppManifest');
+    assert.deepEqual(manifest.errors, []);
+    assert.match(manifest.data, /"name": "NUV"/);
+    const {installabilityErrors} = await session.send('Page.getInstallabilityErrors');
+    assert.deepEqual(installabilityErrors, []);
   } finally {
     await close();
     await server.close();
