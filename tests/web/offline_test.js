@@ -116,6 +116,7 @@ test('nuv.html opened from the disk plays', async () => {
     await page.goto(`file://${path.resolve(webDir, 'nuv.html')}`, {waitUntil: 'load'});
     await playsAGame(page);
     assert.deepEqual(problems, []);
+    assert.equal(await page.$eval('#nuv-messages', (element) => element.hidden), true, 'no word of a missing server');
   } finally {
     await close();
   }
