@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "console/console.h"
 
@@ -27,6 +28,15 @@ ReplayConsole::ReplayConsole(ConsolePlatform& below, const KeyScript& recording)
           }),
       seed_(recording.seed.value_or(0)) {
     for (const ScriptedKey& line : recording.keys) input_.Queue(line);
+}
+
+void ReplayConsole::ShowStateWith(StateShown show) {
+    showState_ = std::move(show);
+    ShowState();
+}
+
+void ReplayConsole::ShowState() const {
+    if (showState_) showState_(paceStep_, paused_, awaitedEnd_);
 }
 
 double ReplayConsole::Scaled(int milliseconds) const {
@@ -80,6 +90,8 @@ void ReplayConsole::TakeViewerKeys() {
 }
 
 void ReplayConsole::Steer(const ConsoleKeyEvent& key) {
+    const int step = paceStep_;
+    const bool paused = paused_;
     switch (key.uChar.AsciiChar) {
         case ' ':
             paused_ = !paused_;
@@ -97,6 +109,7 @@ void ReplayConsole::Steer(const ConsoleKeyEvent& key) {
         default:
             break;
     }
+    if (step != paceStep_ || paused != paused_) ShowState();
 }
 
 void ReplayConsole::EndByViewer() {
@@ -107,6 +120,7 @@ void ReplayConsole::EndByViewer() {
 void ReplayConsole::AwaitKeyAtEnd() {
     if (endedByViewer_ || awaitedEnd_) return;
     awaitedEnd_ = true;
+    ShowState();
     Below().Present();
     // Keys that steered the replay before its end do not end it.
     Below().FlushInput();

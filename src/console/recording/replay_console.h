@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <functional>
 
 #include "console/forwarding_console.h"
 #include "console/script/timed_input_queue.h"
@@ -41,6 +42,11 @@ public:
     // Starts the replay at another pace (a web page's address chooses one),
     // kept within the range that "+" and "-" reach.
     void SetPaceStep(int step) { paceStep_ = std::clamp(step, kSlowestPaceStep, kFastestPaceStep); }
+    // Told the pace, whether the viewer has paused, and whether the last screen
+    // waits for a key: at once, and at every change, so that a console can
+    // show the replay's state beside its screen.
+    using StateShown = std::function<void(int paceStep, bool paused, bool atEnd)>;
+    void ShowStateWith(StateShown show);
 
     void FlushInput() override;
     std::uint32_t PendingEventCount() override { return input_.Count(); }
@@ -57,6 +63,7 @@ private:
     void TakeViewerKeys();
     void Steer(const ConsoleKeyEvent& key);
     [[noreturn]] void EndByViewer();
+    void ShowState() const;
 
     TimedInputQueue input_;
     std::uint32_t seed_;
@@ -64,6 +71,7 @@ private:
     bool paused_ = false;
     bool endedByViewer_ = false;
     bool awaitedEnd_ = false;
+    StateShown showState_;
     double owedGameMs_ = 0;  // the game's time not yet waited for, less than a real millisecond
 };
 
