@@ -42,10 +42,13 @@ bool Replay(nuv::web::WebConsole& console, const nuv::web::WebConsole::Recording
     const auto& script = std::get<nuv::KeyScript>(read);
     nuv::ReplayConsole replay(console, script);
     replay.SetPaceStep(query.rateStep);
+    replay.ShowStateWith(
+        [&console](int paceStep, bool paused, bool atEnd) { console.ShowReplayState(paceStep, paused, atEnd); });
     nuv::GameOptions game = query.game;
     game.seed = script.seed.value_or(0);
     game.speed = script.speed;
     RunProgram(replay, game);
+    console.HideReplayState();
     return true;
 }
 
