@@ -35,7 +35,7 @@ struct Shown {
     std::int64_t gameMs = 0;  // the replay's own clock
     bool endedByViewer = false;
     int paceStep = 0;
-    std::string row20;  // the final score row as the end shows it
+    std::string row20;                // the final score row as the end shows it
     std::vector<std::string> states;  // as the replay told them: "<pace step> <playing|paused|end>"
 };
 
@@ -120,11 +120,23 @@ TEST(ReplayConsole, SpacePausesAndResumesAndEscOrQEndsAtOnce) {
 
 TEST(ReplayConsole, TellsItsPaceItsPauseAndItsEndAsTheyChange) {
     // A "-" at the slowest pace and a key the replay does not take change nothing, and are not told.
-    const Shown shown = Show({{1, "-"}, {2, "-"}, {3, "-"}, {4, "x"}, {5, "+"}, {100, "Space"}, {200, "Space"},
-                              {300, "+"}, {400, "+"}, {500, "+"}, {600, "+"}, {700, "+"}, {800, "+"}, {60'000, "x"}});
-    const std::vector<std::string> expected = {"0 playing", "-1 playing", "-2 playing", "-1 playing", "-1 paused",
-                                               "-1 playing", "0 playing", "1 playing", "2 playing", "3 playing",
-                                               "4 playing", "5 playing", "5 end"};
+    const Shown shown = Show({{1, "-"},
+                              {2, "-"},
+                              {3, "-"},
+                              {4, "x"},
+                              {5, "+"},
+                              {100, "Space"},
+                              {200, "Space"},
+                              {300, "+"},
+                              {400, "+"},
+                              {500, "+"},
+                              {600, "+"},
+                              {700, "+"},
+                              {800, "+"},
+                              {60'000, "x"}});
+    const std::vector<std::string> expected = {"0 playing",  "-1 playing", "-2 playing", "-1 playing", "-1 paused",
+                                               "-1 playing", "0 playing",  "1 playing",  "2 playing",  "3 playing",
+                                               "4 playing",  "5 playing",  "5 end"};
     EXPECT_EQ(shown.states, expected);
 }
 

@@ -33,6 +33,7 @@ test('held sideways, the controls stand beside the field, and a phone plays a wh
   for (const size of kSideways) {
     const {page, problems} = await openGame(site, '?seed=42', phone(size));
     await waitForText(page, 'Difficulty level');
+    await buttonBox(page, '5');
     const field = await page.$eval('#nuv-stage', (element) => element.getBoundingClientRect().toJSON());
     assert.ok(field.height >= size.height * 0.8, `the field fills the height (${field.height})`);
     for (const name of ['Up', 'Down', 'Left', 'Right', 'Space', 'Pause', 'Help', 'Escape', '1', '5']) {
@@ -85,6 +86,8 @@ test('held upright the page says to turn the phone, and turned it plays', async 
 test('held upright where a cell can be 7 pixels wide, the page plays with the controls below the field', async () => {
   const {page} = await openGame(site, '', phone({width: 800, height: 1280}));
   await waitForText(page, 'Difficulty level');
+  // The prompt's keys join the controls, which makes room for them.
+  await buttonBox(page, '5');
   const field = await page.$eval('#nuv-stage', (element) => element.getBoundingClientRect().toJSON());
   assert.ok(field.width / 80 >= 7, `a cell is ${field.width / 80} pixels wide`);
   for (const name of ['Up', 'Left', 'Space', 'Escape', '1']) assert.ok((await buttonBox(page, name)).y >= field.bottom, name);
