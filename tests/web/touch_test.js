@@ -7,7 +7,7 @@
 import assert from 'node:assert/strict';
 import {test} from 'node:test';
 
-import {kPauseNotice, openGame, playerAt, shows, useBrowserAndServer, waitForPage, waitForPlayAgain, waitForStatus, waitForText} from './support.js';
+import {kPauseNotice, openGame, shows, useBrowserAndServer, waitForPage, waitForPlayAgain, waitForStatus, waitForText} from './support.js';
 
 const site = useBrowserAndServer();
 
@@ -94,6 +94,13 @@ test('held upright where a cell can be 7 pixels wide, the page plays with the co
   await touch(page, '2');
   await waitForText(page, 'Speed 2');
   assert.equal(await page.$eval('#nuv-notice', (element) => element.hidden), true);
+  // A swipe to the right on the field is the key Right: the player walks along the top line.
+  await waitForStatus(page, 'waiting');
+  const middle = {x: field.x + field.width / 2, y: field.y + field.height / 2};
+  await page.touchscreen.touchStart(middle.x, middle.y);
+  await page.touchscreen.touchMove(middle.x + 80, middle.y + 10);
+  await page.touchscreen.touchEnd();
+  await waitForPage(page, () => window.nuv.screen()[0].indexOf('#') >= 4);
   await page.close();
 });
 
