@@ -32,6 +32,7 @@ int main() {
             .holds = {.suspendKey = false, .stopKey = false},
             .replayPaceStep = query.rateStep,
             .awaitKeyAfterReplay = false,
+            .replayState = [](int paceStep, bool paused, bool atEnd) { console.ShowReplayState(paceStep, paused, atEnd); },
         });
         const std::optional<nuv::web::WebConsole::Recording> recording = console.TakeRecording();
         if (recording) {
@@ -49,6 +50,7 @@ int main() {
             });
         } catch (const nuv::ProgramExit&) {
         }
+        if (recording) console.HideReplayState();
         // A recording whose check line this game does not meet stops there, and says so.
         if (const auto mismatch = layers.MismatchText()) console.ShowMessage(*mismatch + ".");
         if (!console.RecordingWaiting()) console.WaitForNewRun(recording.has_value());

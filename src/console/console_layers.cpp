@@ -20,6 +20,7 @@ void ConsoleLayers::Run(ConsolePlatform& backend, const std::function<void()>& p
     if (replay_) {
         top = &replayConsole_.emplace(*top, *replay_);
         replayConsole_->SetPaceStep(choice_.replayPaceStep);
+        if (choice_.replayState) replayConsole_->ShowStateWith(choice_.replayState);
         // The replay stops where the game and the recording part.
         top = &checks_.emplace(*top, replay_->checks, [this](const RecordedCheck& check) {
             mismatchLine_ = static_cast<std::uint64_t>(check.lineNumber);

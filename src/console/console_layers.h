@@ -36,6 +36,9 @@ struct LayerChoice {
     // pressed; a front end that says the end itself and waits on its own turns
     // it off.
     bool awaitKeyAfterReplay = true;
+    // Told a replay's pace, pause and end as they change, for a front end that
+    // shows them beside its screen.
+    ReplayConsole::StateShown replayState;
 };
 
 class ConsoleLayers {

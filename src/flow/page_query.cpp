@@ -9,8 +9,18 @@ namespace nuv {
 
 namespace {
 
-// The options that make sense for a page; help and version are for a terminal.
-constexpr std::string_view kPageOptions[] = {"speed", "seed", "mute"};
+// The options that make sense for a page (help and version are for a
+// terminal), each with what a player is told of a value it does not take.
+struct PageOption {
+    std::string_view name;
+    std::string_view takes;
+};
+
+constexpr PageOption kPageOptions[] = {
+    {"speed", "the speed is 1 to 5"},
+    {"seed", "the seed is a whole number from 0 to 4294967295"},
+    {"mute", "mute takes no value"},
+};
 
 int HexDigit(char c) {
     if (c >= '0' && c <= '9') return c - '0';
@@ -54,11 +64,11 @@ std::optional<int> RateStep(std::string_view value) {
     return std::nullopt;
 }
 
-bool IsPageOption(std::string_view name) {
-    for (std::string_view option : kPageOptions) {
-        if (option == name) return true;
+const PageOption* FindPageOption(std::string_view name) {
+    for (const PageOption& option : kPageOptions) {
+        if (option.name == name) return &option;
     }
-    return false;
+    return nullptr;
 }
 
 }  // namespace
@@ -94,13 +104,15 @@ PageQuery ReadPageQuery(std::string_view query) {
             }
             continue;
         }
-        if (!IsPageOption(name)) {
+        const PageOption* option = FindPageOption(name);
+        if (option == nullptr) {
             result.notes.push_back(Asked(name) + " is not a setting of this page; ignored.");
             continue;
         }
+        // The command line's rules decide; its words are for a terminal.
         CommandLineOptions trial = options;
-        if (const auto error = ApplyOption(trial, name, value)) {
-            result.notes.push_back(Asked(parameter) + ": " + error->message + "; ignored.");
+        if (ApplyOption(trial, name, value)) {
+            result.notes.push_back(Asked(parameter) + ": " + std::string(option->takes) + "; ignored.");
         } else {
             options = trial;
         }

@@ -36,8 +36,9 @@ struct Shown {
     std::int64_t gameMs = 0;  // the replay's own clock
     bool endedByViewer = false;
     int paceStep = 0;
-    std::string row20;  // the final score row as the end shows it
-    std::string title;  // the window title at the end
+    std::string row20;                // the final score row as the end shows it
+    std::string title;                // the window title at the end
+    std::vector<std::string> states;  // as the replay told them: "<pace step> <playing|paused|end>"
 };
 
 Shown Show(const std::vector<ViewerKey>& keys) {
@@ -46,6 +47,10 @@ Shown Show(const std::vector<ViewerKey>& keys) {
     for (const ViewerKey& key : keys) terminal.QueueKey(key.at, *UsKeyEvent(key.key));
     ResetGameState();
     ReplayConsole replay(terminal, recording);
+    Shown shown;
+    replay.ShowStateWith([&shown](int step, bool paused, bool atEnd) {
+        shown.states.push_back(std::to_string(step) + (atEnd ? " end" : paused ? " paused" : " playing"));
+    });
     UseConsolePlatform(replay);
     GameOptions options;
     options.seed = recording.seed;
@@ -55,7 +60,6 @@ Shown Show(const std::vector<ViewerKey>& keys) {
     } catch (const ProgramExit&) {
     } catch (const MemoryConsoleStop&) {
     }
-    Shown shown;
     shown.realMs = terminal.Clock();
     shown.gameMs = static_cast<std::int64_t>(replay.TickCount() - 3);
     shown.endedByViewer = replay.EndedByViewer();
@@ -142,6 +146,28 @@ TEST(ReplayConsole, TheTitleTellsThePaceThePauseAndTheEnd) {
 TEST(ReplayTitle, NamesEveryPaceFromAQuarterTo64Times) {
     const std::pair<int, const char*> kPaces[] = {{-2, "x1/4"}, {-1, "x1/2"}, {0, "x1"}, {1, "x2"}, {6, "x64"}};
     for (const auto& [step, text] : kPaces) EXPECT_EQ(PaceText(step), text) << step;
+}
+
+TEST(ReplayConsole, TellsItsPaceItsPauseAndItsEndAsTheyChange) {
+    // A "-" at the slowest pace and a key the replay does not take change nothing, and are not told.
+    const Shown shown = Show({{1, "-"},
+                              {2, "-"},
+                              {3, "-"},
+                              {4, "x"},
+                              {5, "+"},
+                              {100, "Space"},
+                              {200, "Space"},
+                              {300, "+"},
+                              {400, "+"},
+                              {500, "+"},
+                              {600, "+"},
+                              {700, "+"},
+                              {800, "+"},
+                              {60'000, "x"}});
+    const std::vector<std::string> expected = {"0 playing",  "-1 playing", "-2 playing", "-1 playing", "-1 paused",
+                                               "-1 playing", "0 playing",  "1 playing",  "2 playing",  "3 playing",
+                                               "4 playing",  "5 playing",  "5 end"};
+    EXPECT_EQ(shown.states, expected);
 }
 
 }  // namespace

@@ -39,15 +39,18 @@ test('a key held down holds the game until its release', async () => {
   await page.close();
 });
 
-// Which keys keep their browser default: only the scrolling keys are the game's.
+// Which keys keep their browser default while a game holds the keyboard: only
+// the browser's own keys and its shortcuts with Ctrl, Alt or the system key.
 const kDefaults = [
   {keys: ['ArrowDown'], prevented: true},
   {keys: ['ArrowUp'], prevented: true},
   {keys: ['Space'], prevented: true},
   {keys: ['PageDown'], prevented: true},
   {keys: ['End'], prevented: true},
-  {keys: ['Digit3'], prevented: false},
-  {keys: ['Tab'], prevented: false},
+  {keys: ['Digit3'], prevented: true},
+  {keys: ['Tab'], prevented: true},
+  {keys: ['F1'], prevented: true},
+  {keys: ['F12'], prevented: false},
   {keys: ['Control', 'ArrowDown'], prevented: false},
   {keys: ['Alt', 'ArrowLeft'], prevented: false},
   {keys: ['Control', 'KeyF'], prevented: false},

@@ -3,6 +3,7 @@
 // paused once more than half of the field is claimed, and the window saved.
 //
 //   NUV_WEB_DIR=build-web/web node tests/web/picture.js docs/nuv-web.png
+//   NUV_WEB_DIR=build-web/web node tests/web/picture.js docs/nuv-phone.png 844x390 touch
 //
 // A tool, not a test: it fails only when the page does not get there or says
 // something is wrong on its console.
@@ -10,19 +11,22 @@ import {launchBrowser, openGame, serveWebDir, waitForPage} from './support.js';
 
 const output = process.argv[2];
 if (!output) {
-  console.error('usage: NUV_WEB_DIR=build-web/web node tests/web/picture.js FILE.png');
+  console.error('usage: NUV_WEB_DIR=build-web/web node tests/web/picture.js FILE.png [WIDTHxHEIGHT [touch]]');
   process.exit(2);
 }
 
 // A replay paused by SPACE draws nothing more, so the screen read twice this far
 // apart shows whether the pause has taken hold.
 const kSteadyMilliseconds = 300;
+const [width, height] = (process.argv[3] || '1280x800').split('x').map(Number);
+// A phone: touch emulated, so the page shows its touch controls.
+const touch = process.argv[4] === 'touch';
 
 const server = await serveWebDir();
 const browser = await launchBrowser();
 try {
   const {page, problems} = await openGame({browser, server}, '?replay=fixtures/level.txt&rate=8',
-                                          {viewport: {width: 1280, height: 800}});
+                                          {viewport: {width, height, hasTouch: touch, isMobile: touch}});
   await waitForPage(page, () => {
     const covered = /Covered\s+([0-9.]+)/.exec(window.nuv.screen()[24]);
     return covered && Number(covered[1]) >= 55;

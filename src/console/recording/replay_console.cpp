@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "console/console.h"
 
@@ -27,6 +28,15 @@ ReplayConsole::ReplayConsole(ConsolePlatform& below, const KeyScript& recording)
           }),
       seed_(recording.seed.value_or(0)) {
     for (const ScriptedKey& line : recording.keys) input_.Queue(line);
+}
+
+void ReplayConsole::ShowStateWith(StateShown show) {
+    showState_ = std::move(show);
+    ShowState();
+}
+
+void ReplayConsole::ShowState() const {
+    if (showState_) showState_(paceStep_, paused_, awaitedEnd_);
 }
 
 double ReplayConsole::Scaled(int milliseconds) const {
@@ -87,6 +97,8 @@ void ReplayConsole::TakeViewerKeys() {
 }
 
 void ReplayConsole::Steer(const ConsoleKeyEvent& key) {
+    const int step = paceStep_;
+    const bool paused = paused_;
     switch (key.uChar.AsciiChar) {
         case ' ':
             paused_ = !paused_;
@@ -104,7 +116,9 @@ void ReplayConsole::Steer(const ConsoleKeyEvent& key) {
         default:
             return;
     }
+    if (step == paceStep_ && paused == paused_) return;
     ShowTitle(paused_ ? ReplayStage::Paused : ReplayStage::Playing);
+    ShowState();
     Below().Present();
 }
 
@@ -117,6 +131,7 @@ void ReplayConsole::AwaitKeyAtEnd() {
     if (endedByViewer_ || awaitedEnd_) return;
     awaitedEnd_ = true;
     ShowTitle(ReplayStage::AtItsEnd);
+    ShowState();
     Below().Present();
     // Keys that steered the replay before its end do not end it.
     Below().FlushInput();

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -45,6 +46,11 @@ public:
     // Starts the replay at another pace (a web page's address chooses one),
     // kept within the range that "+" and "-" reach.
     void SetPaceStep(int step) { paceStep_ = std::clamp(step, kSlowestPaceStep, kFastestPaceStep); }
+    // Told the pace, whether the viewer has paused, and whether the last screen
+    // waits for a key: at once, and at every change, so that a console can
+    // show the replay's state beside its screen.
+    using StateShown = std::function<void(int paceStep, bool paused, bool atEnd)>;
+    void ShowStateWith(StateShown show);
 
     // The game's title, shown with the replay's state.
     void SetTitle(std::string_view title) override;
@@ -70,6 +76,7 @@ private:
     void Steer(const ConsoleKeyEvent& key);
     [[noreturn]] void EndByViewer();
     void ShowTitle(ReplayStage stage);
+    void ShowState() const;
 
     TimedInputQueue input_;
     std::uint32_t seed_;
@@ -78,6 +85,7 @@ private:
     bool endedByViewer_ = false;
     bool awaitedEnd_ = false;
     std::string gameTitle_;
+    StateShown showState_;
     double owedGameMs_ = 0;  // the game's time not yet waited for, less than a real millisecond
 };
 

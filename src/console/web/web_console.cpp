@@ -42,6 +42,9 @@ EM_JS(std::uint32_t, NuvTickCount, (), { return Date.now() >>> 0; });
 EM_JS(int, NuvAddressQuerySize, (), { return lengthBytesUTF8(location.search) + 1; });
 EM_JS(void, NuvCopyAddressQuery, (char* query, int size), { stringToUTF8(location.search, query, size); });
 EM_JS(void, NuvShowMessage, (const char* text), { globalThis.nuvPage.say(UTF8ToString(text)); });
+EM_JS(void, NuvShowReplay, (int shown, int paceStep, int paused, int atEnd), {
+    globalThis.nuvPage.showReplay(shown !== 0, paceStep, paused !== 0, atEnd !== 0);
+});
 EM_ASYNC_JS(void, NuvWaitForNewRun, (int replay), { await globalThis.nuvPage.waitForNewRun(replay !== 0); });
 EM_ASYNC_JS(void, NuvFetchRecording, (const char* address), {
     await globalThis.nuvPage.fetchRecording(UTF8ToString(address));
@@ -119,6 +122,12 @@ std::string WebConsole::AddressQuery() {
 }
 
 void WebConsole::ShowMessage(const std::string& text) { NuvShowMessage(text.c_str()); }
+
+void WebConsole::ShowReplayState(int paceStep, bool paused, bool atEnd) {
+    NuvShowReplay(1, paceStep, paused ? 1 : 0, atEnd ? 1 : 0);
+}
+
+void WebConsole::HideReplayState() { NuvShowReplay(0, 0, 0, 0); }
 
 void WebConsole::SetBufferSize(ConsoleSize size) {
     // The page draws 80 x 25 cells and nothing else.

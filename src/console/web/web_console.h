@@ -38,6 +38,10 @@ public:
     std::string AddressQuery();
     // A line shown below the screen, for as long as the page is open.
     void ShowMessage(const std::string& text);
+    // The line beside the screen while a recording is shown: its pace (a power
+    // of two), whether it is paused, whether its last screen waits for a key.
+    void ShowReplayState(int paceStep, bool paused, bool atEnd);
+    void HideReplayState();
 
     // A recording opened on the page (picked, dropped or fetched by address)
     // ends the program that runs, so that it is shown at once.

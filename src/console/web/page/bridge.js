@@ -1,7 +1,10 @@
 // The calls of the web console (web_console.cpp), each named as its C++ side:
 // globalThis.nuvPage is all the C++ sees of the page.
 globalThis.nuvPage = {
-  drawCells: parts.screen.drawCells,
+  drawCells(changes) {
+    parts.screen.drawCells(changes);
+    parts.reader.drawn();
+  },
   showCursor: parts.screen.showCursor,
   showTitle: parts.screen.showTitle,
   held: parts.hold.held,
@@ -16,6 +19,7 @@ globalThis.nuvPage = {
   startTone: parts.sound.startTone,
   waitForNewRun: parts.run.waitForNewRun,
   say: parts.notices.say,
+  showReplay: parts.notices.showReplay,
   fetchRecording: parts.recordings.fetchRecording,
   recordingArrived: parts.recordings.arrived,
   recordingPart: parts.recordings.part,

@@ -14,6 +14,8 @@ parts.hold = (() => {
   function update() {
     if (document.visibilityState === 'hidden') {
       parts.notices.holdNotice('NUV holds while this page is hidden.');
+    } else if (parts.layout.tooSmall() && parts.touch.upright()) {
+      parts.notices.holdNotice('Turn the phone sideways to play NUV: held upright it is too narrow for NUV\'s 80 \u00d7 25 screen.');
     } else if (parts.layout.tooSmall()) {
       parts.notices.holdNotice(
           'This window is too small to show NUV\'s 80 \u00d7 25 screen legibly: make it larger, or zoom out, to go on.');

@@ -6,13 +6,23 @@ parts.keys = (() => {
   const keysDown = new Map();  // keys pressed in the page and not yet released, with their presses
   const newRunKeys = new Set();  // keys pressed after the end, whose release starts a run
 
-  // Keys whose browser default would scroll the page while the game is steered.
+  // Keys whose browser default would scroll the page, always held back; and
+  // the browser's own keys (reload, full screen, its tools), never.
   const SCROLLING_KEYS =
       new Set(['ArrowUp', 'ArrowDown', 'ArrowLeft', 'ArrowRight', ' ', 'PageUp', 'PageDown', 'Home', 'End']);
+  const BROWSER_KEYS = new Set(['F5', 'F11', 'F12']);
 
+  // While a run holds the keyboard every other key is the game's, F1 and Tab,
+  // ENTER and SPACE among them: none moves the focus or presses a button.
   function keepsDefault(event) {
     // Shortcuts with Ctrl, Alt or the system key are the browser's.
-    return event.ctrlKey || event.altKey || event.metaKey || !SCROLLING_KEYS.has(event.key);
+    if (event.ctrlKey || event.altKey || event.metaKey || BROWSER_KEYS.has(event.key)) return true;
+    return parts.run.status() === 'ended' && !SCROLLING_KEYS.has(event.key);
+  }
+
+  // After a run, a key typed on one of the page's own buttons is the button's.
+  function forTheButton(event) {
+    return parts.run.status() === 'ended' && event.target instanceof HTMLButtonElement;
   }
 
   function modifiers(event) {
@@ -30,7 +40,19 @@ parts.keys = (() => {
   }
 
   function onKeyDown(event) {
+    if (forTheButton(event)) return;
     if (!keepsDefault(event)) event.preventDefault();
+    press(event);
+  }
+
+  function onKeyUp(event) {
+    if (forTheButton(event)) return;
+    if (!keepsDefault(event)) event.preventDefault();
+    release(event);
+  }
+
+  // A key's press and release, from the keyboard or from a touch control.
+  function press(event) {
     if (event.repeat || event.isComposing) return;
     if (parts.run.status() === 'ended') {
       newRunKeys.add(keyName(event));
@@ -47,8 +69,7 @@ parts.keys = (() => {
     parts.events.queueKey(press);
   }
 
-  function onKeyUp(event) {
-    if (!keepsDefault(event)) event.preventDefault();
+  function release(event) {
     const name = keyName(event);
     if (parts.run.status() === 'ended') {
       if (newRunKeys.delete(name)) parts.run.startNewRun();
@@ -78,6 +99,9 @@ parts.keys = (() => {
   });
 
   return {
+    // A key of the touch controls, by the browser's names for it.
+    press: (code, key) => press({code, key}),
+    release: (code, key) => release({code, key}),
     // A run ends: no key pressed before it counts after it.
     forgetPresses() {
       keysDown.clear();

@@ -1,14 +1,16 @@
-// The screen scaled to fit the window beside the lines below it, and whether
-// the window is too small to show it legibly.
+// The screen scaled to fit the window beside the lines below it and the touch
+// controls, and whether the window is too small to show it legibly.
 parts.layout = (() => {
   // Below this font size in CSS pixels the field's glyphs blur into each other.
   const MIN_LEGIBLE_FONT_PX = 8;
   const BASE_FONT_PX = 16;
+  // Held upright, a phone plays only where a cell is at least this wide.
+  const MIN_UPRIGHT_CELL_PX = 7;
 
   const stageElement = document.getElementById('nuv-stage');
   const screenElement = parts.screen.element;
   // The lines below the screen, which take their room from it.
-  const linesBelow = ['nuv-note', 'nuv-messages', 'nuv-open'].map((id) => document.getElementById(id));
+  const linesBelow = ['nuv-replay', 'nuv-note', 'nuv-messages', 'nuv-open'].map((id) => document.getElementById(id));
 
   let tooSmall = false;
 
@@ -23,10 +25,12 @@ parts.layout = (() => {
     screenElement.style.transform = 'none';
     const width = screenElement.offsetWidth;
     const height = screenElement.offsetHeight;
+    const pads = parts.touch.room();
     const room = linesBelow.reduce((left, element) => left - outerHeight(element),
-                                   document.documentElement.clientHeight);
-    const scale = Math.min(document.documentElement.clientWidth / width, room / height);
-    tooSmall = !(BASE_FONT_PX * scale >= MIN_LEGIBLE_FONT_PX);
+                                   document.documentElement.clientHeight - pads.height);
+    const scale = Math.min((document.documentElement.clientWidth - pads.width) / width, room / height);
+    tooSmall = !(BASE_FONT_PX * scale >= MIN_LEGIBLE_FONT_PX) ||
+        (parts.touch.upright() && !(width * scale / 80 >= MIN_UPRIGHT_CELL_PX));
     const shown = Math.max(scale, 0.01);
     screenElement.style.transform = `scale(${shown})`;
     stageElement.style.width = `${width * shown}px`;

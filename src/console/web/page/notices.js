@@ -1,20 +1,28 @@
 // The lines the page shows around the screen: the notice over it while the
-// game holds, the note below it after a run, and the messages below that.
+// game holds, the line of a replay's state and the note below it, and the
+// messages below those.
 parts.notices = (() => {
   const noticeElement = document.getElementById('nuv-notice');
   const noteElement = document.getElementById('nuv-note');
   const messagesElement = document.getElementById('nuv-messages');
+  const replayElement = document.getElementById('nuv-replay');
+
+  function show(element, text) {
+    if (text !== null) element.textContent = text;
+    element.hidden = text === null;
+  }
 
   return {
     // The notice over the screen, or none for null.
-    holdNotice(text) {
-      if (text !== null) noticeElement.textContent = text;
-      noticeElement.hidden = text === null;
-    },
+    holdNotice: (text) => show(noticeElement, text),
     // The note below the screen, or none for null; the caller fits the page.
-    note(text) {
-      if (text !== null) noteElement.textContent = text;
-      noteElement.hidden = text === null;
+    note: (text) => show(noteElement, text),
+    // The replay's line: its pace (2 to the paceStep), paused, or at its end.
+    showReplay(shown, paceStep, paused, atEnd) {
+      const pace = paceStep < 0 ? `1/${2 ** -paceStep}` : `${2 ** paceStep}`;
+      show(replayElement, !shown ? null : atEnd ? 'Replay at its end: press a key to go on.' :
+          `Replay at ${pace}\u00d7 pace${paused ? ': paused' : ''}.`);
+      parts.layout.fit();
     },
     // A message kept below the screen for as long as the page is open.
     say(text) {

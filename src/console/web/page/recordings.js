@@ -3,6 +3,9 @@
 parts.recordings = (() => {
   const numbers = parts.bridgeNumbers;
   const pickerElement = document.getElementById('nuv-recording');
+  // The picker opens from its own button, by a click or a tap; by the
+  // keyboard only after a run, while no game holds the keyboard.
+  const openButton = document.getElementById('nuv-open-button');
   let recording = null;  // {name, text}: opened, not yet taken by the game
 
   function open(name, text) {
@@ -23,8 +26,10 @@ parts.recordings = (() => {
   pickerElement.addEventListener('change', () => {
     openFile(pickerElement.files[0]);
     pickerElement.value = '';
-    // Keys go to the game again, not to the picker (SPACE would open it).
-    pickerElement.blur();
+  });
+  openButton.addEventListener('click', () => {
+    openButton.blur();
+    pickerElement.click();
   });
   window.addEventListener('dragover', (event) => event.preventDefault());
   window.addEventListener('drop', (event) => {
@@ -33,6 +38,11 @@ parts.recordings = (() => {
   });
 
   return {
+    // Whether Tab may reach the picker's button.
+    offerToKeyboard(offered) {
+      openButton.tabIndex = offered ? 0 : -1;
+      if (!offered) openButton.blur();
+    },
     // Only a recording of the page's own site: a page must not be made to
     // show, under its name, whatever another site serves.
     async fetchRecording(address) {

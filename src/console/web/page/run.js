@@ -38,7 +38,9 @@ parts.run = (() => {
       parts.notices.note(afterReplay ? 'The recording has ended. Press any key to play.' :
                                        'NUV has ended. Press any key to play again.');
       parts.layout.fit();
+      parts.recordings.offerToKeyboard(true);
       if (!parts.recordings.arrived()) await newRun.wait();
+      parts.recordings.offerToKeyboard(false);
       parts.notices.note(null);
       parts.events.flush();
       parts.keys.forgetPresses();

@@ -1,0 +1,58 @@
+// The screen in words for a screen reader, said politely and never every
+// tick: the prompt that waits, the pause and the help, and the status line
+// when the lives, the level or the final score change. The prompt's keys go
+// to the touch controls; the first drawing ends the loading line.
+parts.reader = (() => {
+  const READ_EVERY_MS = 150;
+  // A prompt by its words on the screen, with the keys it takes.
+  const PROMPTS = [['Difficulty level', ['1', '2', '3', '4', '5']], ['Play again?', ['Y', 'N', 'Enter']]];
+  const HELD = ['Paused - press p to go on'];
+  const sayElement = document.getElementById('nuv-say');
+  const loadingElement = document.getElementById('nuv-loading');
+  let timer = 0;
+  let lastSaid = '';
+  let lastLives = null;  // on the status line as last read; null while there is none
+
+  const plain = (row) => row.replace(/[^ -~]+/g, ' ').replace(/ +/g, ' ').trim();
+
+  // The help's box: its lines from its title to its last, within its borders.
+  function helpText(rows) {
+    const first = rows.findIndex((row) => row.includes('this help'));
+    if (first < 0) return '';
+    const top = rows.slice(0, first).findLastIndex((row) => /\bKeys\b/.test(row));
+    const left = rows[top].indexOf('Keys');
+    const right = rows[top].indexOf('\u2502', left);
+    const bottom = rows.findIndex((row) => row.includes('Press any key'));
+    return rows.slice(top, bottom + 1).map((row) => plain(row.slice(left, right < 0 ? undefined : right)))
+        .filter(Boolean).map((line) => (/[.?!]$/.test(line) ? line : `${line}.`)).join(' ');
+  }
+
+  function read() {
+    timer = 0;
+    const rows = parts.screen.text();
+    const plainRows = rows.map(plain);
+    const words = [];
+    const prompt = PROMPTS.find(([text]) => plainRows.some((row) => row.includes(text)));
+    parts.touch.showPromptKeys(prompt ? prompt[1] : []);
+    const shownNow = prompt ? plainRows.filter((row) => row.startsWith('Final score') || row.includes(prompt[0])).join('. ') :
+        HELD.find((text) => plainRows.some((row) => row.includes(text))) || helpText(rows);
+    if (shownNow !== lastSaid) {
+      lastSaid = shownNow;
+      if (shownNow) words.push(shownNow);
+    }
+    // A new game and a new level begin on a cleared screen, without the
+    // status line for a moment: said then, and when a life is lost.
+    const status = /Covered ([\d.]+) Score (\d+) Lives(.*)/.exec(plainRows[24]);
+    const lives = status && (status[3].match(/#/g) || []).length;
+    if (status && lives !== lastLives) words.push(`Covered ${status[1]} percent, score ${status[2]}, lives ${lives}`);
+    lastLives = lives;
+    if (words.length) sayElement.textContent = words.join('. ');
+  }
+
+  return {
+    drawn() {
+      loadingElement.hidden = true;
+      if (!timer) timer = setTimeout(read, READ_EVERY_MS);
+    },
+  };
+})();

@@ -1,0 +1,127 @@
+// The touch controls: real buttons named by their keys. A finger on one
+// presses its key and lifting it releases the key, through the keyboard's own
+// path, so a tap is a key and a finger left on a button holds the game as a
+// held key does. Shown at once where the pointer is coarse, else from the
+// first touch; a swipe on the field steers too.
+parts.touch = (() => {
+  // Each button's name (its accessible name), label, and the browser's code and key for it.
+  const KEYS = {
+    Up: ['\u2191', 'ArrowUp', 'ArrowUp'], Down: ['\u2193', 'ArrowDown', 'ArrowDown'],
+    Left: ['\u2190', 'ArrowLeft', 'ArrowLeft'], Right: ['\u2192', 'ArrowRight', 'ArrowRight'],
+    Space: ['Space', 'Space', ' '], Pause: ['Pause', 'Pause', 'Pause'], Help: ['Help', 'F1', 'F1'],
+    Escape: ['Esc', 'Escape', 'Escape'], Enter: ['Enter', 'Enter', 'Enter'], Y: ['Y', 'KeyY', 'y'],
+    N: ['N', 'KeyN', 'n'],
+  };
+  for (const digit of '12345') KEYS[digit] = [digit, `Digit${digit}`, digit];
+  const GAP_PX = 10;  // between the field and each pad, as the style sheet sets it
+  const SWIPE_PX = 30;
+
+  const play = document.getElementById('nuv-play');
+  const stage = document.getElementById('nuv-stage');
+  const held = new Map();  // pointers down on a button, with the button
+  let shown = false;
+  let promptKeys = '';
+
+  function pad(id, names) {
+    const element = document.createElement('div');
+    element.id = id;
+    element.className = 'nuv-pad';
+    names.forEach((name) => addButton(element, name));
+    play.appendChild(element);
+    for (const type of ['pointerdown', 'pointerup', 'pointercancel', 'click', 'touchstart', 'contextmenu']) {
+      element.addEventListener(type, onPadEvent, {passive: false});
+    }
+    return element;
+  }
+
+  function addButton(element, name) {
+    const button = document.createElement('button');
+    button.type = 'button';
+    button.tabIndex = -1;
+    button.textContent = KEYS[name][0];
+    button.setAttribute('aria-label', name);
+    button.dataset.key = name;
+    if (name === 'Up' || name === 'Down') button.className = 'nuv-wide';
+    element.appendChild(button);
+  }
+
+  const keyOf = (name) => KEYS[name].slice(1);
+  function tap(name) {
+    parts.keys.press(...keyOf(name));
+    parts.keys.release(...keyOf(name));
+  }
+
+  function onPadEvent(event) {
+    const button = event.target.closest && event.target.closest('button');
+    if (event.type === 'pointerdown' && button) {
+      event.preventDefault();
+      held.set(event.pointerId, button);
+      button.classList.add('nuv-down');
+      parts.keys.press(...keyOf(button.dataset.key));
+    } else if (event.type === 'pointerup' || event.type === 'pointercancel') {
+      const down = held.get(event.pointerId);
+      if (!down) return;
+      held.delete(event.pointerId);
+      down.classList.remove('nuv-down');
+      parts.keys.release(...keyOf(down.dataset.key));
+    } else if (event.type === 'click') {
+      // A button pressed by a screen reader or a switch: no pointer came down.
+      if (button && event.detail === 0) tap(button.dataset.key);
+    } else {
+      // No text selection, menu or double-tap zoom from a held finger.
+      event.preventDefault();
+    }
+  }
+
+  pad('nuv-move', ['Up', 'Left', 'Right', 'Down']);
+  const keysPad = pad('nuv-keys', ['Space', 'Pause', 'Help', 'Escape']);
+
+  function show() {
+    if (shown) return;
+    shown = true;
+    document.body.classList.add('nuv-touch');
+    if (parts.run) parts.layout.fit();
+  }
+  if (matchMedia('(pointer: coarse)').matches) show();
+  window.addEventListener('touchstart', show, {capture: true, passive: true});
+
+  let swipeFrom = null;
+  stage.addEventListener('touchstart', (event) => {
+    const touch = event.changedTouches[0];
+    swipeFrom = {x: touch.clientX, y: touch.clientY};
+  }, {passive: true});
+  stage.addEventListener('touchend', (event) => {
+    const touch = event.changedTouches[0];
+    if (!swipeFrom) return;
+    const dx = touch.clientX - swipeFrom.x;
+    const dy = touch.clientY - swipeFrom.y;
+    swipeFrom = null;
+    if (Math.max(Math.abs(dx), Math.abs(dy)) < SWIPE_PX) return;
+    tap(Math.abs(dx) > Math.abs(dy) ? (dx > 0 ? 'Right' : 'Left') : (dy > 0 ? 'Down' : 'Up'));
+  });
+
+  return {
+    shown: () => shown,
+    upright: () => shown && document.documentElement.clientHeight > document.documentElement.clientWidth,
+    // The room the pads take beside the field, or below it when held upright.
+    room() {
+      const upright = parts.touch.upright();
+      document.body.classList.toggle('nuv-upright', upright);
+      if (!shown) return {width: 0, height: 0};
+      const pads = [...play.querySelectorAll('.nuv-pad')];
+      if (upright) return {width: 0, height: Math.max(...pads.map((p) => p.offsetHeight)) + GAP_PX};
+      return {width: pads.reduce((sum, p) => sum + p.offsetWidth + GAP_PX, 0), height: 0};
+    },
+    // The keys the prompt on the screen takes, each a button beside the others.
+    showPromptKeys(names) {
+      if (names.join() === promptKeys) return;
+      promptKeys = names.join();
+      keysPad.querySelectorAll('.nuv-prompt').forEach((button) => button.remove());
+      for (const name of names) {
+        addButton(keysPad, name);
+        keysPad.lastChild.classList.add('nuv-prompt');
+      }
+      if (shown) parts.layout.fit();
+    },
+  };
+})();

@@ -1,0 +1,179 @@
+// A phone plays by touch alone: the controls are buttons named by their keys,
+// beside the field held sideways, and a finger on one is its key pressed until
+// the finger lifts. Held upright the page says to turn the phone. The keyboard
+// stays the game's (Tab and ENTER never reach the recording picker), a replay
+// says its pace and its pause beside the screen, and a screen reader hears the
+// prompt and the status line.
+import assert from 'node:assert/strict';
+import {test} from 'node:test';
+
+import {kPauseNotice, kResumeNotice, openGame, shows, useBrowserAndServer, waitForPage, waitForPlayAgain, waitForStatus, waitForText} from './support.js';
+
+const site = useBrowserAndServer();
+
+const kSideways = [{width: 740, height: 360}, {width: 844, height: 390}];
+const phone = (size) => ({viewport: {...size, hasTouch: true, isMobile: true}});
+
+// The box of the button whose accessible name is `name`.
+async function buttonBox(page, name) {
+  const button = await page.waitForSelector(`.nuv-pad button[aria-label="${name}"]`, {visible: true});
+  return button.boundingBox();
+}
+
+// A finger down on a button (real touch events), and up again unless `keep`.
+async function touch(page, name, {keep = false} = {}) {
+  const box = await buttonBox(page, name);
+  await page.touchscreen.touchStart(box.x + box.width / 2, box.y + box.height / 2);
+  if (!keep) await page.touchscreen.touchEnd();
+}
+
+const covered = () => Number(/Covered\s+([0-9.]+)/.exec(window.nuv.screen()[24])?.[1] || 0);
+
+test('held sideways, the controls stand beside the field, and a phone plays a whole game by touch', async () => {
+  for (const size of kSideways) {
+    const {page, problems} = await openGame(site, '?seed=42', phone(size));
+    await waitForText(page, 'Difficulty level');
+    await buttonBox(page, '5');
+    const field = await page.$eval('#nuv-stage', (element) => element.getBoundingClientRect().toJSON());
+    assert.ok(field.height >= size.height * 0.8, `the field fills the height (${field.height})`);
+    for (const name of ['Up', 'Down', 'Left', 'Right', 'Space', 'Pause', 'Help', 'Escape', '1', '5']) {
+      const box = await buttonBox(page, name);
+      assert.ok(box.width >= 44 && box.height >= 44, `${name} is large enough`);
+      assert.ok(box.x + box.width <= field.x || box.x >= field.x + field.width, `${name} is beside the field`);
+    }
+    // The prompt's answer, then the first step right along the top line.
+    await touch(page, '1');
+    await waitForText(page, 'Speed 1');
+    await waitForStatus(page, 'waiting');
+    await touch(page, 'Right');
+    await waitForPage(page, () => window.nuv.screen()[0].indexOf('#') >= 4);
+    // A finger left on a button holds the game as a held key does; lifting it is the key.
+    await touch(page, 'Space', {keep: true});
+    await waitForStatus(page, 'waiting');
+    await page.touchscreen.touchEnd();
+    await touch(page, 'Down');
+    await waitForPage(page, () => window.nuv.screen().findIndex((row) => row.includes('#')) >= 3);
+    await touch(page, 'Left');
+    await waitForPage(page, covered, undefined, 20000);
+    await touch(page, 'Pause');
+    await waitForText(page, kPauseNotice);
+    await touch(page, 'Pause');
+    await waitForPage(page, (t) => !window.nuv.screen().some((row) => row.includes(t)), kPauseNotice);
+    await waitForStatus(page, 'running');
+    await touch(page, 'Escape');
+    await waitForStatus(page, 'ended');
+    assert.deepEqual(problems, [], `${size.width}x${size.height}`);
+    await page.close();
+  }
+});
+
+test('held upright the page says to turn the phone, and turned it plays', async () => {
+  const {page} = await openGame(site, '', phone({width: 360, height: 740}));
+  await waitForText(page, 'Difficulty level');
+  await waitForPage(page, () => /Turn the phone sideways/.test(document.getElementById('nuv-notice').textContent) &&
+                                !document.getElementById('nuv-notice').hidden);
+  await page.setViewport(phone(kSideways[0]).viewport);
+  await waitForPage(page, () => document.getElementById('nuv-notice').hidden);
+  // Back in view, the game waits behind its notice that any key goes on, for a key it does not get.
+  await waitForText(page, kResumeNotice);
+  await touch(page, '3');
+  await waitForPage(page, (t) => !window.nuv.screen().some((row) => row.includes(t)), kResumeNotice);
+  await touch(page, '3');
+  await waitForText(page, 'Speed 3');
+  await page.close();
+});
+
+test('held upright where a cell can be 7 pixels wide, the page plays with the controls below the field', async () => {
+  const {page} = await openGame(site, '', phone({width: 800, height: 1280}));
+  await waitForText(page, 'Difficulty level');
+  // The prompt's keys join the controls, which makes room for them.
+  await buttonBox(page, '5');
+  const field = await page.$eval('#nuv-stage', (element) => element.getBoundingClientRect().toJSON());
+  assert.ok(field.width / 80 >= 7, `a cell is ${field.width / 80} pixels wide`);
+  for (const name of ['Up', 'Left', 'Space', 'Escape', '1']) assert.ok((await buttonBox(page, name)).y >= field.bottom, name);
+  await touch(page, '2');
+  await waitForText(page, 'Speed 2');
+  assert.equal(await page.$eval('#nuv-notice', (element) => element.hidden), true);
+  // A swipe to the right on the field is the key Right: the player walks along the top line.
+  await waitForStatus(page, 'waiting');
+  const middle = {x: field.x + field.width / 2, y: field.y + field.height / 2};
+  await page.touchscreen.touchStart(middle.x, middle.y);
+  await page.touchscreen.touchMove(middle.x + 80, middle.y + 10);
+  await page.touchscreen.touchEnd();
+  await waitForPage(page, () => window.nuv.screen()[0].indexOf('#') >= 4);
+  await page.close();
+});
+
+test('while a game runs Tab, ENTER and SPACE stay the game\'s and F1 is held back; after ESC Tab reaches the picker', async () => {
+  const {page} = await openGame(site, '', {beforeLoad: () => {
+    window.pickerClicks = 0;
+    window.heldBack = {};
+    addEventListener('DOMContentLoaded', () => {
+      document.getElementById('nuv-recording').addEventListener('click', () => ++window.pickerClicks);
+      addEventListener('keydown', (event) => { window.heldBack[event.key] = event.defaultPrevented; });
+    });
+  }});
+  await waitForText(page, 'Difficulty level');
+  for (const key of ['Tab', 'Enter', 'Tab', 'Space', 'Tab']) await page.keyboard.press(key);
+  await page.keyboard.press('5');
+  await waitForText(page, 'Speed 5');
+  await page.keyboard.press('ArrowRight');
+  for (const key of ['Tab', 'Enter', 'Tab', 'Space', 'F1']) await page.keyboard.press(key);
+  await waitForText(page, 'this help');
+  const seen = await page.evaluate(() => ({clicks: window.pickerClicks, heldBack: window.heldBack,
+                                            focused: document.activeElement === document.body}));
+  assert.deepEqual(seen, {clicks: 0, heldBack: {Tab: true, Enter: true, ' ': true, F1: true, 5: true, ArrowRight: true},
+                          focused: true});
+  await page.keyboard.press('Escape');
+  await waitForStatus(page, 'ended');
+  const chooser = page.waitForFileChooser({timeout: 10000});
+  await page.keyboard.press('Tab');
+  assert.equal(await page.evaluate(() => document.activeElement.id), 'nuv-open-button');
+  await page.keyboard.press('Enter');
+  await chooser;
+  assert.equal(await page.evaluate(() => window.nuv.status()), 'ended');
+  await page.close();
+});
+
+test('a replay says its pace beside the screen, "paused" while paused, and at its end that a key goes on', async () => {
+  const line = () => document.getElementById('nuv-replay').hidden ? '' : document.getElementById('nuv-replay').textContent;
+  const {page} = await openGame(site, '?replay=fixtures/capture.txt&rate=0.5');
+  await waitForPage(page, (f) => new Function(`return (${f})()`)() === 'Replay at 1/2\u00d7 pace.', line.toString());
+  await page.keyboard.press('Space');
+  await waitForPage(page, (f) => new Function(`return (${f})()`)() === 'Replay at 1/2\u00d7 pace: paused.', line.toString());
+  await page.keyboard.press('Space');
+  for (let i = 0; i < 2; ++i) await page.keyboard.press('+');
+  await waitForPage(page, (f) => new Function(`return (${f})()`)() === 'Replay at 2\u00d7 pace.', line.toString());
+  for (let i = 0; i < 5; ++i) await page.keyboard.press('+');
+  await waitForPlayAgain(page);
+  await waitForPage(page, (f) => /at its end: press a key/.test(new Function(`return (${f})()`)()), line.toString());
+  await page.keyboard.press('x');
+  await waitForStatus(page, 'ended');
+  assert.equal(await page.evaluate(line), '');
+  await page.close();
+});
+
+test('the page says it loads until the intro shows, and a screen reader hears the prompt and the status line', async () => {
+  const {page} = await openGame(site, '', {beforeLoad: () => {
+    addEventListener('DOMContentLoaded', () => { window.loadingShown = !document.getElementById('nuv-loading').hidden; });
+  }});
+  await waitForText(page, 'Difficulty level');
+  assert.equal(await page.evaluate(() => window.loadingShown), true);
+  const said = () => document.getElementById('nuv-say').textContent;
+  await waitForPage(page, (f) => new Function(`return (${f})()`)().includes('Difficulty level'), said.toString());
+  assert.equal(await page.$eval('#nuv-loading', (element) => element.hidden), true);
+  await page.keyboard.press('5');
+  await waitForPage(page, (f) => new Function(`return (${f})()`)() === 'Covered 0.00 percent, score 0, lives 3', said.toString());
+  assert.ok(shows(await page.evaluate(() => window.nuv.screen()), 'Speed 5'));
+  // The help's box is said without the field around it.
+  await page.keyboard.press('ArrowRight');
+  await waitForStatus(page, 'running');
+  await page.keyboard.press('F1');
+  await waitForPage(page, (f) => new Function(`return (${f})()`)().startsWith('Keys.'), said.toString());
+  assert.equal(await page.evaluate(said),
+               'Keys. Cursor keys, 8 2 4 6 steer along the lines. SPACE or ENTER step off the line into the interior. ' +
+               'ESC quit at once. p or Pause pause; p again goes on. F1 or ? this help. ' +
+               'Goal: close trails to claim 75% of the field; don\'t get caught. Press any key to go back to the game.');
+  assert.equal(await page.$eval('#nuv-say', (element) => element.getAttribute('aria-live')), 'polite');
+  await page.close();
+});
