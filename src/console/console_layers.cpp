@@ -23,7 +23,7 @@ void ConsoleLayers::Run(ConsolePlatform& backend, const std::function<void()>& p
         if (choice_.replayState) replayConsole_->ShowStateWith(choice_.replayState);
         // The replay stops where the game and the recording part.
         top = &checks_.emplace(*top, replay_->checks, [this](const RecordedCheck& check) {
-            mismatchLine_ = static_cast<std::uint64_t>(check.lineNumber);
+            mismatchLine_ = check.lineNumber;
             EndProgram(1);
         });
     }
@@ -39,7 +39,7 @@ void ConsoleLayers::Run(ConsolePlatform& backend, const std::function<void()>& p
         // A replay that ended before a check line it should have met parted
         // from the recording too, unless the viewer ended it.
         if (checks_ && !mismatchLine_ && !replayConsole_->EndedByViewer() && checks_->FirstUnmet()) {
-            mismatchLine_ = static_cast<std::uint64_t>(checks_->FirstUnmet()->lineNumber);
+            mismatchLine_ = checks_->FirstUnmet()->lineNumber;
         }
         if (replayConsole_ && !mismatchLine_ && choice_.awaitKeyAfterReplay) replayConsole_->AwaitKeyAtEnd();
         throw;

@@ -38,7 +38,7 @@ struct LayerChoice {
     bool awaitKeyAfterReplay = true;
     // Told a replay's pace, pause and end as they change, for a front end that
     // shows them beside its screen.
-    ReplayConsole::StateShown replayState;
+    ReplayConsole::StateShown replayState = {};
 };
 
 class ConsoleLayers {
