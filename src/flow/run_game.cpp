@@ -99,6 +99,7 @@ void RunGame(const GameOptions& options) {
         previousSpeed = game.speed;
         SetCursorShape(game.savedCursorSize, false);
         game.gameNumber = game.gameNumber + 1;
+        ReportCurrentGameStart();
         StartGame();
         WaitKey();
         do {
