@@ -2,8 +2,9 @@
 # Builds the game with its benchmarks and runs all of them: the hot paths under
 # Google Benchmark, the scripted game's terminal output against the two
 # baselines, and the whole-process figures of the real game (start-up, idle CPU,
-# key latency, CPU in play, peak memory). Needs libbenchmark-dev and
-# libncurses-dev. Exits non-zero when a goal is missed.
+# key latency, CPU in play, peak memory), and the score server's figures.
+# Needs libbenchmark-dev and libncurses-dev, and the server's libraries.
+# Exits non-zero when a goal is missed.
 #
 #   bench/run-all.sh [--quick]     (BUILD_DIR, default build-bench; JOBS, default 4)
 #
@@ -17,7 +18,7 @@ quick=no
 [ "${1:-}" = "--quick" ] && quick=yes
 
 cmake -S . -B "$build" -DNUV_BUILD_TESTS=OFF -DNUV_BUILD_BENCHMARKS=ON >/dev/null
-cmake --build "$build" -j "${JOBS:-4}" --target nuv nuv_benchmarks nuv_terminal_output nuv_measure
+cmake --build "$build" -j "${JOBS:-4}" --target nuv nuv_benchmarks nuv_terminal_output nuv_measure nuv_server_benchmark
 
 status=0
 echo "== hot paths (Google Benchmark)"
@@ -35,5 +36,12 @@ if [ "$quick" = yes ]; then
     "$build/bench/nuv_measure" --idle-seconds 1 --starts 3 --report-only || status=1
 else
     "$build/bench/nuv_measure" || status=1
+fi
+echo
+echo "== the score server over 127.0.0.1"
+if [ "$quick" = yes ]; then
+    "$build/bench/nuv_server_benchmark" --quick || status=1
+else
+    "$build/bench/nuv_server_benchmark" || status=1
 fi
 exit $status

@@ -34,6 +34,8 @@ set(NUV_LAYER_OF
   "src/actors/"                  rules
   "src/replay/"                  replay
   "src/scores/"                  scores
+  "src/server/server_main."      programs
+  "src/server/"                  server
   "src/nuv_"                     programs
   "tools/"                       programs)
 
@@ -54,6 +56,7 @@ set(NUV_USES_rules     console base)
 set(NUV_USES_frontend  rules script console base)
 set(NUV_USES_replay    rules memory recording script console base)
 set(NUV_USES_scores    replay recording script console base)
+set(NUV_USES_server    replay rules memory recording script console base)
 
 function(nuv_layer_of path out)
   set(table ${NUV_LAYER_OF})

@@ -4,7 +4,11 @@
 # `parts`; what the page's other scripts see is only what a module puts on
 # globalThis (the web console's calls, the test hook, Emscripten's settings).
 #
-#   cmake -DOUTPUT=<file> "-DMODULES=<file>;<file>;..." -P join_page_script.cmake
+#   cmake -DOUTPUT=<file> "-DMODULES=<file>;<file>;..." [-DNODE=<node> -DNODE_PATH=<path> -DMINIFIER=<acorn-optimizer.js>]
+#         -P join_page_script.cmake
+#
+# With a MINIFIER (Emscripten's JavaScript optimizer, run by NODE), the joined
+# script is written without its blanks.
 foreach(variable OUTPUT MODULES)
   if(NOT DEFINED ${variable})
     message(FATAL_ERROR "join_page_script.cmake needs -D${variable}=...")
@@ -23,4 +27,14 @@ foreach(module ${MODULES})
   string(APPEND joined "\n// ${name}${text}")
 endforeach()
 string(APPEND joined "})();\n")
-file(WRITE ${OUTPUT} "${joined}")
+if(NOT DEFINED MINIFIER)
+  file(WRITE ${OUTPUT} "${joined}")
+  return()
+endif()
+file(WRITE ${OUTPUT}.joined "${joined}")
+execute_process(COMMAND ${CMAKE_COMMAND} -E env NODE_PATH=${NODE_PATH} ${NODE} ${MINIFIER} ${OUTPUT}.joined minifyWhitespace
+                OUTPUT_FILE ${OUTPUT} RESULT_VARIABLE failed)
+if(failed)
+  message(FATAL_ERROR "the page's script could not be minified: ${failed}")
+endif()
+file(REMOVE ${OUTPUT}.joined)

@@ -9,11 +9,11 @@ target_compile_options(nuv_console PUBLIC -fexceptions)
 
 set(NUV_WEB_DIR ${PROJECT_BINARY_DIR}/web)
 set(NUV_WEB_SOURCE ${PROJECT_SOURCE_DIR}/src/console/web)
-set(NUV_WEB_PAGE_FILES index.html nuv_page.css)
+set(NUV_WEB_PAGE_FILES index.html nuv_page.css nuv.webmanifest nuv_icon.svg)
 # The page's script, one purpose a module, joined in this order into nuv_page.js:
 # a module uses the parts of those before it while it loads.
 set(NUV_WEB_PAGE_MODULES bridge_numbers waiters notices screen layout hold events sound keys recordings run bridge
-    test_hook program)
+    test_hook offline program)
 list(TRANSFORM NUV_WEB_PAGE_MODULES PREPEND ${NUV_WEB_SOURCE}/page/)
 list(TRANSFORM NUV_WEB_PAGE_MODULES APPEND .js)
 
@@ -21,24 +21,41 @@ list(TRANSFORM NUV_WEB_PAGE_MODULES APPEND .js)
 add_library(nuv_web_console STATIC ${NUV_WEB_SOURCE}/web_console.cpp)
 target_link_libraries(nuv_web_console PUBLIC nuv_browser_keys)
 
-# The page links no recording files: it is handed its recordings as text.
-add_executable(nuv-web ${PROJECT_SOURCE_DIR}/src/nuv_web_main.cpp)
-target_link_libraries(nuv-web PRIVATE nuv_frontend nuv_console_layers nuv_web_console)
-set_target_properties(nuv-web PROPERTIES OUTPUT_NAME nuv SUFFIX .js RUNTIME_OUTPUT_DIRECTORY ${NUV_WEB_DIR})
+# The program twice from the same objects: nuv.js beside nuv.wasm for the
+# folder a web server serves, and nuv-web-one-file with the WebAssembly inside
+# its script for nuv.html, the page in one file. The page links no recording
+# files: it is handed its recordings as text.
+add_executable(nuv-web-program ${PROJECT_SOURCE_DIR}/src/nuv_web_main.cpp)
+target_link_libraries(nuv-web-program PRIVATE nuv_frontend nuv_console_layers nuv_web_console)
+set_target_properties(nuv-web-program PROPERTIES OUTPUT_NAME nuv SUFFIX .js RUNTIME_OUTPUT_DIRECTORY ${NUV_WEB_DIR}
+  LINK_DEPENDS ${NUV_WEB_SOURCE}/asyncify_never_waits.txt)
 # ASYNCIFY lets the game's blocking calls (sleeps, tones, waits for a key) hand
 # the thread back to the browser; its stack holds the game's frames meanwhile.
-target_link_options(nuv-web PRIVATE
+# It instruments every function that might be on the stack during a wait, and
+# with exceptions on that is every function that calls through an exception
+# wrapper: most of the program. asyncify_never_waits.txt names the functions
+# that never wait: those that only compute (parsing, text, containers, the
+# runtime's exception support) and those that only draw (the screen's calls in
+# every console layer of the page, which reach no sleep and no read of a key).
+# Left out of the instrumentation, the program weighs a quarter less. A name
+# that matches nothing is left out of the list, so the link says nothing.
+target_link_options(nuv-web-program PRIVATE
   -fexceptions
   -sASYNCIFY
   -sASYNCIFY_STACK_SIZE=65536
+  -sASYNCIFY_REMOVE=@${NUV_WEB_SOURCE}/asyncify_never_waits.txt
   -sENVIRONMENT=web
   -sEXIT_RUNTIME=0
   -sINCOMING_MODULE_JS_API=print,printErr,onAbort
+  # The smaller allocator, and the browser's own UTF-8 decoder without a
+  # fallback: both weigh less, and the game allocates little.
+  -sMALLOC=emmalloc
+  -sTEXTDECODER=2
   -g0)
 if(NOT CMAKE_BUILD_TYPE STREQUAL "Debug")
   # The download is most of the page's load time; the game asks little speed.
-  target_compile_options(nuv-web PRIVATE -O2)
-  target_link_options(nuv-web PRIVATE -Oz)
+  target_compile_options(nuv-web-program PRIVATE -O2)
+  target_link_options(nuv-web-program PRIVATE -Oz)
 endif()
 # Emscripten's JavaScript optimizer loads acorn; Debian keeps it (node-acorn) in
 # /usr/share/nodejs, where a node that is not Debian's own does not look.
@@ -46,7 +63,16 @@ set(NUV_WEB_NODE_PATH "/usr/share/nodejs")
 if(DEFINED ENV{NODE_PATH})
   string(APPEND NUV_WEB_NODE_PATH ":$ENV{NODE_PATH}")
 endif()
-set_target_properties(nuv-web PROPERTIES CXX_LINKER_LAUNCHER "${CMAKE_COMMAND};-E;env;NODE_PATH=${NUV_WEB_NODE_PATH}")
+set_target_properties(nuv-web-program PROPERTIES CXX_LINKER_LAUNCHER "${CMAKE_COMMAND};-E;env;NODE_PATH=${NUV_WEB_NODE_PATH}")
+
+set(NUV_WEB_ONE_FILE_DIR ${PROJECT_BINARY_DIR}/web-one-file)
+add_executable(nuv-web-one-file $<TARGET_OBJECTS:nuv-web-program>)
+target_link_libraries(nuv-web-one-file PRIVATE nuv_frontend nuv_console_layers nuv_web_console)
+set_target_properties(nuv-web-one-file PROPERTIES OUTPUT_NAME nuv SUFFIX .js RUNTIME_OUTPUT_DIRECTORY ${NUV_WEB_ONE_FILE_DIR}
+  LINK_DEPENDS ${NUV_WEB_SOURCE}/asyncify_never_waits.txt
+  CXX_LINKER_LAUNCHER "${CMAKE_COMMAND};-E;env;NODE_PATH=${NUV_WEB_NODE_PATH}")
+get_target_property(NUV_WEB_LINK_OPTIONS nuv-web-program LINK_OPTIONS)
+target_link_options(nuv-web-one-file PRIVATE ${NUV_WEB_LINK_OPTIONS} -sSINGLE_FILE)
 
 set(NUV_WEB_COPIES)
 foreach(file ${NUV_WEB_PAGE_FILES})
@@ -55,14 +81,37 @@ foreach(file ${NUV_WEB_PAGE_FILES})
     DEPENDS ${NUV_WEB_SOURCE}/${file})
   list(APPEND NUV_WEB_COPIES ${NUV_WEB_DIR}/${file})
 endforeach()
+set(NUV_WEB_MINIFY)
+if(NOT CMAKE_BUILD_TYPE STREQUAL "Debug")
+  # Without its blanks, by Emscripten's own JavaScript printer (the one that
+  # writes nuv.js): the modules in the source keep them for their readers.
+  find_program(NUV_WEB_NODE node REQUIRED)
+  set(NUV_WEB_MINIFY -DNODE=${NUV_WEB_NODE} -DNODE_PATH=${NUV_WEB_NODE_PATH}
+      -DMINIFIER=${EMSCRIPTEN_ROOT_PATH}/tools/acorn-optimizer.js)
+endif()
 add_custom_command(OUTPUT ${NUV_WEB_DIR}/nuv_page.js
-  COMMAND ${CMAKE_COMMAND} -DOUTPUT=${NUV_WEB_DIR}/nuv_page.js "-DMODULES=${NUV_WEB_PAGE_MODULES}"
+  COMMAND ${CMAKE_COMMAND} -DOUTPUT=${NUV_WEB_DIR}/nuv_page.js "-DMODULES=${NUV_WEB_PAGE_MODULES}" ${NUV_WEB_MINIFY}
           -P ${PROJECT_SOURCE_DIR}/cmake/join_page_script.cmake
   DEPENDS ${NUV_WEB_PAGE_MODULES} ${PROJECT_SOURCE_DIR}/cmake/join_page_script.cmake
   VERBATIM)
 list(APPEND NUV_WEB_COPIES ${NUV_WEB_DIR}/nuv_page.js)
 add_custom_target(nuv-web-page DEPENDS ${NUV_WEB_COPIES})
-add_dependencies(nuv-web nuv-web-page)
+add_dependencies(nuv-web-program nuv-web-page)
+
+# The service worker, named for this build's files, and the page in one file.
+set(NUV_WEB_OFFLINE_FILES index.html nuv_page.css nuv_page.js nuv.js nuv.wasm nuv.webmanifest nuv_icon.svg)
+add_custom_command(OUTPUT ${NUV_WEB_DIR}/nuv_sw.js
+  COMMAND ${CMAKE_COMMAND} -DTEMPLATE=${NUV_WEB_SOURCE}/nuv_sw.js -DOUTPUT=${NUV_WEB_DIR}/nuv_sw.js -DDIR=${NUV_WEB_DIR}
+          "-DFILES=${NUV_WEB_OFFLINE_FILES}" -P ${PROJECT_SOURCE_DIR}/cmake/write_service_worker.cmake
+  DEPENDS nuv-web-program ${NUV_WEB_COPIES} ${NUV_WEB_SOURCE}/nuv_sw.js ${PROJECT_SOURCE_DIR}/cmake/write_service_worker.cmake
+          $<TARGET_FILE:nuv-web-program>
+  VERBATIM)
+add_custom_command(OUTPUT ${NUV_WEB_DIR}/nuv.html
+  COMMAND ${CMAKE_COMMAND} -DPAGE=${NUV_WEB_DIR}/index.html -DDIR=${NUV_WEB_DIR} -DPROGRAM=$<TARGET_FILE:nuv-web-one-file>
+          -DOUTPUT=${NUV_WEB_DIR}/nuv.html -P ${PROJECT_SOURCE_DIR}/cmake/inline_page.cmake
+  DEPENDS nuv-web-one-file $<TARGET_FILE:nuv-web-one-file> ${NUV_WEB_COPIES} ${PROJECT_SOURCE_DIR}/cmake/inline_page.cmake
+  VERBATIM)
+add_custom_target(nuv-web ALL DEPENDS ${NUV_WEB_DIR}/nuv_sw.js ${NUV_WEB_DIR}/nuv.html)
 
 # The page in a real browser: Debian's chromium driven by puppeteer-core under
 # node's test runner (npm ci in tests/web first). The tests compare the page

@@ -21,7 +21,7 @@ web_command="$(awk '/<!-- ci:web-command -->/{found=1; next} found && /^```/{get
 rm -rf build-web
 echo "+ $web_command"
 bash -c "$web_command"
-for file in index.html nuv.js nuv.wasm nuv_page.js nuv_page.css; do
+for file in index.html nuv.js nuv.wasm nuv_page.js nuv_page.css nuv.webmanifest nuv_icon.svg nuv_sw.js nuv.html; do
   [ -s "build-web/web/$file" ] || { echo "build-web/web/$file is missing" >&2; exit 1; }
 done
 

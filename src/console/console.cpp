@@ -8,7 +8,8 @@ namespace nuv {
 
 namespace {
 
-// State of the layer for the life of the program.
+// State of the layer for the life of the program, one per thread, so that
+// each thread plays on a platform of its own.
 struct ConsoleLayerState {
     ConsolePlatform* platform = nullptr;
     std::uint16_t textAttribute = 7;
@@ -17,7 +18,7 @@ struct ConsoleLayerState {
     bool tonesMuted = false;
 };
 
-ConsoleLayerState layer;
+constinit thread_local ConsoleLayerState layer;
 
 ConsolePlatform& Platform() { return *layer.platform; }
 

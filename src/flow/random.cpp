@@ -6,7 +6,9 @@ namespace nuv {
 
 namespace {
 
-std::mt19937 generator;  // standard MT19937 with its standard seeding and tempering
+// Standard MT19937 with its standard seeding and tempering, one per thread, as
+// the game state is.
+thread_local std::mt19937 generator;
 
 }  // namespace
 

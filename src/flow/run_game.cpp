@@ -24,11 +24,12 @@ constexpr std::uint8_t kEscape = 27;
 // previousSpeed before the first game: no speed to keep, so ENTER is not yet an answer.
 constexpr int kNoPreviousSpeed = 7;
 
-std::function<void()> tickObserver;
+// Per thread, as the game state is: each thread runs its own games.
+thread_local std::function<void()> tickObserver;
 
 // The speed field's value for a prompt answer of "1" (slow) to "5" (fast).
 int SpeedOfChoice(int choice) { return 5 - choice; }
-GameEnd gameEnd = GameEnd::Quit;
+thread_local GameEnd gameEnd = GameEnd::Quit;
 
 std::uint8_t AskDifficulty(int previousSpeed) {
     for (;;) {

@@ -2,7 +2,7 @@
 
 namespace nuv {
 
-GameState game;
+constinit thread_local GameState game;
 
 void ResetGameState() { game = GameState{}; }
 

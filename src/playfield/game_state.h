@@ -1,6 +1,7 @@
 // The one record of all game variables. It exists once for the whole run
 // (`game`); ResetGameState zeroes it, as at program start, so each test can
-// begin from a state with nothing left over from another.
+// begin from a state with nothing left over from another. Each thread has its
+// own, so that a server can replay several recordings side by side.
 #pragma once
 
 #include <cstdint>
@@ -58,7 +59,7 @@ struct GameState {
     bool snakeStalled = false;
 };
 
-extern GameState game;
+extern constinit thread_local GameState game;
 
 void ResetGameState();
 

@@ -2,6 +2,6 @@
 
 namespace nuv {
 
-MendCounts mendCounts;
+constinit thread_local MendCounts mendCounts;
 
 }  // namespace nuv

@@ -67,7 +67,8 @@ struct MendCounts {
     CountsByState eraseSweptCells;     // trail cells the walk did not reach, erased by the sweep
 };
 
-extern MendCounts mendCounts;
+// One set per thread, as the game state is.
+extern constinit thread_local MendCounts mendCounts;
 
 struct MendCounter {
     std::string_view name;

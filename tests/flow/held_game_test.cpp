@@ -65,7 +65,7 @@ HeldRun Play(const std::vector<ScriptedKey>& script, const std::vector<InsertedH
             console.QueueKey(h.timeMs + shift + h.lengthMs, *UsKeyEvent(h.endKey));
             shift += h.lengthMs;
         }
-        console.QueueKey(key.timeMs + shift, key.key, key.holdMs);
+        console.QueueKey(key.timeMs + shift, key.key, key.pressLengthMs);
     }
     UseConsolePlatform(hold);
     HeldRun run;

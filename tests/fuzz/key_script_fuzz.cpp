@@ -55,10 +55,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const auto result = Read(text);
     if (const auto* keys = std::get_if<std::vector<nuv::ScriptedKey>>(&result)) {
         for (const nuv::ScriptedKey& key : *keys) {
-            Require(key.timeMs >= 0 && key.holdMs >= 0);
+            Require(key.timeMs >= 0 && key.pressLengthMs >= 0);
             // The release is queued at time + hold: that sum must not overflow.
-            Require(key.timeMs <= std::numeric_limits<std::int64_t>::max() - key.holdMs);
-            Require(key.timeQuery >= 1 && key.holdQuery >= 0);
+            Require(key.timeMs <= std::numeric_limits<std::int64_t>::max() - key.pressLengthMs);
+            Require(key.timeQuery >= 1 && key.releaseQuery >= 0);
             // A key, named or raw, is written back as the text that gives it.
             nuv::ConsoleKeyEvent back;
             Require(nuv::ParseScriptKey(nuv::ScriptKeyText(key.key), back));

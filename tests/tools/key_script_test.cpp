@@ -65,9 +65,9 @@ TEST(KeyScript, CommentsBlankLinesTimesAndHolds) {
     const auto& keys = std::get<std::vector<ScriptedKey>>(script);
     ASSERT_EQ(keys.size(), 2u);
     EXPECT_EQ(keys[0].timeMs, 100);
-    EXPECT_EQ(keys[0].holdMs, 250);
+    EXPECT_EQ(keys[0].pressLengthMs, 250);
     EXPECT_EQ(keys[1].timeMs, 20);
-    EXPECT_EQ(keys[1].holdMs, 0);
+    EXPECT_EQ(keys[1].pressLengthMs, 0);
 }
 
 struct MomentCase {

@@ -1,5 +1,5 @@
 // The web page's figures, measured in the same headless chromium the tests use:
-// the size of what the page loads (raw and gzip), the time from navigation to
+// the size of what the page loads (raw and gzip -9, file by file), the time from navigation to
 // the intro screen waiting for its answer, and what an idle page at the
 // difficulty prompt costs, by the browser's own performance metrics.
 //
@@ -7,7 +7,7 @@
 //
 // A measurement, not a test: it prints its figures and fails only when the page
 // does not come up.
-import {readdirSync, readFileSync, statSync} from 'node:fs';
+import {existsSync, readdirSync, readFileSync, statSync} from 'node:fs';
 import path from 'node:path';
 import {gzipSync} from 'node:zlib';
 
@@ -20,18 +20,30 @@ function option(name, fallback) {
 const idleSeconds = option('--idle-seconds', 10);
 const loads = option('--loads', 5);
 
+// The download is what a browser fetches to play: the page, its scripts, the
+// WebAssembly, the style sheet, the manifest and the service worker. The icon
+// and nuv.html (the page in one file, for the disk) are listed but not counted.
+const kDownload = ['index.html', 'nuv_page.js', 'nuv.js', 'nuv.wasm', 'nuv_page.css', 'nuv.webmanifest', 'nuv_sw.js'];
+const kBudget = 64 * 1024;
+
 const webDir = process.env.NUV_WEB_DIR;
 let raw = 0;
 let gzip = 0;
-for (const name of readdirSync(webDir)) {
+for (const name of readdirSync(webDir).sort()) {
   const file = path.join(webDir, name);
-  if (!statSync(file).isFile() || name.endsWith('.png')) continue;
+  if (!statSync(file).isFile()) continue;
   const bytes = readFileSync(file);
-  raw += bytes.length;
-  gzip += gzipSync(bytes, {level: 9}).length;
-  console.log(`  ${name}: ${bytes.length} bytes, ${gzipSync(bytes, {level: 9}).length} gzip`);
+  const packed = gzipSync(bytes, {level: 9}).length;
+  const counted = kDownload.includes(name);
+  if (counted) {
+    raw += bytes.length;
+    gzip += packed;
+  }
+  console.log(`  ${name}: ${bytes.length} bytes, ${packed} gzip${counted ? '' : ' (not counted)'}`);
 }
-console.log(`page size: ${raw} bytes raw, ${gzip} bytes gzip -9`);
+const missing = kDownload.filter((name) => !existsSync(path.join(webDir, name)));
+if (missing.length > 0) throw new Error(`the built page lacks ${missing.join(', ')}`);
+console.log(`download: ${raw} bytes raw, ${gzip} bytes gzip -9, ${kBudget - gzip} bytes under ${kBudget}`);
 
 const server = await serveWebDir();
 const browser = await launchBrowser();

@@ -18,6 +18,8 @@ test('the screen fills the window without leaving it, at every window size', asy
   for (const viewport of kViewports) {
     await page.setViewport(viewport);
     await waitForPage(page, (v) => document.documentElement.clientWidth === v.width, viewport);
+    // The window's new width shows at once, its resize event at the next frame.
+    await page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => resolve())));
     const box = await page.$eval('#nuv-screen', (element) => {
       const rect = element.getBoundingClientRect();
       return {left: rect.left, top: rect.top, right: rect.right, bottom: rect.bottom};

@@ -6,6 +6,7 @@ import {createReadStream, existsSync, statSync} from 'node:fs';
 import {createServer} from 'node:http';
 import {mkdtempSync, rmSync, writeFileSync} from 'node:fs';
 import {tmpdir} from 'node:os';
+import {inflateSync} from 'node:zlib';
 import path from 'node:path';
 import {after, before} from 'node:test';
 import puppeteer from 'puppeteer-core';
@@ -34,18 +35,22 @@ const CONTENT_TYPES = {
   '.wasm': 'application/wasm',
   '.png': 'image/png',
   '.txt': 'text/plain; charset=utf-8',
+  '.svg': 'image/svg+xml',
+  '.webmanifest': 'application/manifest+json',
 };
 
 export const fixturesDir = path.join(path.dirname(new URL(import.meta.url).pathname), 'fixtures');
 
 // A plain static file server: the page needs nothing more. The tests' own
-// recordings are served beside it under fixtures/.
-export async function serveWebDir() {
+// recordings are served beside it under fixtures/. It serves the built page,
+// or the copy of it in `dir`; closed, it drops its open connections at once,
+// as a server that went away does.
+export async function serveWebDir({dir = webDir} = {}) {
   const server = createServer((request, response) => {
     const url = new URL(request.url, 'http://localhost');
     const wanted = path.normalize(decodeURIComponent(url.pathname)).replace(/^(\.\.[/\\])+/, '');
     const file = wanted.startsWith('/fixtures/') ? path.join(fixturesDir, wanted.slice('/fixtures/'.length)) :
-                                                   path.join(webDir, wanted);
+                                                   path.join(dir, wanted);
     const target = file.endsWith(path.sep) ? path.join(file, 'index.html') : file;
     if (!existsSync(target) || !statSync(target).isFile()) {
       response.writeHead(404).end();
@@ -55,7 +60,11 @@ export async function serveWebDir() {
     createReadStream(target).pipe(response);
   });
   await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
-  return {url: `http://127.0.0.1:${server.address().port}/`, close: () => new Promise((r) => server.close(r))};
+  const close = () => new Promise((resolve) => {
+    server.close(resolve);
+    server.closeAllConnections();
+  });
+  return {url: `http://127.0.0.1:${server.address().port}/`, close};
 }
 
 export async function launchBrowser() {
@@ -261,4 +270,55 @@ export async function keepShownScreens(page) {
 // Whether a screen shows a text on one of its rows.
 export function shows(screen, text) {
   return screen.some((row) => row.includes(text));
+}
+
+// The pixels of a screenshot: chromium's PNGs are 8-bit RGB or RGBA, not
+// interlaced. Returns {width, height, at(x, y)}, at giving '#rrggbb'.
+export function decodePng(png) {
+  let offset = 8;
+  let width = 0;
+  let height = 0;
+  let channels = 4;
+  const data = [];
+  while (offset < png.length) {
+    const length = png.readUInt32BE(offset);
+    const type = png.toString('ascii', offset + 4, offset + 8);
+    const body = png.subarray(offset + 8, offset + 8 + length);
+    if (type === 'IHDR') {
+      width = body.readUInt32BE(0);
+      height = body.readUInt32BE(4);
+      if (body[8] !== 8 || (body[9] !== 2 && body[9] !== 6) || body[12] !== 0) throw new Error('an unexpected PNG');
+      channels = body[9] === 6 ? 4 : 3;
+    }
+    if (type === 'IDAT') data.push(body);
+    offset += 12 + length;
+  }
+  const raw = inflateSync(Buffer.concat(data));
+  const stride = width * channels;
+  const pixels = Buffer.alloc(stride * height);
+  for (let y = 0; y < height; ++y) {
+    const filter = raw[y * (stride + 1)];
+    for (let i = 0; i < stride; ++i) {
+      const value = raw[y * (stride + 1) + 1 + i];
+      const left = i >= channels ? pixels[y * stride + i - channels] : 0;
+      const up = y > 0 ? pixels[(y - 1) * stride + i] : 0;
+      const upLeft = y > 0 && i >= channels ? pixels[(y - 1) * stride + i - channels] : 0;
+      const paeth = () => {
+        const p = left + up - upLeft;
+        const [a, b, c] = [Math.abs(p - left), Math.abs(p - up), Math.abs(p - upLeft)];
+        return a <= b && a <= c ? left : b <= c ? up : upLeft;
+      };
+      const predicted = [0, left, up, (left + up) >> 1, filter === 4 ? paeth() : 0][filter];
+      pixels[y * stride + i] = (value + predicted) & 255;
+    }
+  }
+  const hex = (value) => value.toString(16).padStart(2, '0');
+  return {
+    width,
+    height,
+    at: (x, y) => {
+      const i = y * stride + x * channels;
+      return `#${hex(pixels[i])}${hex(pixels[i + 1])}${hex(pixels[i + 2])}`;
+    },
+  };
 }

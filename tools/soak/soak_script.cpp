@@ -38,17 +38,17 @@ public:
     std::int64_t Now() const { return now_; }
     void Wait(std::int64_t ms) { now_ += ms; }
 
-    void Key(std::string_view key, std::int64_t holdMs = 0) {
+    void Key(std::string_view key, std::int64_t pressLengthMs = 0) {
         text_ += std::to_string(now_);
         text_ += ' ';
         text_ += key;
-        if (holdMs > 0) {
+        if (pressLengthMs > 0) {
             text_ += ' ';
-            text_ += std::to_string(holdMs);
+            text_ += std::to_string(pressLengthMs);
         }
         text_ += '\n';
         // A held key holds the game, so the next key comes after the release.
-        now_ += holdMs;
+        now_ += pressLengthMs;
     }
 
     // The tick period that the last difficulty answer gives; a guess once the
@@ -79,7 +79,7 @@ std::string JunkKey(ScriptWriter& w) {
     return key + c;
 }
 
-std::int64_t HoldMs(ScriptWriter& w) {
+std::int64_t PressLengthMs(ScriptWriter& w) {
     const std::uint64_t roll = w.Draw(100);
     if (roll < 85) return 0;
     if (roll < 97) return w.Between(1, 300);
@@ -103,7 +103,7 @@ void Burst(ScriptWriter& w) {
         } else {
             key = JunkKey(w);
         }
-        w.Key(key, HoldMs(w));
+        w.Key(key, PressLengthMs(w));
     }
 }
 

@@ -14,11 +14,11 @@ MemoryConsole::MemoryConsole(std::uint32_t seed, std::int64_t maxMs, ConsoleSize
 
 void MemoryConsole::QueueEvent(std::int64_t time, const ConsoleInputEvent& event) { input_.Queue({time, 1}, event); }
 
-void MemoryConsole::QueueKey(std::int64_t time, const ConsoleKeyEvent& key, std::int64_t holdMs) {
+void MemoryConsole::QueueKey(std::int64_t time, const ConsoleKeyEvent& key, std::int64_t pressLengthMs) {
     ScriptedKey line;
     line.timeMs = time;
     line.key = key;
-    line.holdMs = holdMs;
+    line.pressLengthMs = pressLengthMs;
     input_.Queue(line);
 }
 

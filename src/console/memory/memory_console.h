@@ -36,8 +36,8 @@ public:
     // Queues an event to become available at `time`; events of equal time keep
     // the order in which they were queued.
     void QueueEvent(std::int64_t time, const ConsoleInputEvent& event);
-    // A press at `time` and its release at `time + holdMs`.
-    void QueueKey(std::int64_t time, const ConsoleKeyEvent& key, std::int64_t holdMs = 0);
+    // A press at `time` and its release at `time + pressLengthMs`.
+    void QueueKey(std::int64_t time, const ConsoleKeyEvent& key, std::int64_t pressLengthMs = 0);
     // The events of a script line, at the moments it gives.
     void QueueScripted(const ScriptedKey& line) { input_.Queue(line); }
     // Refuse buffer size changes, as a console whose window is larger might.

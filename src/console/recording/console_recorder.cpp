@@ -20,11 +20,11 @@ std::string Line(ScriptTime at, const ConsoleKeyEvent& key, const std::string& t
 }
 
 // The third field that puts a release at `release` behind its press at `press`.
-std::string HoldText(ScriptTime press, ScriptTime release) {
-    const std::int64_t hold = release.ms - press.ms;
-    if (hold == 0 && release.query == press.query) return "";
-    std::string text = std::to_string(hold);
-    if (release.query > 1 || hold == 0) {
+std::string PressLengthText(ScriptTime press, ScriptTime release) {
+    const std::int64_t pressLength = release.ms - press.ms;
+    if (pressLength == 0 && release.query == press.query) return "";
+    std::string text = std::to_string(pressLength);
+    if (release.query > 1 || pressLength == 0) {
         text += ':';
         text += std::to_string(release.query);
     }
@@ -102,7 +102,7 @@ void ConsoleRecorder::Note(const ConsoleInputEvent& event, ScriptTime at) {
         const HeldPress press = *heldPress_;
         heldPress_.reset();
         if (event.type == ConsoleEventType::Key && !event.key.bKeyDown && SameKey(event.key, press.key)) {
-            WriteEvent(Line(press.at, press.key, HoldText(press.at, at)), at);
+            WriteEvent(Line(press.at, press.key, PressLengthText(press.at, at)), at);
             return;
         }
         WriteEvent(Line(press.at, press.key, "down"), press.at);

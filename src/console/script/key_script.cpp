@@ -138,7 +138,7 @@ std::string CheckLineText(const GameResult& result, std::int64_t clock) {
 }
 
 ScriptTime ScriptedKey::ReleaseTime() const {
-    const ScriptTime held{timeMs + holdMs, holdQuery > 0 ? holdQuery : 1};
+    const ScriptTime held{timeMs + pressLengthMs, releaseQuery > 0 ? releaseQuery : 1};
     return std::max(PressTime(), held);
 }
 
@@ -268,7 +268,7 @@ void KeyScriptReader::ReadLine(std::string_view line, bool last) {
             scripted.part = ScriptedPart::Press;
         } else if (third == "up") {
             scripted.part = ScriptedPart::Release;
-        } else if (!ParseTime(third, scripted.holdMs, scripted.holdQuery)) {
+        } else if (!ParseTime(third, scripted.pressLengthMs, scripted.releaseQuery)) {
             return Fail("bad hold time " + Quoted(third) + " (" + TimeRangeText() + ", \"down\" or \"up\")");
         }
     }

@@ -44,10 +44,10 @@ enum class ScriptedPart : std::uint8_t { PressAndRelease, Press, Release, Other 
 struct ScriptedKey {
     std::int64_t timeMs = 0;
     ConsoleKeyEvent key;
-    std::int64_t holdMs = 0;
+    std::int64_t pressLengthMs = 0;
     std::int64_t timeQuery = 1;
-    // The release's query at timeMs + holdMs; 0 when the line gave none.
-    std::int64_t holdQuery = 0;
+    // The release's query at timeMs + pressLengthMs; 0 when the line gave none.
+    std::int64_t releaseQuery = 0;
     ScriptedPart part = ScriptedPart::PressAndRelease;
 
     ScriptTime PressTime() const { return {timeMs, timeQuery}; }

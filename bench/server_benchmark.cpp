@@ -1,0 +1,178 @@
+// The score server's figures, measured over 127.0.0.1 in one run:
+//  - recordings verified a second by one worker, for a typical game (a few
+//    thousand ticks) and for a long one (the most the limit of play allows),
+//    and by several workers side by side in one process;
+//  - the 50th and 99th percentile of latency for submissions and for
+//    /api/scores with 200 concurrent clients, on SQLite and on PostgreSQL;
+//  - the server's peak memory under that load.
+//
+//   nuv_server_benchmark [--quick]
+//
+// Exits non-zero when a goal is missed: a typical game under 5 ms of one
+// core, /api/scores under 20 ms at the 99th percentile.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+#include "server/game_verifier.h"
+#include "support/postgres_cluster.h"
+#include "support/recordings.h"
+#include "support/server_process.h"
+
+namespace {
+
+using namespace nuv::testing;
+using Clock = std::chrono::steady_clock;
+
+double Seconds(Clock::duration duration) { return std::chrono::duration<double>(duration).count(); }
+
+// Verifies on `workers` threads at once, each `rounds` times; recordings a second per worker.
+double VerifiedPerWorkerSecond(const std::string& recording, int workers, int rounds) {
+    const auto start = Clock::now();
+    std::vector<std::thread> threads;
+    for (int i = 0; i < workers; ++i) {
+        threads.emplace_back([&] {
+            for (int round = 0; round < rounds; ++round) {
+                if (nuv::server::Verify(recording).games.empty()) std::abort();
+            }
+        });
+    }
+    for (std::thread& thread : threads) thread.join();
+    return rounds / Seconds(Clock::now() - start);
+}
+
+struct Latencies {
+    double p50Ms = 0;
+    double p99Ms = 0;
+    int failed = 0;
+};
+
+// `clients` threads at once, each making `each` calls; `call(client, k)` gives the status.
+template <typename Call>
+Latencies Measure(int clients, int each, Call call) {
+    std::vector<std::vector<double>> times(static_cast<std::size_t>(clients));
+    std::atomic<int> failed{0};
+    std::vector<std::thread> threads;
+    for (int c = 0; c < clients; ++c) {
+        threads.emplace_back([&, c] {
+            for (int k = 0; k < each; ++k) {
+                const auto start = Clock::now();
+                const int status = call(c, k);
+                times[static_cast<std::size_t>(c)].push_back(Seconds(Clock::now() - start) * 1000.0);
+                if (status != 200 && status != 201) ++failed;
+            }
+        });
+    }
+    for (std::thread& thread : threads) thread.join();
+    std::vector<double> all;
+    for (const auto& some : times) all.insert(all.end(), some.begin(), some.end());
+    std::sort(all.begin(), all.end());
+    Latencies latencies;
+    latencies.p50Ms = all[all.size() / 2];
+    latencies.p99Ms = all[std::min(all.size() - 1, all.size() * 99 / 100)];
+    latencies.failed = failed;
+    return latencies;
+}
+
+// The peak resident memory of a process, from /proc.
+long PeakMemoryKiB(pid_t pid) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.starts_with("VmHWM:")) return std::stol(line.substr(6));
+    }
+    return -1;
+}
+
+// The CPU seconds a process has used, user and system, from /proc.
+double CpuSeconds(pid_t pid) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    std::istringstream fields(text.substr(text.rfind(')') + 2));
+    std::string field;
+    double ticks = 0;
+    for (int i = 3; i <= 15 && fields >> field; ++i) {
+        if (i == 14 || i == 15) ticks += std::stod(field);
+    }
+    return ticks / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
+bool LoadOn(const std::string& name, const std::string& database, bool quick, int& seedBase) {
+    constexpr int kClients = 200;
+    const int submissionsEach = quick ? 1 : 5;
+    const int readsEach = quick ? 5 : 50;
+    ServerProcess server({"--database", database, "--rate", "0", "--queue", "1000"});
+    if (!server.Started()) return false;
+    const int port = server.Port();
+    const Latencies submissions = Measure(kClients, submissionsEach, [&](int client, int k) {
+        const auto seed = static_cast<std::uint32_t>(seedBase + client * submissionsEach + k);
+        return HttpCall(port, "POST", "/api/games?name=bench", StandingRecording(seed, 10)).status;
+    });
+    seedBase += kClients * submissionsEach;
+    const double cpuBefore = CpuSeconds(server.Pid());
+    const auto readStart = Clock::now();
+    const Latencies scores =
+        Measure(kClients, readsEach, [&](int, int) { return HttpCall(port, "GET", "/api/scores?speed=5").status; });
+    const double readWall = Seconds(Clock::now() - readStart);
+    const double readCpuMs = (CpuSeconds(server.Pid()) - cpuBefore) * 1000.0 / (kClients * readsEach);
+    const long peak = PeakMemoryKiB(server.Pid());
+    std::printf("%-10s submissions  p50 %7.2f ms  p99 %7.2f ms  (%d clients x %d, %d failed)\n", name.c_str(),
+                submissions.p50Ms, submissions.p99Ms, kClients, submissionsEach, submissions.failed);
+    std::printf("%-10s /api/scores  p50 %7.2f ms  p99 %7.2f ms  (%d clients x %d, %d failed)\n", name.c_str(),
+                scores.p50Ms, scores.p99Ms, kClients, readsEach, scores.failed);
+    std::printf("%-10s /api/scores  %.0f calls a second; the server's CPU %.3f ms a call\n", name.c_str(),
+                kClients * readsEach / readWall, readCpuMs);
+    std::printf("%-10s peak memory of the server: %ld KiB\n", name.c_str(), peak);
+    const bool met = scores.p99Ms < 20.0 && submissions.failed == 0 && scores.failed == 0;
+    if (!met && !quick) std::printf("%-10s GOAL MISSED: /api/scores p99 under 20 ms, no failed call\n", name.c_str());
+    return met || quick;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const bool quick = argc > 1 && std::string_view(argv[1]) == "--quick";
+    bool met = true;
+
+    const std::string typical = StandingRecording(7, 10);
+    const std::string longest = LongRecording(7);
+    const auto typicalGames = nuv::server::Verify(typical).games;
+    std::int64_t typicalTicks = 0;
+    for (const auto& game : typicalGames) typicalTicks += game.ticks;
+    std::int64_t longTicks = 0;
+    for (const auto& game : nuv::server::Verify(longest).games) longTicks += game.ticks;
+    const unsigned cores = std::max(1U, std::thread::hardware_concurrency());
+    const int side = static_cast<int>(std::min(4U, cores));
+    const double typicalRate = VerifiedPerWorkerSecond(typical, 1, quick ? 50 : 2000);
+    std::printf("verify, typical game (%zu games, %lld ticks): %8.0f recordings/s per worker, %.3f ms each\n",
+                typicalGames.size(), static_cast<long long>(typicalTicks), typicalRate, 1000.0 / typicalRate);
+    std::printf("verify, long game (%lld ticks):              %8.2f recordings/s per worker\n",
+                static_cast<long long>(longTicks), VerifiedPerWorkerSecond(longest, 1, quick ? 1 : 10));
+    std::printf("verify, typical game, %d workers side by side: %8.0f recordings/s per worker\n", side,
+                VerifiedPerWorkerSecond(typical, side, quick ? 50 : 2000));
+    if (1000.0 / typicalRate >= 5.0 && !quick) {
+        std::printf("GOAL MISSED: a typical game verified in under 5 ms\n");
+        met = false;
+    }
+
+    int seedBase = 1000;
+    met = LoadOn("sqlite", "sqlite:" + FreshFolder("bench") + "/scores.sqlite", quick, seedBase) && met;
+    std::unique_ptr<PostgresCluster> cluster = PostgresCluster::Start("bench");
+    if (cluster) {
+        met = LoadOn("postgresql", cluster->NewDatabase("bench"), quick, seedBase) && met;
+    } else {
+        std::printf("postgresql: not installed here, not measured\n");
+    }
+    return met ? 0 : 1;
+}

@@ -1,0 +1,43 @@
+// The proof behind every score: a submitted recording replayed with the game's
+// own code on the in-memory console, as nuv-headless replays it, and the
+// result of every game in it that reached its final score.
+//
+// Replays run on the calling thread; the game keeps its state per thread, so
+// several workers may verify side by side.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace nuv::server {
+
+struct VerifyLimits {
+    // The game's clock may run this long before the replay is refused: ten hours.
+    std::int64_t maxPlayMs = 36'000'000;
+};
+
+// One finished game of a recording.
+struct VerifiedGame {
+    int game = 0;  // the K-th game of the recording, from 1
+    std::uint32_t seed = 0;
+    int speed = 0;  // the difficulty 1 to 5, as the status line shows it
+    std::int32_t score = 0;
+    std::int32_t level = 0;
+    std::string covered;  // the covered share as the status line showed it: "30.24"
+    std::int64_t ticks = 0;
+    friend bool operator==(const VerifiedGame&, const VerifiedGame&) = default;
+};
+
+struct VerifiedGames {
+    std::vector<VerifiedGame> games;
+    // Empty when the recording was read and replayed to its end; else one line
+    // that says why it is refused (a bad line, a check that does not match, the
+    // limit of play, no finished game).
+    std::string error;
+};
+
+VerifiedGames Verify(std::string_view recording, const VerifyLimits& limits = {});
+
+}  // namespace nuv::server

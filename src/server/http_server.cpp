@@ -1,0 +1,315 @@
+#include "server/http_server.h"
+
+#include <atomic>
+#include <boost/asio/dispatch.hpp>
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/signal_set.hpp>
+#include <boost/asio/strand.hpp>
+#include <boost/beast/core.hpp>
+#include <boost/beast/http.hpp>
+#include <csignal>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <thread>
+#include <vector>
+
+namespace nuv::server {
+
+namespace beast = boost::beast;
+namespace http = beast::http;
+namespace net = boost::asio;
+using tcp = net::ip::tcp;
+
+namespace {
+
+constexpr std::uint32_t kLargestHeader = 16 * 1024;
+// After a refusal that leaves a body unread, what is still sent is read and
+// dropped for this long, so that the client sees the answer rather than a reset.
+constexpr std::chrono::seconds kLingerTime{2};
+
+class Session;
+
+// What the connections share: the service, the options, and the open
+// connections, so that stopping can close the idle ones.
+struct Shared {
+    Shared(ScoreService& s, const HttpOptions& o) : service(s), options(o) {}
+    ScoreService& service;
+    HttpOptions options;
+    std::atomic<bool> stopping{false};
+    std::mutex mutex;
+    std::map<std::uint64_t, std::weak_ptr<Session>> sessions;
+    std::uint64_t nextSession = 0;
+};
+
+class Session : public std::enable_shared_from_this<Session> {
+public:
+    Session(tcp::socket socket, Shared& shared) : stream_(std::move(socket)), shared_(shared) {}
+
+    void Start() {
+        {
+            std::lock_guard lock(shared_.mutex);
+            id_ = shared_.nextSession++;
+            shared_.sessions[id_] = weak_from_this();
+        }
+        net::dispatch(stream_.get_executor(), beast::bind_front_handler(&Session::ReadHeader, shared_from_this()));
+    }
+
+    ~Session() {
+        std::lock_guard lock(shared_.mutex);
+        shared_.sessions.erase(id_);
+    }
+
+    // From the stop: a connection waiting for its next request is closed.
+    void StopIfIdle() {
+        net::dispatch(stream_.get_executor(), [self = shared_from_this()] {
+            if (self->idle_ && self->buffer_.size() == 0) {
+                beast::error_code ignored;
+                self->stream_.socket().shutdown(tcp::socket::shutdown_both, ignored);
+                self->stream_.socket().close(ignored);
+            }
+        });
+    }
+
+private:
+    void ReadHeader() {
+        if (shared_.stopping) return Close();
+        parser_.emplace();
+        parser_->header_limit(kLargestHeader);
+        parser_->body_limit(kLargestRecording);
+        idle_ = true;
+        stream_.expires_after(shared_.options.headerTimeout);
+        http::async_read_header(stream_, buffer_, *parser_,
+                                beast::bind_front_handler(&Session::OnHeader, shared_from_this()));
+    }
+
+    void OnHeader(beast::error_code error, std::size_t) {
+        idle_ = false;
+        if (error == http::error::body_limit) return Refuse(TooLarge());
+        if (error == http::error::header_limit) return Refuse(ErrorReply(431, "the request's header is too large"));
+        if (error == http::error::end_of_stream || error) return Close();
+        const auto& request = parser_->get();
+        if (beast::iequals(request[http::field::expect], "100-continue")) {
+            auto proceed = std::make_shared<http::response<http::empty_body>>(http::status::continue_, 11);
+            return http::async_write(stream_, *proceed,
+                                     [self = shared_from_this(), proceed](beast::error_code e, std::size_t) {
+                                         if (e) return self->Close();
+                                         self->ReadBody();
+                                     });
+        }
+        ReadBody();
+    }
+
+    void ReadBody() {
+        stream_.expires_after(shared_.options.bodyTimeout);
+        http::async_read(stream_, buffer_, *parser_, beast::bind_front_handler(&Session::OnBody, shared_from_this()));
+    }
+
+    void OnBody(beast::error_code error, std::size_t) {
+        if (error == http::error::body_limit) return Refuse(TooLarge());
+        if (error) return Close();
+        stream_.expires_never();
+        auto& message = parser_->get();
+        keepAlive_ = message.keep_alive();
+        head_ = message.method() == http::verb::head;
+        Request request{std::string(message.method_string()), std::string(message.target()), std::move(message.body()),
+                        Client(message)};
+        shared_.service.Handle(
+            request, [self = shared_from_this(), work = net::make_work_guard(stream_.get_executor())](Reply reply) {
+                net::dispatch(self->stream_.get_executor(),
+                              [self, reply = std::move(reply)]() mutable { self->Write(std::move(reply), false); });
+            });
+    }
+
+    static Reply TooLarge() { return ErrorReply(413, "the recording is larger than 1 MiB"); }
+
+    // Answers, then closes the connection without reading what is left.
+    void Refuse(Reply reply) {
+        keepAlive_ = false;
+        Write(std::move(reply), true);
+    }
+
+    std::string Client(const http::request<http::string_body>& message) {
+        beast::error_code error;
+        const tcp::endpoint peer = stream_.socket().remote_endpoint(error);
+        std::string address = error ? std::string() : peer.address().to_string();
+        if (!shared_.options.trustedProxy.empty() && address == shared_.options.trustedProxy) {
+            const auto header = message["X-Forwarded-For"];
+            const std::string_view forwarded(header.data(), header.size());
+            // The proxy appends the address it saw last.
+            std::string_view last = forwarded.substr(forwarded.empty() ? 0 : forwarded.rfind(',') + 1);
+            while (!last.empty() && last.front() == ' ') last.remove_prefix(1);
+            while (!last.empty() && last.back() == ' ') last.remove_suffix(1);
+            if (!last.empty()) address = std::string(last);
+        }
+        return address;
+    }
+
+    void Write(Reply reply, bool linger) {
+        if (shared_.stopping) keepAlive_ = false;
+        stream_.expires_after(shared_.options.bodyTimeout);
+        const auto status = static_cast<http::status>(reply.status);
+        if (reply.file) {
+            http::file_body::value_type file;
+            beast::error_code error;
+            file.open(reply.file->c_str(), beast::file_mode::scan, error);
+            if (error) return Write(ErrorReply(404, "not found"), linger);
+            auto response = std::make_shared<http::response<http::file_body>>(status, 11);
+            response->content_length(file.size());
+            if (!head_) response->body() = std::move(file);
+            return Send(response, reply, linger);
+        }
+        auto response = std::make_shared<http::response<http::string_body>>(status, 11);
+        const std::size_t length = reply.body.size();
+        if (!head_) response->body() = std::move(reply.body);
+        response->content_length(length);
+        Send(response, reply, linger);
+    }
+
+    template <typename Response>
+    void Send(const std::shared_ptr<Response>& response, const Reply& reply, bool linger) {
+        response->set(http::field::content_type, reply.contentType);
+        response->set("X-Content-Type-Options", "nosniff");
+        response->set(http::field::cache_control, "no-store");
+        for (const auto& [name, value] : reply.headers) response->set(name, value);
+        response->keep_alive(keepAlive_);
+        if (head_) {
+            auto serializer = std::make_shared<http::response_serializer<typename Response::body_type>>(*response);
+            return http::async_write_header(
+                stream_, *serializer,
+                [self = shared_from_this(), response, serializer, linger](beast::error_code error, std::size_t) {
+                    self->AfterWrite(error, linger);
+                });
+        }
+        http::async_write(stream_, *response,
+                          [self = shared_from_this(), response, linger](beast::error_code error, std::size_t) {
+                              self->AfterWrite(error, linger);
+                          });
+    }
+
+    void AfterWrite(beast::error_code error, bool linger) {
+        if (error) return Close();
+        if (linger) return Linger();
+        if (!keepAlive_) return Close();
+        ReadHeader();
+    }
+
+    void Linger() {
+        beast::error_code ignored;
+        stream_.socket().shutdown(tcp::socket::shutdown_send, ignored);
+        stream_.expires_after(kLingerTime);
+        scratch_.resize(64 * 1024);
+        DropRest();
+    }
+
+    void DropRest() {
+        stream_.async_read_some(net::buffer(scratch_),
+                                [self = shared_from_this()](beast::error_code error, std::size_t) {
+                                    if (error) return self->Close();
+                                    self->DropRest();
+                                });
+    }
+
+    void Close() {
+        beast::error_code ignored;
+        stream_.socket().shutdown(tcp::socket::shutdown_both, ignored);
+        stream_.socket().close(ignored);
+    }
+
+    beast::tcp_stream stream_;
+    Shared& shared_;
+    beast::flat_buffer buffer_;
+    std::optional<http::request_parser<http::string_body>> parser_;
+    std::vector<char> scratch_;
+    std::uint64_t id_ = 0;
+    bool idle_ = false;
+    bool keepAlive_ = true;
+    bool head_ = false;
+};
+
+}  // namespace
+
+struct HttpServer::State {
+    State(const HttpOptions& options, ScoreService& service)
+        : shared(service, options), io(options.threads), acceptor(net::make_strand(io)), signals(io, SIGINT, SIGTERM) {}
+
+    void Accept() {
+        acceptor.async_accept(net::make_strand(io), [this](beast::error_code error, tcp::socket socket) {
+            if (shared.stopping) return;
+            if (!error && Full()) {
+                beast::error_code ignored;
+                socket.close(ignored);
+            } else if (!error) {
+                std::make_shared<Session>(std::move(socket), shared)->Start();
+            }
+            Accept();
+        });
+    }
+
+    bool Full() {
+        std::lock_guard lock(shared.mutex);
+        return shared.sessions.size() >= static_cast<std::size_t>(shared.options.connections);
+    }
+
+    void Stop() {
+        shared.stopping = true;
+        net::dispatch(acceptor.get_executor(), [this] {
+            beast::error_code ignored;
+            acceptor.close(ignored);
+        });
+        std::vector<std::shared_ptr<Session>> open;
+        {
+            std::lock_guard lock(shared.mutex);
+            for (auto& [id, weak] : shared.sessions) {
+                if (auto session = weak.lock()) open.push_back(std::move(session));
+            }
+        }
+        for (const auto& session : open) session->StopIfIdle();
+    }
+
+    Shared shared;
+    net::io_context io;
+    tcp::acceptor acceptor;
+    net::signal_set signals;
+};
+
+HttpServer::HttpServer(const HttpOptions& options, ScoreService& service)
+    : state_(std::make_unique<State>(options, service)) {}
+
+HttpServer::~HttpServer() = default;
+
+std::string HttpServer::Listen() {
+    beast::error_code error;
+    const net::ip::address address = net::ip::make_address(state_->shared.options.host, error);
+    if (error) throw std::runtime_error("bad address \"" + state_->shared.options.host + "\"");
+    const tcp::endpoint endpoint(address, state_->shared.options.port);
+    auto& acceptor = state_->acceptor;
+    acceptor.open(endpoint.protocol(), error);
+    if (!error) acceptor.set_option(net::socket_base::reuse_address(true), error);
+    if (!error) acceptor.bind(endpoint, error);
+    if (!error) acceptor.listen(net::socket_base::max_listen_connections, error);
+    if (error) {
+        throw std::runtime_error("cannot listen on " + state_->shared.options.host + ":" +
+                                 std::to_string(state_->shared.options.port) + ": " + error.message());
+    }
+    const tcp::endpoint bound = acceptor.local_endpoint();
+    const std::string host =
+        bound.address().is_v6() ? "[" + bound.address().to_string() + "]" : bound.address().to_string();
+    return host + ":" + std::to_string(bound.port());
+}
+
+void HttpServer::Run() {
+    State& state = *state_;
+    state.signals.async_wait([&state](beast::error_code error, int) {
+        if (!error) state.Stop();
+    });
+    state.Accept();
+    std::vector<std::thread> threads;
+    for (int i = 1; i < state.shared.options.threads; ++i) threads.emplace_back([&state] { state.io.run(); });
+    // The signal wait keeps the loop alive until the stop; once the listening
+    // socket and every connection are closed, run() returns.
+    state.io.run();
+    for (std::thread& thread : threads) thread.join();
+}
+
+}  // namespace nuv::server

@@ -1,0 +1,17 @@
+// The player's name under which a recording's games are kept: checked before
+// anything is stored, so that every name the table shows is one line of
+// readable text in any page or terminal.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace nuv::server {
+
+inline constexpr int kLongestName = 24;
+
+// Empty when the name is 1 to 24 code points of valid UTF-8 with no control or
+// format character (so no bidirectional override); else why it is refused.
+std::string CheckPlayerName(std::string_view name);
+
+}  // namespace nuv::server

@@ -1,0 +1,360 @@
+// A few libpq connections shared by the threads, each with the same named
+// prepared statements. A connection found broken is reset on its next use and
+// its statements prepared again, so that a database that went away is used
+// again once it is back, without a restart.
+#include "server/postgres_store.h"
+
+#include <libpq-fe.h>
+
+#include <array>
+#include <mutex>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+#include "server/connection_pool.h"
+
+namespace nuv::server {
+
+namespace {
+
+struct PreparedQuery {
+    const char* name;
+    const char* sql;
+};
+
+#define NUV_GAME_COLUMNS                                                                              \
+    "SELECT s.id, s.name, s.submitted, g.game, g.seed, g.speed, g.score, g.level, g.covered, g.ticks" \
+    " FROM games g JOIN submissions s ON s.id = g.submission "
+
+constexpr PreparedQuery kQueries[] = {
+    {"insert_submission",
+     "INSERT INTO submissions (digest, name, recording, submitted) VALUES ($1, $2, $3, $4)"
+     " ON CONFLICT (digest) DO NOTHING RETURNING id"},
+    {"find_submission", "SELECT id FROM submissions WHERE digest = $1"},
+    {"insert_game",
+     "INSERT INTO games (submission, game, seed, speed, score, level, covered, ticks)"
+     " VALUES ($1, $2, $3, $4, $5, $6, $7, $8)"},
+    {"submission_games", NUV_GAME_COLUMNS "WHERE s.id = $1 ORDER BY g.game"},
+    {"best", NUV_GAME_COLUMNS "WHERE g.speed = $1 ORDER BY g.score DESC, g.submission, g.game LIMIT $2"},
+    {"best_of_day", NUV_GAME_COLUMNS "JOIN daily d ON d.day = $2 AND d.seed = g.seed WHERE g.speed = $1"
+                                     " ORDER BY g.score DESC, g.submission, g.game LIMIT $3"},
+    {"recording", "SELECT recording FROM submissions WHERE id = $1"},
+    {"insert_daily", "INSERT INTO daily (day, seed) VALUES ($1, $2) ON CONFLICT (day) DO NOTHING"},
+    {"daily", "SELECT seed FROM daily WHERE day = $1"},
+    {"probe", "SELECT count(*) FROM schema_version"},
+};
+
+#undef NUV_GAME_COLUMNS
+
+// Each schema version's steps, applied in order from the database's own.
+constexpr std::array<const char*, 5> kSchemaSteps[] = {
+    {
+        "CREATE TABLE submissions (id BIGINT GENERATED ALWAYS AS IDENTITY PRIMARY KEY, digest TEXT NOT NULL UNIQUE,"
+        " name TEXT NOT NULL, recording BYTEA NOT NULL, submitted TEXT NOT NULL)",
+        "CREATE TABLE games (submission BIGINT NOT NULL REFERENCES submissions (id), game INTEGER NOT NULL,"
+        " seed BIGINT NOT NULL, speed INTEGER NOT NULL, score INTEGER NOT NULL, level INTEGER NOT NULL,"
+        " covered TEXT NOT NULL, ticks BIGINT NOT NULL, PRIMARY KEY (submission, game))",
+        "CREATE INDEX games_by_score ON games (speed, score DESC, submission, game)",
+        "CREATE INDEX games_by_seed ON games (seed, speed, score DESC, submission, game)",
+        "CREATE TABLE daily (day TEXT PRIMARY KEY, seed BIGINT NOT NULL)",
+    },
+};
+static_assert(std::size(kSchemaSteps) == kSchemaVersion);
+
+// Any key will do, as long as every server takes the same one while it upgrades.
+constexpr const char* kUpgradeLock = "SELECT pg_advisory_xact_lock(2026042601)";
+
+class Result {
+public:
+    explicit Result(PGresult* result) : result_(result) {}
+    ~Result() { PQclear(result_); }
+    Result(Result&& other) noexcept : result_(std::exchange(other.result_, nullptr)) {}
+    Result(const Result&) = delete;
+    Result& operator=(const Result&) = delete;
+
+    int Rows() const { return PQntuples(result_); }
+    const char* ErrorMessage() const { return PQresultErrorMessage(result_); }
+    ExecStatusType Status() const { return PQresultStatus(result_); }
+    std::string Text(int row, int column) const {
+        return std::string(PQgetvalue(result_, row, column),
+                           static_cast<std::size_t>(PQgetlength(result_, row, column)));
+    }
+    std::int64_t Integer(int row, int column) const { return std::stoll(PQgetvalue(result_, row, column)); }
+
+private:
+    PGresult* result_;
+};
+
+class Connection {
+public:
+    explicit Connection(const std::string& uri) : uri_(uri) {}
+    ~Connection() { PQfinish(conn_); }
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
+
+    // Connects, or reconnects a broken connection, and prepares the queries.
+    void Ready() {
+        if (conn_ && PQstatus(conn_) == CONNECTION_OK) return;
+        prepared_ = false;
+        PQfinish(conn_);
+        conn_ = PQconnectdb(uri_.c_str());
+        if (PQstatus(conn_) != CONNECTION_OK) {
+            const std::string why = FirstLine(PQerrorMessage(conn_));
+            PQfinish(conn_);
+            conn_ = nullptr;
+            throw StoreUnavailable("postgresql: " + why);
+        }
+        PQsetNoticeProcessor(
+            conn_, [](void*, const char*) {}, nullptr);
+    }
+
+    void PrepareQueries() {
+        for (const PreparedQuery& query : kQueries) {
+            Result prepared(PQprepare(conn_, query.name, query.sql, 0, nullptr));
+            if (prepared.Status() != PGRES_COMMAND_OK) Fail(prepared);
+        }
+    }
+
+    // Runs a statement with text parameters (`binary` marks those sent as raw bytes).
+    Result Run(const char* sql, const std::vector<std::string>& params = {}, unsigned binary = 0,
+               bool binaryResult = false) {
+        return Exec(false, sql, params, binary, binaryResult);
+    }
+    Result RunPrepared(const char* name, const std::vector<std::string>& params = {}, unsigned binary = 0,
+                       bool binaryResult = false) {
+        return Exec(true, name, params, binary, binaryResult);
+    }
+
+private:
+    static std::string FirstLine(const char* text) {
+        std::string line = text ? text : "";
+        line = line.substr(0, line.find('\n'));
+        return line.empty() ? "the database does not answer" : line;
+    }
+
+    Result Exec(bool prepared, const char* what, const std::vector<std::string>& params, unsigned binary,
+                bool binaryResult) {
+        std::vector<const char*> values;
+        std::vector<int> lengths;
+        std::vector<int> formats;
+        for (std::size_t i = 0; i < params.size(); ++i) {
+            values.push_back(params[i].data());
+            lengths.push_back(static_cast<int>(params[i].size()));
+            formats.push_back((binary >> i) & 1U ? 1 : 0);
+        }
+        const int count = static_cast<int>(params.size());
+        PGresult* raw = prepared ? PQexecPrepared(conn_, what, count, values.data(), lengths.data(), formats.data(),
+                                                  binaryResult ? 1 : 0)
+                                 : PQexecParams(conn_, what, count, nullptr, values.data(), lengths.data(),
+                                                formats.data(), binaryResult ? 1 : 0);
+        Result result(raw);
+        const ExecStatusType status = PQresultStatus(raw);
+        if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) Fail(result);
+        return result;
+    }
+
+    [[noreturn]] void Fail(const Result& result) {
+        const char* said = result.ErrorMessage();
+        const std::string why = FirstLine(said && *said ? said : PQerrorMessage(conn_));
+        // A failed statement inside a transaction leaves it aborted; the
+        // caller's rollback clears it. A lost connection is made anew next time.
+        throw StoreUnavailable("postgresql: " + why);
+    }
+
+    friend class PostgresStore;
+    std::string uri_;
+    PGconn* conn_ = nullptr;
+    bool prepared_ = false;
+};
+
+class PostgresStore final : public ScoreStore {
+public:
+    PostgresStore(const std::string& uri, int connections) {
+        for (int i = 0; i < connections; ++i) pool_.Add(std::make_unique<Connection>(uri));
+        try {
+            Lease lease(pool_);
+            Ready(*lease);
+            Upgrade(*lease);
+        } catch (const StoreUnavailable& failure) {
+            throw std::runtime_error(std::string("cannot open the database: ") + failure.what());
+        }
+    }
+
+    SubmitOutcome Submit(const Submission& submission) override {
+        return Retrying([&](Connection& db) { return SubmitOn(db, submission); });
+    }
+
+    std::vector<StoredGame> Best(int speed, const std::optional<std::string>& day, int limit) override {
+        return Retrying([&](Connection& db) {
+            const Result best =
+                day ? db.RunPrepared("best_of_day", {std::to_string(speed), *day, std::to_string(limit)})
+                    : db.RunPrepared("best", {std::to_string(speed), std::to_string(limit)});
+            return ReadGames(best);
+        });
+    }
+
+    std::optional<std::string> Recording(std::int64_t id) override {
+        return Retrying([&](Connection& db) -> std::optional<std::string> {
+            const Result recording = db.RunPrepared("recording", {std::to_string(id)}, 0, true);
+            if (recording.Rows() != 1) return std::nullopt;
+            return recording.Text(0, 0);
+        });
+    }
+
+    std::uint32_t DailySeed(const std::string& day, std::uint32_t candidate) override {
+        return Retrying([&](Connection& db) {
+            db.RunPrepared("insert_daily", {day, std::to_string(candidate)});
+            const Result seed = db.RunPrepared("daily", {day});
+            if (seed.Rows() != 1) throw StoreUnavailable("postgresql: the day's seed went missing");
+            return static_cast<std::uint32_t>(seed.Integer(0, 0));
+        });
+    }
+
+    bool Healthy() override {
+        try {
+            return Retrying([](Connection& db) { return db.RunPrepared("probe").Rows() == 1; });
+        } catch (const StoreUnavailable&) {
+            return false;
+        }
+    }
+
+private:
+    SubmitOutcome SubmitOn(Connection& db, const Submission& submission) {
+        Transaction transaction(db);
+        SubmitOutcome outcome;
+        const Result inserted =
+            db.RunPrepared("insert_submission",
+                           {submission.digest, submission.name, submission.recording, submission.submitted}, 0b0100);
+        if (inserted.Rows() == 1) {
+            outcome.id = inserted.Integer(0, 0);
+            outcome.created = true;
+            for (const VerifiedGame& game : submission.games) {
+                db.RunPrepared("insert_game",
+                               {std::to_string(outcome.id), std::to_string(game.game), std::to_string(game.seed),
+                                std::to_string(game.speed), std::to_string(game.score), std::to_string(game.level),
+                                game.covered, std::to_string(game.ticks)});
+            }
+        } else {
+            const Result existing = db.RunPrepared("find_submission", {submission.digest});
+            if (existing.Rows() != 1) throw StoreUnavailable("postgresql: the kept recording went missing");
+            outcome.id = existing.Integer(0, 0);
+        }
+        const Result games = db.RunPrepared("submission_games", {std::to_string(outcome.id)});
+        outcome.games = ReadGames(games);
+        transaction.Commit();
+        return outcome;
+    }
+
+private:
+    // A call on a connection that was lost (a database restarted since its
+    // last use) is made once more on a connection made anew. A submission
+    // made twice is found by its digest the second time.
+    template <typename Call>
+    std::invoke_result_t<Call, Connection&> Retrying(Call call) {
+        for (int attempt = 1;; ++attempt) {
+            Lease lease(pool_);
+            try {
+                Ready(*lease);
+                return call(*lease);
+            } catch (const StoreUnavailable&) {
+                if (attempt == 2 || !Lost(*lease)) throw;
+            }
+        }
+    }
+
+    using Lease = ConnectionPool<Connection>::Lease;
+
+    // Connects a connection made anew or found broken, and prepares its
+    // statements once the schema is there.
+    void Ready(Connection& db) {
+        db.Ready();
+        if (!db.prepared_ && schemaReady_) {
+            db.PrepareQueries();
+            db.prepared_ = true;
+        }
+    }
+
+    // Whether the connection was lost during a call: then a second try on a
+    // fresh one may well succeed.
+    static bool Lost(const Connection& db) { return db.conn_ && PQstatus(db.conn_) != CONNECTION_OK; }
+
+    class Transaction {
+    public:
+        explicit Transaction(Connection& db) : db_(db) { db_.Run("BEGIN"); }
+        ~Transaction() {
+            if (done_ || PQstatus(db_.conn_) != CONNECTION_OK) return;
+            try {
+                db_.Run("ROLLBACK");
+            } catch (const StoreUnavailable&) {
+                // The connection is reset on its next use.
+            }
+        }
+        Transaction(const Transaction&) = delete;
+        Transaction& operator=(const Transaction&) = delete;
+        void Commit() {
+            db_.Run("COMMIT");
+            done_ = true;
+        }
+
+    private:
+        Connection& db_;
+        bool done_ = false;
+    };
+
+    static std::vector<StoredGame> ReadGames(const Result& rows) {
+        std::vector<StoredGame> games;
+        for (int row = 0; row < rows.Rows(); ++row) {
+            StoredGame stored;
+            stored.id = rows.Integer(row, 0);
+            stored.name = rows.Text(row, 1);
+            stored.submitted = rows.Text(row, 2);
+            stored.result.game = static_cast<int>(rows.Integer(row, 3));
+            stored.result.seed = static_cast<std::uint32_t>(rows.Integer(row, 4));
+            stored.result.speed = static_cast<int>(rows.Integer(row, 5));
+            stored.result.score = static_cast<std::int32_t>(rows.Integer(row, 6));
+            stored.result.level = static_cast<std::int32_t>(rows.Integer(row, 7));
+            stored.result.covered = rows.Text(row, 8);
+            stored.result.ticks = rows.Integer(row, 9);
+            games.push_back(std::move(stored));
+        }
+        return games;
+    }
+
+    void Upgrade(Connection& db) {
+        {
+            Transaction transaction(db);
+            db.Run(kUpgradeLock);
+            db.Run("CREATE TABLE IF NOT EXISTS schema_version (version INTEGER NOT NULL)");
+            const Result read = db.Run("SELECT version FROM schema_version");
+            const std::int64_t found = read.Rows() ? read.Integer(0, 0) : 0;
+            if (found > kSchemaVersion) {
+                throw StoreUnavailable("its schema version " + std::to_string(found) + " is newer than this server's " +
+                                       std::to_string(kSchemaVersion));
+            }
+            for (std::int64_t version = found; version < kSchemaVersion; ++version) {
+                for (const char* step : kSchemaSteps[version]) db.Run(step);
+            }
+            if (found == 0) {
+                db.Run("INSERT INTO schema_version (version) VALUES ($1)", {std::to_string(kSchemaVersion)});
+            } else if (found < kSchemaVersion) {
+                db.Run("UPDATE schema_version SET version = $1", {std::to_string(kSchemaVersion)});
+            }
+            transaction.Commit();
+        }
+        schemaReady_ = true;
+        db.PrepareQueries();
+        db.prepared_ = true;
+    }
+
+    ConnectionPool<Connection> pool_;
+    bool schemaReady_ = false;
+};
+
+}  // namespace
+
+std::unique_ptr<ScoreStore> OpenPostgresStore(const std::string& uri, int connections) {
+    return std::make_unique<PostgresStore>(uri, connections);
+}
+
+}  // namespace nuv::server

@@ -1,0 +1,202 @@
+#include "server/score_service.h"
+
+#include <charconv>
+#include <chrono>
+#include <ctime>
+#include <nlohmann/json.hpp>
+#include <random>
+
+#include "base/message_text.h"
+#include "server/player_name.h"
+#include "server/recording_digest.h"
+#include "server/url_text.h"
+
+namespace nuv::server {
+
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+std::string Dump(const Json& json) { return json.dump(-1, ' ', false, Json::error_handler_t::replace); }
+
+Reply JsonReply(unsigned status, const Json& json) {
+    Reply reply;
+    reply.status = status;
+    reply.body = Dump(json) + "\n";
+    return reply;
+}
+
+Json GameJson(const StoredGame& stored) {
+    const VerifiedGame& game = stored.result;
+    return Json{{"game", game.game},   {"seed", game.seed},   {"speed", game.speed},
+                {"score", game.score}, {"level", game.level}, {"covered", game.covered},
+                {"ticks", game.ticks}, {"name", stored.name}, {"submitted", stored.submitted}};
+}
+
+std::string UtcText(const char* format) {
+    const std::time_t now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
+    std::tm utc{};
+    gmtime_r(&now, &utc);
+    char text[32];
+    std::strftime(text, sizeof text, format, &utc);
+    return text;
+}
+
+// A whole number from `least` to `most`, written plainly.
+std::optional<int> NumberIn(const std::string& text, int least, int most) {
+    int value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (text.empty() || error != std::errc{} || end != text.data() + text.size()) return std::nullopt;
+    if (value < least || value > most) return std::nullopt;
+    return value;
+}
+
+// "YYYY-MM-DD" of a day that exists.
+bool IsDay(const std::string& text) {
+    if (text.size() != 10 || text[4] != '-' || text[7] != '-') return false;
+    for (std::size_t i : {0, 1, 2, 3, 5, 6, 8, 9}) {
+        if (text[i] < '0' || text[i] > '9') return false;
+    }
+    const std::chrono::year_month_day day{std::chrono::year{std::stoi(text.substr(0, 4))},
+                                          std::chrono::month{static_cast<unsigned>(std::stoi(text.substr(5, 2)))},
+                                          std::chrono::day{static_cast<unsigned>(std::stoi(text.substr(8, 2)))}};
+    return day.ok();
+}
+
+}  // namespace
+
+Reply ErrorReply(unsigned status, const std::string& why) { return JsonReply(status, Json{{"error", why}}); }
+
+ScoreService::ScoreService(ScoreStore& store, ReplayPool& pool, RateLimiter& submissions, WebFolder web,
+                           VerifyLimits limits)
+    : store_(store), pool_(pool), submissions_(submissions), web_(std::move(web)), limits_(limits) {}
+
+void ScoreService::Handle(const Request& request, std::function<void(Reply)> done) {
+    const RequestTarget target = SplitTarget(request.target);
+    const bool read = request.method == "GET" || request.method == "HEAD";
+    auto only = [&](std::string_view allowed) {
+        Reply reply = ErrorReply(405, "this path takes " + std::string(allowed) + " only");
+        reply.headers.emplace_back("Allow", std::string(allowed));
+        return reply;
+    };
+    try {
+        if (target.path == "/api/games") {
+            if (request.method != "POST") return done(only("POST"));
+            return Submit(request, target.query, std::move(done));
+        }
+        if (target.path == "/api/scores") return done(read ? Scores(target.query) : only("GET, HEAD"));
+        if (target.path == "/api/daily") return done(read ? Daily() : only("GET, HEAD"));
+        if (target.path == "/healthz") return done(read ? Health() : only("GET, HEAD"));
+        if (target.path.starts_with("/games/")) return done(read ? GameRecording(target.path) : only("GET, HEAD"));
+        if (target.path.starts_with("/api/")) return done(ErrorReply(404, "no such endpoint"));
+        return done(read ? PageFile(request, target.path) : only("GET, HEAD"));
+    } catch (const StoreUnavailable&) {
+        done(ErrorReply(503, "the database does not answer; try again later"));
+    }
+}
+
+void ScoreService::Submit(const Request& request, std::string_view query, std::function<void(Reply)> done) {
+    if (const std::optional<int> wait = submissions_.Take(request.client)) {
+        Reply reply = ErrorReply(429, "too many submissions from this address; try again later");
+        reply.headers.emplace_back("Retry-After", std::to_string(*wait));
+        return done(std::move(reply));
+    }
+    const std::optional<std::string> name = QueryParameter(query, "name");
+    if (!name) return done(ErrorReply(400, "the submission names no player (?name=...)"));
+    if (const std::string why = CheckPlayerName(*name); !why.empty()) return done(ErrorReply(400, why));
+
+    auto job = [this, body = request.body, name = *name, done]() mutable {
+        const VerifiedGames verified = Verify(body, limits_);
+        // The reader's messages already show every echoed token escaped and cut.
+        if (!verified.error.empty()) return done(ErrorReply(400, verified.error));
+        try {
+            Submission submission{RecordingDigest(body), name, std::move(body), UtcText("%Y-%m-%dT%H:%M:%SZ"),
+                                  verified.games};
+            const SubmitOutcome outcome = store_.Submit(submission);
+            Json games = Json::array();
+            for (const StoredGame& game : outcome.games) games.push_back(GameJson(game));
+            done(JsonReply(outcome.created ? 201 : 200, Json{{"id", outcome.id}, {"games", games}}));
+        } catch (const StoreUnavailable&) {
+            done(ErrorReply(503, "the database does not answer; try again later"));
+        }
+    };
+    if (!pool_.TryPost(std::move(job))) {
+        Reply reply = ErrorReply(503, "the server is busy replaying other games; try again later");
+        reply.headers.emplace_back("Retry-After", "1");
+        done(std::move(reply));
+    }
+}
+
+Reply ScoreService::Scores(std::string_view query) {
+    const std::optional<std::string> speedText = QueryParameter(query, "speed");
+    if (!speedText) return ErrorReply(400, "the scores need a speed (?speed=1 to 5)");
+    const std::optional<int> speed = NumberIn(*speedText, 1, 5);
+    if (!speed) return ErrorReply(400, "bad speed \"" + EscapeToken(*speedText) + "\" (a whole number from 1 to 5)");
+    int limit = 10;
+    if (const std::optional<std::string> limitText = QueryParameter(query, "limit")) {
+        const std::optional<int> value = NumberIn(*limitText, 1, 100);
+        if (!value)
+            return ErrorReply(400, "bad limit \"" + EscapeToken(*limitText) + "\" (a whole number from 1 to 100)");
+        limit = *value;
+    }
+    const std::optional<std::string> day = QueryParameter(query, "day");
+    if (day && !IsDay(*day)) return ErrorReply(400, "bad day \"" + EscapeToken(*day) + "\" (YYYY-MM-DD)");
+
+    Json scores = Json::array();
+    int rank = 0;
+    for (const StoredGame& stored : store_.Best(*speed, day, limit)) {
+        Json entry = GameJson(stored);
+        entry["rank"] = ++rank;
+        entry["id"] = stored.id;
+        entry["replay"] = "/games/" + std::to_string(stored.id) + ".txt";
+        scores.push_back(std::move(entry));
+    }
+    return JsonReply(200, Json{{"scores", scores}});
+}
+
+Reply ScoreService::GameRecording(std::string_view path) {
+    std::string_view name = path.substr(std::string_view("/games/").size());
+    if (!name.ends_with(".txt")) return ErrorReply(404, "no such recording");
+    name.remove_suffix(4);
+    std::int64_t id = 0;
+    const auto [end, error] = std::from_chars(name.data(), name.data() + name.size(), id);
+    if (name.empty() || error != std::errc{} || end != name.data() + name.size() || id <= 0) {
+        return ErrorReply(404, "no such recording");
+    }
+    const std::optional<std::string> recording = store_.Recording(id);
+    if (!recording) return ErrorReply(404, "no such recording");
+    Reply reply;
+    reply.contentType = "text/plain; charset=utf-8";
+    reply.body = *recording;
+    return reply;
+}
+
+Reply ScoreService::Daily() {
+    const std::string day = UtcText("%Y-%m-%d");
+    std::random_device entropy;
+    const std::uint32_t seed = store_.DailySeed(day, static_cast<std::uint32_t>(entropy()));
+    return JsonReply(200, Json{{"day", day}, {"seed", seed}});
+}
+
+Reply ScoreService::Health() {
+    Reply reply;
+    reply.contentType = "text/plain; charset=utf-8";
+    if (store_.Healthy()) {
+        reply.body = "ok";
+    } else {
+        reply.status = 503;
+        reply.body = "the database does not answer\n";
+    }
+    return reply;
+}
+
+Reply ScoreService::PageFile(const Request&, std::string_view path) {
+    const std::optional<std::filesystem::path> file = web_.Resolve(path);
+    if (!file) return ErrorReply(404, "not found");
+    Reply reply;
+    reply.contentType = std::string(WebFolder::ContentType(*file));
+    reply.file = *file;
+    return reply;
+}
+
+}  // namespace nuv::server

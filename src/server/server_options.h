@@ -1,0 +1,47 @@
+// nuv-server's command line: pure, strings in and a plain record out.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <variant>
+
+namespace nuv::server {
+
+struct ServerOptions {
+    bool help = false;
+    bool version = false;
+    std::string host = "127.0.0.1";
+    std::uint16_t port = 8080;
+    // Empty: the default file in the user's data folder.
+    std::string database;
+    // Empty: the installed page.
+    std::string web;
+    int workers = 0;  // 0: one per core
+    std::string trustedProxy;
+    // Beyond the interface's options: the replay queue's length (0: eight per
+    // worker), submissions per minute per client (0: no limit), the seconds a
+    // client has for a request's header and again for its body, and the
+    // connections open at once.
+    int queue = 0;
+    int rate = 30;
+    int timeoutSeconds = 10;
+    int connections = 1024;  // open at once
+};
+
+struct ServerOptionsError {
+    std::string message;
+};
+
+std::variant<ServerOptions, ServerOptionsError> ParseServerOptions(std::span<const std::string_view> args);
+
+// "sqlite:" and the scores file in the user's data folder: $XDG_DATA_HOME/nuv,
+// else ~/.local/share/nuv.
+std::string DefaultDatabase(const char* dataHome, const char* home);
+
+extern const char* const kServerUsage;
+extern const char* const kServerHelp;
+
+}  // namespace nuv::server

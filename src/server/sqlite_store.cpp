@@ -1,0 +1,312 @@
+// SQLite in write-ahead mode with full synchronisation: a commit is on disk
+// when it returns, whatever happens to the process after it. A few
+// connections, each with its statements prepared once, let readers go side by
+// side; SQLite itself takes writers one at a time.
+#include "server/sqlite_store.h"
+
+#include <sqlite3.h>
+
+#include <filesystem>
+#include <map>
+#include <mutex>
+#include <vector>
+
+#include "server/connection_pool.h"
+
+namespace nuv::server {
+
+namespace {
+
+// A statement prepared once on its connection and kept; each use binds it
+// afresh and leaves it reset.
+class Statement {
+public:
+    Statement(sqlite3* db, sqlite3_stmt* statement) : db_(db), statement_(statement) {}
+    ~Statement() {
+        sqlite3_reset(statement_);
+        sqlite3_clear_bindings(statement_);
+    }
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+
+    Statement& Bind(int index, std::int64_t value) {
+        Check(sqlite3_bind_int64(statement_, index, value));
+        return *this;
+    }
+    Statement& Bind(int index, const std::string& text) {
+        Check(sqlite3_bind_text(statement_, index, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT));
+        return *this;
+    }
+    Statement& BindBlob(int index, const std::string& bytes) {
+        Check(sqlite3_bind_blob(statement_, index, bytes.data(), static_cast<int>(bytes.size()), SQLITE_TRANSIENT));
+        return *this;
+    }
+    // True while a row is there to read.
+    bool Step() {
+        const int result = sqlite3_step(statement_);
+        if (result == SQLITE_ROW) return true;
+        if (result != SQLITE_DONE) Fail();
+        return false;
+    }
+    void Reset() {
+        sqlite3_reset(statement_);
+        sqlite3_clear_bindings(statement_);
+    }
+    std::int64_t Integer(int column) const { return sqlite3_column_int64(statement_, column); }
+    std::string Text(int column) const {
+        const auto* data = static_cast<const char*>(sqlite3_column_blob(statement_, column));
+        return data ? std::string(data, static_cast<std::size_t>(sqlite3_column_bytes(statement_, column)))
+                    : std::string();
+    }
+
+private:
+    void Check(int result) {
+        if (result != SQLITE_OK) Fail();
+    }
+    [[noreturn]] void Fail() { throw StoreUnavailable(std::string("sqlite: ") + sqlite3_errmsg(db_)); }
+
+    sqlite3* db_;
+    sqlite3_stmt* statement_;
+};
+
+// One connection with its prepared statements, by their text.
+class Connection {
+public:
+    explicit Connection(const std::string& path) {
+        if (sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
+                            nullptr) != SQLITE_OK) {
+            const std::string why = db_ ? sqlite3_errmsg(db_) : "out of memory";
+            sqlite3_close(db_);
+            db_ = nullptr;
+            throw StoreUnavailable(why);
+        }
+        sqlite3_busy_timeout(db_, 10'000);
+        Run("PRAGMA synchronous = FULL");
+        Run("PRAGMA foreign_keys = ON");
+    }
+    ~Connection() {
+        for (auto& [sql, statement] : statements_) sqlite3_finalize(statement);
+        sqlite3_close(db_);
+    }
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
+
+    Statement Prepare(const std::string& sql) {
+        sqlite3_stmt*& statement = statements_[sql];
+        if (!statement &&
+            sqlite3_prepare_v3(db_, sql.c_str(), -1, SQLITE_PREPARE_PERSISTENT, &statement, nullptr) != SQLITE_OK) {
+            statements_.erase(sql);
+            throw StoreUnavailable(std::string("sqlite: ") + sqlite3_errmsg(db_));
+        }
+        return Statement(db_, statement);
+    }
+    void Run(const std::string& sql) {
+        Statement statement = Prepare(sql);
+        while (statement.Step()) {
+        }
+    }
+    sqlite3* Handle() { return db_; }
+
+private:
+    sqlite3* db_ = nullptr;
+    std::map<std::string, sqlite3_stmt*> statements_;
+};
+
+// Each schema version's steps, applied in order from the database's own.
+constexpr const char* kSchemaSteps[][5] = {
+    {
+        "CREATE TABLE submissions (id INTEGER PRIMARY KEY, digest TEXT NOT NULL UNIQUE, name TEXT NOT NULL,"
+        " recording BLOB NOT NULL, submitted TEXT NOT NULL)",
+        "CREATE TABLE games (submission INTEGER NOT NULL REFERENCES submissions (id), game INTEGER NOT NULL,"
+        " seed INTEGER NOT NULL, speed INTEGER NOT NULL, score INTEGER NOT NULL, level INTEGER NOT NULL,"
+        " covered TEXT NOT NULL, ticks INTEGER NOT NULL, PRIMARY KEY (submission, game))",
+        "CREATE INDEX games_by_score ON games (speed, score DESC, submission, game)",
+        "CREATE INDEX games_by_seed ON games (seed, speed, score DESC, submission, game)",
+        "CREATE TABLE daily (day TEXT PRIMARY KEY, seed INTEGER NOT NULL)",
+    },
+};
+static_assert(std::size(kSchemaSteps) == kSchemaVersion);
+
+constexpr const char* kGameColumns =
+    "SELECT s.id, s.name, s.submitted, g.game, g.seed, g.speed, g.score, g.level, g.covered, g.ticks"
+    " FROM games g JOIN submissions s ON s.id = g.submission ";
+
+StoredGame ReadGame(const Statement& row) {
+    StoredGame stored;
+    stored.id = row.Integer(0);
+    stored.name = row.Text(1);
+    stored.submitted = row.Text(2);
+    stored.result.game = static_cast<int>(row.Integer(3));
+    stored.result.seed = static_cast<std::uint32_t>(row.Integer(4));
+    stored.result.speed = static_cast<int>(row.Integer(5));
+    stored.result.score = static_cast<std::int32_t>(row.Integer(6));
+    stored.result.level = static_cast<std::int32_t>(row.Integer(7));
+    stored.result.covered = row.Text(8);
+    stored.result.ticks = row.Integer(9);
+    return stored;
+}
+
+class SqliteStore final : public ScoreStore {
+public:
+    SqliteStore(const std::string& path, int connections) {
+        const std::filesystem::path file(path);
+        std::error_code ignored;
+        if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path(), ignored);
+        try {
+            auto first = std::make_unique<Connection>(path);
+            first->Run("PRAGMA journal_mode = WAL");
+            Upgrade(*first);
+            pool_.Add(std::move(first));
+            for (int i = 1; i < connections; ++i) pool_.Add(std::make_unique<Connection>(path));
+        } catch (const StoreUnavailable& failure) {
+            throw std::runtime_error("cannot open the database \"" + path + "\": " + failure.what());
+        }
+    }
+
+    SubmitOutcome Submit(const Submission& submission) override {
+        Lease lease(pool_);
+        Connection& db = *lease;
+        Transaction transaction(db);
+        SubmitOutcome outcome;
+        {
+            Statement insert = db.Prepare(
+                "INSERT INTO submissions (digest, name, recording, submitted) VALUES (?1, ?2, ?3, ?4)"
+                " ON CONFLICT (digest) DO NOTHING RETURNING id");
+            insert.Bind(1, submission.digest).Bind(2, submission.name).BindBlob(3, submission.recording);
+            insert.Bind(4, submission.submitted);
+            if (insert.Step()) {
+                outcome.id = insert.Integer(0);
+                outcome.created = true;
+                while (insert.Step()) {
+                }
+            }
+        }
+        if (outcome.created) {
+            Statement game = db.Prepare(
+                "INSERT INTO games (submission, game, seed, speed, score, level, covered, ticks)"
+                " VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8)");
+            for (const VerifiedGame& played : submission.games) {
+                game.Bind(1, outcome.id).Bind(2, played.game).Bind(3, played.seed).Bind(4, played.speed);
+                game.Bind(5, played.score).Bind(6, played.level).Bind(7, played.covered).Bind(8, played.ticks);
+                game.Step();
+                game.Reset();
+            }
+        } else {
+            Statement existing = db.Prepare("SELECT id FROM submissions WHERE digest = ?1");
+            existing.Bind(1, submission.digest);
+            if (!existing.Step()) throw StoreUnavailable("sqlite: the kept recording went missing");
+            outcome.id = existing.Integer(0);
+        }
+        {
+            Statement games = db.Prepare(std::string(kGameColumns) + "WHERE s.id = ?1 ORDER BY g.game");
+            games.Bind(1, outcome.id);
+            while (games.Step()) outcome.games.push_back(ReadGame(games));
+        }
+        transaction.Commit();
+        return outcome;
+    }
+
+    std::vector<StoredGame> Best(int speed, const std::optional<std::string>& day, int limit) override {
+        Lease lease(pool_);
+        Statement best = lease->Prepare(std::string(kGameColumns) +
+                                        (day ? "JOIN daily d ON d.day = ?2 AND d.seed = g.seed WHERE g.speed = ?1"
+                                             : "WHERE g.speed = ?1 AND ?2 IS NULL") +
+                                        " ORDER BY g.score DESC, g.submission, g.game LIMIT ?3");
+        best.Bind(1, speed).Bind(3, limit);
+        if (day) best.Bind(2, *day);
+        std::vector<StoredGame> games;
+        while (best.Step()) games.push_back(ReadGame(best));
+        return games;
+    }
+
+    std::optional<std::string> Recording(std::int64_t id) override {
+        Lease lease(pool_);
+        Statement recording = lease->Prepare("SELECT recording FROM submissions WHERE id = ?1");
+        recording.Bind(1, id);
+        if (!recording.Step()) return std::nullopt;
+        return recording.Text(0);
+    }
+
+    std::uint32_t DailySeed(const std::string& day, std::uint32_t candidate) override {
+        Lease lease(pool_);
+        Connection& db = *lease;
+        {
+            Statement insert = db.Prepare("INSERT INTO daily (day, seed) VALUES (?1, ?2) ON CONFLICT (day) DO NOTHING");
+            insert.Bind(1, day).Bind(2, candidate);
+            insert.Step();
+        }
+        Statement seed = db.Prepare("SELECT seed FROM daily WHERE day = ?1");
+        seed.Bind(1, day);
+        if (!seed.Step()) throw StoreUnavailable("sqlite: the day's seed went missing");
+        return static_cast<std::uint32_t>(seed.Integer(0));
+    }
+
+    bool Healthy() override {
+        try {
+            Lease lease(pool_);
+            return lease->Prepare("SELECT count(*) FROM schema_version").Step();
+        } catch (const StoreUnavailable&) {
+            return false;
+        }
+    }
+
+private:
+    using Lease = ConnectionPool<Connection>::Lease;
+
+    // Rolls back unless committed, so that a failure leaves nothing half stored.
+    class Transaction {
+    public:
+        explicit Transaction(Connection& db) : db_(db) { db_.Run("BEGIN IMMEDIATE"); }
+        ~Transaction() {
+            if (done_) return;
+            try {
+                db_.Run("ROLLBACK");
+            } catch (const StoreUnavailable&) {
+                // SQLite has rolled back by itself.
+            }
+        }
+        Transaction(const Transaction&) = delete;
+        Transaction& operator=(const Transaction&) = delete;
+        void Commit() {
+            db_.Run("COMMIT");
+            done_ = true;
+        }
+
+    private:
+        Connection& db_;
+        bool done_ = false;
+    };
+
+    static void Upgrade(Connection& db) {
+        Transaction transaction(db);
+        db.Run("CREATE TABLE IF NOT EXISTS schema_version (version INTEGER NOT NULL)");
+        std::int64_t found = 0;
+        {
+            Statement read = db.Prepare("SELECT version FROM schema_version");
+            if (read.Step()) found = read.Integer(0);
+        }
+        if (found > kSchemaVersion) {
+            throw StoreUnavailable("its schema version " + std::to_string(found) + " is newer than this server's " +
+                                   std::to_string(kSchemaVersion));
+        }
+        for (std::int64_t version = found; version < kSchemaVersion; ++version) {
+            for (const char* step : kSchemaSteps[version]) db.Run(step);
+        }
+        if (found == 0) {
+            db.Prepare("INSERT INTO schema_version (version) VALUES (?1)").Bind(1, kSchemaVersion).Step();
+        } else if (found < kSchemaVersion) {
+            db.Prepare("UPDATE schema_version SET version = ?1").Bind(1, kSchemaVersion).Step();
+        }
+        transaction.Commit();
+    }
+
+    ConnectionPool<Connection> pool_;
+};
+
+}  // namespace
+
+std::unique_ptr<ScoreStore> OpenSqliteStore(const std::string& path, int connections) {
+    return std::make_unique<SqliteStore>(path, connections);
+}
+
+}  // namespace nuv::server

@@ -1,0 +1,200 @@
+// Every bound of the server, each with its refusal: the body's size, the
+// replay queue, the rate per client (and the proxy it believes), the time a
+// client has for its request, the page's folder, and the command line.
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <thread>
+
+#include "support/database_fixture.h"
+#include "support/recordings.h"
+
+namespace nuv::testing {
+namespace {
+
+class ServerBounds : public ServerOnDatabase {};
+
+TEST_P(ServerBounds, ABodyOverOneMiBIsRefusedWith413) {
+    auto server = StartServer();
+    ASSERT_TRUE(server->Started());
+    // Exactly 1 MiB is read (and refused as a recording without a game).
+    std::string body = "# nuv recording 1\n";
+    body += std::string(1024 * 1024 - body.size() - 1, '#') + "\n";
+    EXPECT_EQ(server->Post("/api/games?name=me", body).status, 400);
+    const HttpAnswer large = server->Post("/api/games?name=me", body + "x");
+    EXPECT_EQ(large.status, 413);
+    EXPECT_NE(nlohmann::json::parse(large.body)["error"].get<std::string>().find("1 MiB"), std::string::npos);
+    EXPECT_EQ(server->Get("/healthz").status, 200);
+}
+
+TEST_P(ServerBounds, AFullReplayQueueRefusesWith503AndKeepsWhatItTook) {
+    auto server = StartServer({"--workers", "1", "--queue", "1"});
+    ASSERT_TRUE(server->Started());
+    constexpr int kClients = 12;
+    std::vector<Submission> submissions;
+    for (int i = 0; i < kClients; ++i) {
+        submissions.push_back({"/api/games?name=q", LongRecording(static_cast<std::uint32_t>(i))});
+    }
+    const std::vector<HttpAnswer> answers = PostInParallel(server->Port(), submissions);
+    int kept = 0;
+    int refused = 0;
+    for (const HttpAnswer& answer : answers) {
+        if (answer.status == 201) ++kept;
+        if (answer.status == 503) {
+            ++refused;
+            EXPECT_EQ(answer.headers.at("retry-after"), "1");
+        }
+    }
+    EXPECT_EQ(kept + refused, kClients);
+    EXPECT_GE(kept, 1);
+    EXPECT_GE(refused, 1);
+}
+
+TEST_P(ServerBounds, OneClientPastTheRateIsToldWhenToComeBack) {
+    // 6 a minute: a burst of one, then one every ten seconds.
+    auto server = StartServer({"--rate", "6"});
+    ASSERT_TRUE(server->Started());
+    EXPECT_EQ(server->Post("/api/games?name=me", StandingRecording(1)).status, 201);
+    const HttpAnswer refused = server->Post("/api/games?name=me", StandingRecording(2));
+    EXPECT_EQ(refused.status, 429);
+    const int wait = std::stoi(refused.headers.at("retry-after"));
+    EXPECT_GE(wait, 1);
+    EXPECT_LE(wait, 10);
+    // An address that a proxy forwards counts only when the proxy is trusted.
+    const auto forwarded = [&](const std::string& client) {
+        return HttpCall(server->Port(), "POST", "/api/games?name=me", StandingRecording(3),
+                        {{"X-Forwarded-For", client}});
+    };
+    EXPECT_EQ(forwarded("192.0.2.7").status, 429);
+
+    auto proxied = StartServer({"--rate", "6", "--trusted-proxy", "127.0.0.1"});
+    ASSERT_TRUE(proxied->Started());
+    for (const char* client : {"192.0.2.7", "192.0.2.8", "198.51.100.1, 192.0.2.9"}) {
+        SCOPED_TRACE(client);
+        const HttpAnswer answer = HttpCall(proxied->Port(), "POST", "/api/games?name=me",
+                                           StandingRecording(10) + "# " + client + "\n", {{"X-Forwarded-For", client}});
+        EXPECT_EQ(answer.status, 201) << answer.body;
+    }
+    EXPECT_EQ(HttpCall(proxied->Port(), "POST", "/api/games?name=me", StandingRecording(11),
+                       {{"X-Forwarded-For", "192.0.2.7"}})
+                  .status,
+              429);
+}
+
+// A connection to the server's port that sends what it is given and then waits.
+int OpenConnection(int port, const std::string& sent) {
+    const int socket = ConnectTo(port);
+    EXPECT_EQ(write(socket, sent.data(), sent.size()), static_cast<ssize_t>(sent.size()));
+    return socket;
+}
+
+// Whether the server closes the connection within the wait: an end of stream
+// after any answer it sends.
+bool ClosedByServer(int socket, int waitMs) {
+    char chunk[4096];
+    for (;;) {
+        pollfd wait{socket, POLLIN, 0};
+        if (poll(&wait, 1, waitMs) <= 0) return false;
+        const ssize_t got = read(socket, chunk, sizeof chunk);
+        if (got <= 0) return true;
+    }
+}
+
+TEST_P(ServerBounds, ASlowClientIsCutOffAfterTheTimeForItsHeaderOrItsBody) {
+    auto server = StartServer({"--timeout", "1", "--workers", "1"});
+    ASSERT_TRUE(server->Started());
+    const int header = OpenConnection(server->Port(), "POST /api/games?name=me HTTP/1.1\r\nHost: x\r\n");
+    const int body = OpenConnection(server->Port(),
+                                    "POST /api/games?name=me HTTP/1.1\r\nHost: x\r\nContent-Length: 100\r\n\r\n# nuv");
+    // Meanwhile others are served.
+    EXPECT_EQ(server->Post("/api/games?name=me", StandingRecording(4)).status, 201);
+    EXPECT_TRUE(ClosedByServer(header, 60'000));
+    EXPECT_TRUE(ClosedByServer(body, 60'000));
+    close(header);
+    close(body);
+}
+
+TEST_P(ServerBounds, ConnectionsBeyondTheLimitAreClosedAtOnce) {
+    auto server = StartServer({"--connections", "2"});
+    ASSERT_TRUE(server->Started());
+    const int first = ConnectTo(server->Port());
+    const int second = ConnectTo(server->Port());
+    // The two are open once the server answers on neither; a third is shut.
+    const int third = ConnectTo(server->Port());
+    EXPECT_TRUE(ClosedByServer(third, 60'000));
+    close(third);
+    close(first);
+    // Once the server has seen the first one go, there is room again.
+    int status = 0;
+    for (int tries = 0; tries < 600 && status != 200; ++tries) {
+        status = server->Get("/healthz").status;
+        if (status != 200) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    EXPECT_EQ(status, 200);
+    close(second);
+}
+
+TEST_P(ServerBounds, ThePagesFolderIsServedAndNoPathLeavesIt) {
+    const std::filesystem::path base = FreshFolder("page_paths");
+    const std::filesystem::path page = base / "page";
+    std::filesystem::create_directories(page);
+    std::ofstream(page / "index.html") << "<!doctype html><p>the page</p>";
+    std::ofstream(page / "nuv.wasm") << "wasm";
+    std::ofstream(base / "secret.txt") << "secret";
+    std::filesystem::create_symlink(base / "secret.txt", page / "link.txt");
+    auto server = StartServer({"--web", page.string()});
+    ASSERT_TRUE(server->Started());
+    const HttpAnswer index = server->Get("/");
+    EXPECT_EQ(index.status, 200);
+    EXPECT_EQ(index.body, "<!doctype html><p>the page</p>");
+    EXPECT_EQ(index.headers.at("content-type"), "text/html; charset=utf-8");
+    EXPECT_EQ(server->Get("/nuv.wasm").headers.at("content-type"), "application/wasm");
+    const HttpAnswer head = HttpCall(server->Port(), "HEAD", "/index.html");
+    EXPECT_EQ(head.status, 200);
+    EXPECT_EQ(head.body, "");
+    for (const char* path : {"/../secret.txt", "/%2e%2e/secret.txt", "/%2E%2E%2Fsecret.txt", "/..%2fsecret.txt",
+                             "/link.txt", "/./../secret.txt", "/%252e%252e/secret.txt"}) {
+        SCOPED_TRACE(path);
+        const HttpAnswer answer = server->Get(path);
+        EXPECT_EQ(answer.status, 404);
+        EXPECT_EQ(answer.body.find("secret"), std::string::npos);
+    }
+    EXPECT_EQ(server->Post("/index.html", "x").status, 405);
+}
+
+NUV_ON_BOTH_DATABASES(ServerBounds);
+
+struct CommandLineCase {
+    std::vector<std::string> arguments;
+    int exitCode;
+};
+
+TEST(ServerCommandLine, ABadLineExits2AndAnUnusableDatabaseExits1) {
+    const std::string folder = FreshFolder("command_line");
+    std::ofstream(folder + "/not_a_folder") << "x";
+    const CommandLineCase cases[] = {
+        {{"--frobnicate"}, 2},
+        {{"--listen"}, 2},
+        {{"--listen", "nohost"}, 2},
+        {{"--listen", "127.0.0.1:99999"}, 2},
+        {{"--workers", "0"}, 2},
+        {{"--database", "mysql://x"}, 1},
+        {{"--database", "sqlite:" + folder + "/not_a_folder/scores.sqlite"}, 1},
+        {{"--database", "postgresql://127.0.0.1:1/none?connect_timeout=5"}, 1},
+        {{"--help"}, 0},
+        {{"--version"}, 0},
+    };
+    for (const CommandLineCase& c : cases) {
+        SCOPED_TRACE(c.arguments[0] + (c.arguments.size() > 1 ? " " + c.arguments[1] : ""));
+        std::vector<std::string> run = {ServerProgram()};
+        run.insert(run.end(), c.arguments.begin(), c.arguments.end());
+        EXPECT_EQ(RunProgram(run), c.exitCode);
+    }
+}
+
+}  // namespace
+}  // namespace nuv::testing

@@ -1,0 +1,176 @@
+// The server's pure parts: the name rule, the replay against nuv-headless's
+// own run, the rate limit's clock, the page folder's paths.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+
+#include "server/game_verifier.h"
+#include "server/player_name.h"
+#include "server/rate_limiter.h"
+#include "server/web_folder.h"
+#include "support/recordings.h"
+#include "support/server_process.h"
+
+namespace nuv::server {
+namespace {
+
+using testing::FixtureRecording;
+
+TEST(PlayerName, TakesOneToTwentyFourPrintableCodePoints) {
+    struct Case {
+        const char* name;
+        bool taken;
+    };
+    const Case cases[] = {
+        {"me", true},
+        {"Zoë Ünal", true},
+        {"漢字のなまえ", true},
+        {"123456789012345678901234", true},
+        {"1234567890123456789012345", false},
+        {"ääääääääääääääääääääääää", true},  // 24 code points, 48 bytes
+        {"", false},
+        {"tab\there", false},
+        {"bell\a", false},
+        {"del\x7f", false},
+        {"c1\xc2\x85", false},
+        {"rtl\xe2\x80\xaeoverride", false},
+        {"zero\xe2\x80\x8bwidth", false},
+        {"bom\xef\xbb\xbf", false},
+        {"tag\xf3\xa0\x80\x81", false},
+        {"bad\xff", false},
+        {"overlong\xc0\xaf", false},
+        {"surrogate\xed\xa0\x80", false},
+        {"cut\xe2\x82", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(CheckPlayerName(c.name).empty(), c.taken) << CheckPlayerName(c.name);
+    }
+}
+
+// The server's result for each finished game agrees with nuv-headless's run
+// of the same recording: its last game is the one the headless report shows.
+TEST(Verify, AgreesWithTheHeadlessRunner) {
+    struct Case {
+        const char* fixture;
+        std::uint32_t seed;
+    };
+    for (const Case& c : {Case{"level.txt", 8}, Case{"capture.txt", 42}}) {
+        const char* fixture = c.fixture;
+        SCOPED_TRACE(fixture);
+        const std::string recording = FixtureRecording(fixture);
+        const VerifiedGames verified = Verify(recording);
+        ASSERT_EQ(verified.error, "");
+        ASSERT_FALSE(verified.games.empty());
+
+        const nlohmann::json json = testing::HeadlessReport(recording);
+        const VerifiedGame& last = verified.games.back();
+        EXPECT_EQ(last.score, json["state"]["score"].get<int>());
+        EXPECT_EQ(last.level, json["state"]["level"].get<int>());
+        EXPECT_EQ(last.seed, c.seed);
+        std::int64_t ticks = 0;
+        for (const VerifiedGame& game : verified.games) ticks += game.ticks;
+        EXPECT_EQ(ticks, json["ticks"].get<std::int64_t>());
+        EXPECT_EQ(last.game, static_cast<int>(verified.games.size()));
+    }
+}
+
+TEST(Verify, NamesWhatIsWrongWithARecording) {
+    struct Case {
+        std::string recording;
+        std::string error;
+    };
+    const Case cases[] = {
+        {FixtureRecording("bad_line.txt"), "line 5: "},
+        {"100 Right\n", "not a recording"},
+        {"# nuv recording 1\n# seed 1\n", "no finished game"},
+        {testing::PastTheLimitRecording(), "limit of play"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.error);
+        const VerifiedGames verified = Verify(c.recording);
+        EXPECT_NE(verified.error.find(c.error), std::string::npos) << verified.error;
+        EXPECT_TRUE(verified.games.empty());
+    }
+}
+
+TEST(Verify, CountsEveryFinishedGameOfARecording) {
+    const VerifiedGames verified = Verify(testing::StandingRecording(11, 3));
+    ASSERT_EQ(verified.error, "");
+    ASSERT_EQ(verified.games.size(), 3U);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(verified.games[static_cast<std::size_t>(i)].game, i + 1);
+        EXPECT_EQ(verified.games[static_cast<std::size_t>(i)].speed, 5);
+    }
+}
+
+TEST(RateLimiter, RefusesPastTheBurstUntilATokenIsBack) {
+    RateLimiter limiter(60, 2);  // one a second
+    const auto start = RateLimiter::Clock::now();
+    EXPECT_FALSE(limiter.Take("a", start));
+    EXPECT_FALSE(limiter.Take("a", start));
+    const std::optional<int> wait = limiter.Take("a", start);
+    ASSERT_TRUE(wait);
+    EXPECT_EQ(*wait, 1);
+    EXPECT_FALSE(limiter.Take("b", start)) << "each address has its own bucket";
+    EXPECT_FALSE(limiter.Take("a", start + std::chrono::milliseconds(1000)));
+    EXPECT_FALSE(RateLimiter(0, 1).Take("a", start)) << "no limit";
+}
+
+TEST(RateLimiter, LetsGoOfItsBucketsRatherThanGrowWithoutBound) {
+    RateLimiter limiter(1, 1);
+    const auto start = RateLimiter::Clock::now();
+    EXPECT_FALSE(limiter.Take("first", start));
+    EXPECT_TRUE(limiter.Take("first", start));
+    for (int client = 0; client < 10'000; ++client) limiter.Take(std::to_string(client), start);
+    EXPECT_FALSE(limiter.Take("first", start)) << "the buckets were let go";
+}
+
+TEST(WebFolder, ServesOnlyFilesInsideTheFolder) {
+    const std::filesystem::path base = testing::FreshFolder("web_units");
+    const std::filesystem::path root = base / "page";
+    std::filesystem::create_directories(root / "sub");
+    std::ofstream(root / "index.html") << "<p>page</p>";
+    std::ofstream(root / "sub" / "a.js") << "1";
+    std::ofstream(base / "secret.txt") << "secret";
+    std::filesystem::create_symlink(base / "secret.txt", root / "link.txt");
+    std::filesystem::create_directory_symlink(base, root / "up");
+    const WebFolder web(root);
+    struct Case {
+        const char* path;
+        const char* file;  // nullptr: refused
+    };
+    const Case cases[] = {
+        {"/", "index.html"},
+        {"/index.html", "index.html"},
+        {"/sub/a.js", "sub/a.js"},
+        {"/sub/", nullptr},
+        {"/sub/../index.html", nullptr},
+        {"/../secret.txt", nullptr},
+        {"/%2e%2e/secret.txt", nullptr},
+        {"/%2E%2E%2fsecret.txt", nullptr},
+        {"/sub/%2e%2e/%2e%2e/secret.txt", nullptr},
+        {"/link.txt", nullptr},
+        {"/up/secret.txt", nullptr},
+        {"/index.html%00.js", nullptr},
+        {"/..%5csecret.txt", nullptr},
+        {"/%zz", nullptr},
+        {"/missing.html", nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        const std::optional<std::filesystem::path> file = web.Resolve(c.path);
+        if (c.file) {
+            ASSERT_TRUE(file);
+            EXPECT_EQ(*file, std::filesystem::canonical(root / c.file));
+        } else {
+            EXPECT_FALSE(file) << *file;
+        }
+    }
+}
+
+}  // namespace
+}  // namespace nuv::server

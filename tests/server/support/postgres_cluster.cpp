@@ -1,0 +1,86 @@
+#include "support/postgres_cluster.h"
+
+#include <gtest/gtest.h>
+#include <libpq-fe.h>
+#include <pwd.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "support/server_process.h"
+
+namespace nuv::testing {
+
+namespace {
+
+// Debian's layout: /usr/lib/postgresql/VERSION/bin, the newest one.
+std::string PostgresBin() {
+    std::string found;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator("/usr/lib/postgresql", error)) {
+        const std::string bin = entry.path().string() + "/bin";
+        if (std::filesystem::exists(bin + "/initdb") && bin > found) found = bin;
+    }
+    return found;
+}
+
+// The cluster's files belong to a user other than root, as PostgreSQL requires.
+std::string ClusterUser() {
+    if (geteuid() != 0) return "";
+    return getpwnam("postgres") ? "postgres" : "nobody";
+}
+
+}  // namespace
+
+std::unique_ptr<PostgresCluster> PostgresCluster::Start(const std::string& name) {
+    const std::string bin = PostgresBin();
+    if (bin.empty()) return nullptr;
+    const std::string folder = FreshFolder("pg_" + name);
+    const std::string user = ClusterUser();
+    if (!user.empty()) {
+        const passwd* owner = getpwnam(user.c_str());
+        if (!owner || chown(folder.c_str(), owner->pw_uid, owner->pw_gid) != 0) return nullptr;
+    }
+    std::unique_ptr<PostgresCluster> cluster(new PostgresCluster(bin, folder, user));
+    if (RunProgram({bin + "/initdb", "-N", "-A", "trust", "-U", "nuv", "-D", folder + "/data"}, user) != 0) {
+        return nullptr;
+    }
+    if (!cluster->StartServer()) return nullptr;
+    return cluster;
+}
+
+PostgresCluster* PostgresCluster::Shared() {
+    static std::unique_ptr<PostgresCluster> shared = Start("shared");
+    return shared.get();
+}
+
+PostgresCluster::~PostgresCluster() {
+    StopServer();
+    std::error_code ignored;
+    std::filesystem::remove_all(folder_, ignored);
+}
+
+bool PostgresCluster::StartServer() {
+    return RunProgram({bin_ + "/pg_ctl", "-D", folder_ + "/data", "-l", folder_ + "/log", "-w", "-t", "120", "-o",
+                       "-k " + folder_ + " -c listen_addresses= -F", "start"},
+                      user_) == 0;
+}
+
+bool PostgresCluster::StopServer() {
+    return RunProgram({bin_ + "/pg_ctl", "-D", folder_ + "/data", "-m", "fast", "-w", "stop"}, user_) == 0;
+}
+
+std::string PostgresCluster::NewDatabase(const std::string& name) {
+    const std::string admin = "postgresql:///postgres?host=" + folder_ + "&user=nuv";
+    PGconn* conn = PQconnectdb(admin.c_str());
+    EXPECT_EQ(PQstatus(conn), CONNECTION_OK) << PQerrorMessage(conn);
+    // A database name cannot be a parameter; the tests' names are plain words.
+    PGresult* created = PQexec(conn, ("CREATE DATABASE " + name).c_str());
+    EXPECT_EQ(PQresultStatus(created), PGRES_COMMAND_OK) << PQerrorMessage(conn);
+    PQclear(created);
+    PQfinish(conn);
+    return "postgresql:///" + name + "?host=" + folder_ + "&user=nuv";
+}
+
+}  // namespace nuv::testing

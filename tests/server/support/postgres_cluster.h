@@ -1,0 +1,35 @@
+// A throwaway PostgreSQL cluster for the tests: initdb into a temporary
+// folder as an unprivileged user, listening only on a Unix socket in that
+// folder, removed again at the end. Where PostgreSQL is not installed, there
+// is none and the tests on it are skipped.
+#pragma once
+
+#include <memory>
+#include <string>
+
+namespace nuv::testing {
+
+class PostgresCluster {
+public:
+    // Nothing when PostgreSQL's programs are not installed or the cluster does not start.
+    static std::unique_ptr<PostgresCluster> Start(const std::string& name);
+    // The cluster of this test process, started on first use.
+    static PostgresCluster* Shared();
+    ~PostgresCluster();
+
+    // A new empty database, as a URI for --database.
+    std::string NewDatabase(const std::string& name);
+    // Stops and starts the database server, for the tests of an outage.
+    bool StopServer();
+    bool StartServer();
+
+private:
+    PostgresCluster(std::string bin, std::string folder, std::string user)
+        : bin_(std::move(bin)), folder_(std::move(folder)), user_(std::move(user)) {}
+
+    std::string bin_;
+    std::string folder_;
+    std::string user_;
+};
+
+}  // namespace nuv::testing

@@ -1,0 +1,25 @@
+// Recordings for the server's tests, as `nuv --record` writes them: the
+// fixtures of the page's tests, and made ones whose games end by themselves
+// (the player stands still until the zombies have taken its lives).
+#pragma once
+
+#include <cstdint>
+#include <nlohmann/json.hpp>
+#include <string>
+
+namespace nuv::testing {
+
+// A file of tests/web/fixtures.
+std::string FixtureRecording(const std::string& name);
+// One game at difficulty 5 on this seed: a step, then standing still.
+std::string StandingRecording(std::uint32_t seed, int games = 1);
+// Games back to back for nine and a half hours of the game's clock: some
+// 700,000 ticks, the longest replay the limit of play allows, give or take.
+std::string LongRecording(std::uint32_t seed);
+// A key that comes only after ten hours of the game's clock.
+std::string PastTheLimitRecording();
+
+// nuv-headless's final report for a recording, run as the runner runs it.
+nlohmann::json HeadlessReport(const std::string& recording);
+
+}  // namespace nuv::testing
