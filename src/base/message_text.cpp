@@ -13,36 +13,7 @@ void AppendHex(std::string& out, unsigned char byte) {
     out += kHex[byte & 0xf];
 }
 
-// The length of the valid UTF-8 sequence at `at`, or 0 where the bytes there
-// are no valid sequence (a stray continuation, an overlong form, a surrogate,
-// a code point past U+10FFFF, or a sequence cut short).
-std::size_t Utf8SequenceLength(std::string_view text, std::size_t at) {
-    const auto lead = static_cast<unsigned char>(text[at]);
-    std::size_t length = 0;
-    std::uint32_t low = 0;
-    if (lead < 0x80) return 1;
-    if (lead >= 0xc2 && lead <= 0xdf) {
-        length = 2;
-        low = 0x80;
-    } else if (lead >= 0xe0 && lead <= 0xef) {
-        length = 3;
-        low = 0x800;
-    } else if (lead >= 0xf0 && lead <= 0xf4) {
-        length = 4;
-        low = 0x10000;
-    } else {
-        return 0;
-    }
-    if (at + length > text.size()) return 0;
-    std::uint32_t code = lead & (0x7f >> length);
-    for (std::size_t i = 1; i < length; ++i) {
-        const auto next = static_cast<unsigned char>(text[at + i]);
-        if ((next & 0xc0) != 0x80) return 0;
-        code = (code << 6) | (next & 0x3f);
-    }
-    if (code < low || code > 0x10ffff || (code >= 0xd800 && code <= 0xdfff)) return 0;
-    return length;
-}
+std::size_t Utf8SequenceLength(std::string_view text, std::size_t at) { return DecodeUtf8At(text, at).length; }
 
 bool IsC1Control(std::string_view sequence) {
     return sequence.size() == 2 && static_cast<unsigned char>(sequence[0]) == 0xc2 &&
@@ -72,6 +43,35 @@ bool Escape(std::string_view text, std::size_t limit, std::string& out) {
 }
 
 }  // namespace
+
+Utf8Sequence DecodeUtf8At(std::string_view text, std::size_t at) {
+    constexpr Utf8Sequence kInvalid{0, 0};
+    const auto lead = static_cast<unsigned char>(text[at]);
+    std::size_t length = 0;
+    std::uint32_t low = 0;
+    if (lead < 0x80) return {lead, 1};
+    if (lead >= 0xc2 && lead <= 0xdf) {
+        length = 2;
+        low = 0x80;
+    } else if (lead >= 0xe0 && lead <= 0xef) {
+        length = 3;
+        low = 0x800;
+    } else if (lead >= 0xf0 && lead <= 0xf4) {
+        length = 4;
+        low = 0x10000;
+    } else {
+        return kInvalid;
+    }
+    if (at + length > text.size()) return kInvalid;
+    std::uint32_t code = lead & (0x7f >> length);
+    for (std::size_t i = 1; i < length; ++i) {
+        const auto next = static_cast<unsigned char>(text[at + i]);
+        if ((next & 0xc0) != 0x80) return kInvalid;
+        code = (code << 6) | (next & 0x3f);
+    }
+    if (code < low || code > 0x10ffff || (code >= 0xd800 && code <= 0xdfff)) return kInvalid;
+    return {static_cast<char32_t>(code), length};
+}
 
 std::string EscapeText(std::string_view text) {
     std::string out;

@@ -15,6 +15,16 @@ namespace nuv {
 // How many characters of a token an error message shows before it cuts.
 inline constexpr std::size_t kMessageTokenLimit = 60;
 
+// The character a valid UTF-8 sequence at `at` (below text.size()) encodes
+// and its length in bytes; length 0 where the bytes there are no valid
+// sequence: a stray continuation, an overlong form, a surrogate, a code point
+// past U+10FFFF, or a sequence cut short.
+struct Utf8Sequence {
+    char32_t codePoint = 0;
+    std::size_t length = 0;
+};
+Utf8Sequence DecodeUtf8At(std::string_view text, std::size_t at);
+
 // The whole text, escaped; for listings that must keep every byte readable
 // (a path in a table is never cut).
 std::string EscapeText(std::string_view text);

@@ -119,6 +119,7 @@ void SetOutputCodePage(unsigned codePage) { Platform().SetOutputCodePage(codePag
 std::uint32_t GetTickCount() { return Platform().TickCount(); }
 
 void ReportGameResult(const GameResult& result) { Platform().ReportGameResult(result); }
+void ReportGameStart(int gameNumber, int difficulty) { Platform().ReportGameStart(gameNumber, difficulty); }
 
 void WriteAt(int row, int column, std::string_view text, std::uint8_t colour) {
     ConsolePlatform& console = Platform();

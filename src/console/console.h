@@ -51,6 +51,8 @@ void SetOutputCodePage(unsigned codePage);
 std::uint32_t GetTickCount();
 // Hands a game's results to the layers that keep them; the screen stays as it is.
 void ReportGameResult(const GameResult& result);
+// Says that a game starts, at which difficulty (1..5), to the same layers.
+void ReportGameStart(int gameNumber, int difficulty);
 
 // Game-side operations.
 void WriteAt(int row, int column, std::string_view text, std::uint8_t colour);

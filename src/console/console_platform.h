@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -188,6 +189,24 @@ public:
     // the console changes; a layer that keeps results (the recorder, the score
     // table) takes it, and a backend ignores it.
     virtual void ReportGameResult(const GameResult& result) { (void)result; }
+    // Called once as each game starts, after its difficulty is chosen and
+    // before its field is drawn: the game's number in the session (from 1)
+    // and the difficulty, 1 (slow) to 5 (fast). Nothing of the console
+    // changes; a layer that shows results for the difficulty takes it.
+    virtual void ReportGameStart(int gameNumber, int difficulty) {
+        (void)gameNumber;
+        (void)difficulty;
+    }
+
+    // --- beside the buffer ---
+    // Lines of text (UTF-8 without control bytes; a backend shows a control
+    // byte as "?") for the space beside the buffer, where a window larger
+    // than the buffer leaves room: they replace the lines shown so far, and
+    // none clears them. From the next Present on they are shown as far as
+    // they fit, each cut at the panel's width; the buffer's own cells, what
+    // ReadCells gives and the screen of a window with no room beside the
+    // buffer stay exactly as they were. A backend without such room ignores them.
+    virtual void ShowSidePanel(const std::vector<std::string>& lines) { (void)lines; }
 };
 
 }  // namespace nuv

@@ -44,6 +44,8 @@ public:
     void Beep(int hertz, int milliseconds) override { below_.Beep(hertz, milliseconds); }
     std::uint32_t TickCount() override { return below_.TickCount(); }
     void ReportGameResult(const GameResult& result) override { below_.ReportGameResult(result); }
+    void ReportGameStart(int gameNumber, int difficulty) override { below_.ReportGameStart(gameNumber, difficulty); }
+    void ShowSidePanel(const std::vector<std::string>& lines) override { below_.ShowSidePanel(lines); }
 
 protected:
     ConsolePlatform& Below() { return below_; }

@@ -100,6 +100,7 @@ void RunGame(const GameOptions& options) {
         previousSpeed = game.speed;
         SetCursorShape(game.savedCursorSize, false);
         game.gameNumber = game.gameNumber + 1;
+        ReportCurrentGameStart();
         StartGame();
         WaitKey();
         do {

@@ -5,12 +5,18 @@
 
 namespace nuv {
 
+namespace {
+
+// The speed field runs the other way: 4 for the slowest, 0 for the fastest.
+int CurrentDifficulty() { return 5 - game.speed; }
+
+}  // namespace
+
 GameResult CurrentGameResult(GameResult::Moment moment) {
     GameResult result;
     result.moment = moment;
     result.game = game.gameNumber;
-    // The speed field runs the other way: 4 for the slowest, 0 for the fastest.
-    result.difficulty = 5 - game.speed;
+    result.difficulty = CurrentDifficulty();
     result.score = game.score;
     result.level = game.level;
     result.covered = game.covered;
@@ -18,5 +24,7 @@ GameResult CurrentGameResult(GameResult::Moment moment) {
 }
 
 void ReportCurrentGameResult(GameResult::Moment moment) { ReportGameResult(CurrentGameResult(moment)); }
+
+void ReportCurrentGameStart() { ReportGameStart(game.gameNumber, CurrentDifficulty()); }
 
 }  // namespace nuv

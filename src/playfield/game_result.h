@@ -10,5 +10,7 @@ namespace nuv {
 GameResult CurrentGameResult(GameResult::Moment moment);
 // Hands them down through the console layer.
 void ReportCurrentGameResult(GameResult::Moment moment);
+// Says that the game being played starts: its number and difficulty.
+void ReportCurrentGameStart();
 
 }  // namespace nuv

@@ -66,6 +66,7 @@ ConsolePlatform& ScoreSession::Start(ConsolePlatform& below,
                                      const std::function<std::optional<std::string>()>& sessionFailure,
                                      KeeperSetup setup) {
     store_ = std::make_unique<ScoreStore>(folder_.value_or(""));
+    setup.tableShown = folder_.has_value();
     if (!folder_) {
         setup.sessionFailure = folderFailure_;
     } else if (const std::optional<std::string> missing = sessionFailure()) {

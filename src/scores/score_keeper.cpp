@@ -11,17 +11,26 @@ std::string EntryDateNow() { return RecordingDateNow().substr(0, 19); }
 ScoreKeeper::ScoreKeeper(ConsolePlatform& below, ScoreStore& store, KeeperSetup setup)
     : ForwardingConsole(below), store_(store), setup_(std::move(setup)) {}
 
+void ScoreKeeper::ReportGameStart(int gameNumber, int difficulty) {
+    Below().ReportGameStart(gameNumber, difficulty);
+    ShowPanel(difficulty, std::nullopt);
+}
+
 void ScoreKeeper::ReportGameResult(const GameResult& result) {
     Below().ReportGameResult(result);
     if (result.moment != GameResult::Moment::FinalScore) return;
     lastRank_ = 0;
+    const auto notKept = [&](const std::string& why) {
+        notKept_.push_back(why);
+        ShowPanel(result.difficulty, GamePlacing{GamePlacing::Kind::NotKept, result.game, 0});
+    };
     if (!setup_.session) {
-        notKept_.push_back("the session could not be recorded (" + setup_.sessionFailure + ")");
+        notKept("the session could not be recorded (" + setup_.sessionFailure + ")");
         return;
     }
     if (setup_.sessionStopped) {
         if (const std::optional<std::string> why = setup_.sessionStopped()) {
-            notKept_.push_back(*why);
+            notKept(*why);
             return;
         }
     }
@@ -37,8 +46,23 @@ void ScoreKeeper::ReportGameResult(const GameResult& result) {
     entry.session = *setup_.session;
     const ScoreAddition addition = store_.Add(entry);
     if (addition.setAside) setAside_.push_back(*addition.setAside);
-    if (addition.notKept) notKept_.push_back(*addition.notKept);
+    if (addition.notKept) {
+        notKept(*addition.notKept);
+        return;
+    }
     lastRank_ = addition.rank;
+    ShowPanel(result.difficulty, GamePlacing{addition.rank > 0 ? GamePlacing::Kind::Ranked : GamePlacing::Kind::NotRanked,
+                                             result.game, addition.rank});
+}
+
+void ScoreKeeper::ShowPanel(int difficulty, const std::optional<GamePlacing>& placing) {
+    std::vector<ScoreEntry> best;
+    if (setup_.tableShown) {
+        const auto table = store_.Read();
+        // An unreadable table is said at exit; the panel then lists nothing.
+        if (const auto* readable = std::get_if<ScoreTable>(&table)) best = EntriesAt(*readable, difficulty);
+    }
+    Below().ShowSidePanel(ScorePanelLines(difficulty, best, placing));
 }
 
 bool ScoreKeeper::ReportAtExit(std::ostream& errors) const {

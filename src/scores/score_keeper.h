@@ -1,7 +1,9 @@
 // The score keeper: a console layer that takes each final score the game hands
 // down and adds it to the score table, with the session recording that
 // replays to it. Nothing it does shows on the screen or stops the game; what
-// went wrong is said once, after the console is given back.
+// went wrong is said once, after the console is given back. Beside the field,
+// where the window has room, it shows the best games at the difficulty being
+// played, and after each game how that game placed.
 #pragma once
 
 #include <functional>
@@ -11,6 +13,7 @@
 #include <vector>
 
 #include "console/forwarding_console.h"
+#include "scores/score_panel.h"
 #include "scores/score_store.h"
 
 namespace nuv {
@@ -28,6 +31,8 @@ struct KeeperSetup {
     // Asked at each final score: why the session's recording stopped since,
     // when it did. A score its recording does not hold is not kept.
     std::function<std::optional<std::string>()> sessionStopped;
+    // Whether there is a state folder whose table the side panel shows.
+    bool tableShown = false;
 };
 
 class ScoreKeeper final : public ForwardingConsole {
@@ -35,6 +40,7 @@ public:
     ScoreKeeper(ConsolePlatform& below, ScoreStore& store, KeeperSetup setup);
 
     void ReportGameResult(const GameResult& result) override;
+    void ReportGameStart(int gameNumber, int difficulty) override;
     // The hold layer above waits here for input; the keeper changes no time.
     int SleepUntilInput(int milliseconds) override { return Below().SleepUntilInput(milliseconds); }
 
@@ -45,6 +51,9 @@ public:
     int LastRank() const { return lastRank_; }
 
 private:
+    // Sends the side panel's lines for the difficulty, read from the table now.
+    void ShowPanel(int difficulty, const std::optional<GamePlacing>& placing);
+
     ScoreStore& store_;
     KeeperSetup setup_;
     std::vector<std::string> setAside_;

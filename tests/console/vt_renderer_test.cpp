@@ -241,12 +241,6 @@ TEST(VtRendererWholeTable, EveryGlyphIsOnePrintableCharacter) {
     EXPECT_EQ(ShownCharacters(bytes).size(), 80u * 25u);
 }
 
-}  // namespace
-}  // namespace nuv
-
-namespace nuv {
-namespace {
-
 // A window larger than the buffer: every move is offset by the origin, and a
 // new origin draws everything again from a cleared screen.
 TEST_F(VtRendererTest, AnOriginOffsetsEveryMoveAndANewOneRedrawsEverything) {
@@ -262,6 +256,36 @@ TEST_F(VtRendererTest, AnOriginOffsetsEveryMoveAndANewOneRedrawsEverything) {
     EXPECT_EQ(renderer.Render(screen), "");
     renderer.SetOrigin({0, 0});
     EXPECT_TRUE(renderer.Render(screen).starts_with("\x1b[0m\x1b[H\x1b[2J\x1b[37;40m")) << "redrawn at the corner";
+}
+
+// The side panel goes out in the terminal's own colours after the cells, only
+// where it changed; lines it no longer has are blanked; a whole redraw sends
+// it again after the clear. The next cell after it needs a move of its own.
+TEST_F(VtRendererTest, TheSidePanelIsSentWhereItChangedAndBlankedWhereItShrank) {
+    renderer.SetOrigin({20, 7});
+    renderer.Render(screen);
+    renderer.SetSidePanel({8, 103, 4, {"ab  ", "cd  "}});
+    EXPECT_EQ(renderer.Render(screen), "\x1b[0m\x1b[8;103Hab  \x1b[9;103Hcd  \x1b[8;21H");
+    EXPECT_EQ(renderer.Render(screen), "");
+
+    renderer.SetSidePanel({8, 103, 4, {"x   "}});
+    Write(0, 0, "z", 7);
+    EXPECT_EQ(renderer.Render(screen), "\x1b[37;40mz\x1b[0m\x1b[9;103H    \x1b[8;103Hx   \x1b[8;22H");
+
+    renderer.Invalidate();
+    const std::string redrawn = renderer.Render(screen);
+    EXPECT_TRUE(redrawn.starts_with("\x1b[0m\x1b[H\x1b[2J")) << redrawn;
+    EXPECT_NE(redrawn.find("\x1b[0m\x1b[8;103Hx   "), std::string::npos) << redrawn;
+
+    renderer.SetSidePanel({});
+    EXPECT_EQ(renderer.Render(screen), "\x1b[0m\x1b[8;103H    \x1b[8;22H");
+}
+
+TEST_F(VtRendererLineDrawingTest, TheSidePanelLeavesTheLineDrawingSetFirst) {
+    Write(0, 0, "\xc4", 7);
+    renderer.SetSidePanel({1, 90, 2, {"qq"}});
+    const std::string bytes = renderer.Render(screen);
+    EXPECT_NE(bytes.find("\x1b(0q\x1b(B\x1b[0m\x1b[1;90Hqq"), std::string::npos) << bytes;
 }
 
 }  // namespace

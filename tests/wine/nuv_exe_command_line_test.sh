@@ -6,14 +6,7 @@
 #   nuv_exe_command_line_test.sh NUV_EXE WINEPREFIX
 set -u
 exe=$1
-export WINEPREFIX=$2
-export WINEDEBUG=-all
-export LANG=C.UTF-8 LC_ALL=C.UTF-8
-
-work=$(mktemp -d)
-socket="nuv-exe-cli-$$-$RANDOM"
-session_tmux() { tmux -L "$socket" -f /dev/null "$@"; }
-trap 'session_tmux kill-server 2>/dev/null; rm -rf "$work"' EXIT
+. "$(dirname "$0")/wine_pane.sh" nuv-exe-cli "$2"
 
 failures=0
 fail() {

@@ -8,14 +8,7 @@
 set -u
 exe=$1
 headless=$2
-export WINEPREFIX=$3
-export WINEDEBUG=-all
-export LANG=C.UTF-8 LC_ALL=C.UTF-8
-
-work=$(mktemp -d)
-socket="nuv-rec-$$-$RANDOM"
-session_tmux() { tmux -L "$socket" -f /dev/null "$@"; }
-trap 'session_tmux kill-server 2>/dev/null; rm -rf "$work"' EXIT
+. "$(dirname "$0")/wine_pane.sh" nuv-rec "$3"
 
 fail() {
   echo "FAIL: $*"
@@ -24,7 +17,6 @@ fail() {
   exit 1
 }
 
-screen() { session_tmux capture-pane -p -t game; }
 # The pane's rows without their trailing blanks, one a line.
 pane_rows() { screen | sed -e 's/ *$//' | head -25; }
 
@@ -33,24 +25,6 @@ start() {
   rm -f "$work/code"
   session_tmux new-session -d -x 80 -y 25 -s game "wine $(printf '%q ' "$exe" "$@"); echo \$? >$work/code; sleep 60"
   session_tmux set-option -g status off
-}
-
-wait_for_text() {
-  local text=$1 tries
-  for ((tries = 0; tries < 600; ++tries)); do
-    [[ "$(screen)" == *"$text"* ]] && return 0
-    sleep 0.1
-  done
-  return 1
-}
-
-wait_for_code() {
-  local tries
-  for ((tries = 0; tries < 100; ++tries)); do
-    [ -s "$work/code" ] && return 0
-    sleep 0.1
-  done
-  return 1
 }
 
 # The "screen" rows of nuv-headless's one-line report, without trailing blanks.

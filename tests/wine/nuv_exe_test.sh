@@ -8,19 +8,11 @@
 #   nuv_exe_test.sh NUV_EXE WINEPREFIX
 set -u
 exe=$1
-export WINEPREFIX=$2
-export WINEDEBUG=-all
-export LANG=C.UTF-8 LC_ALL=C.UTF-8
-
-work=$(mktemp -d)
-socket="nuv-exe-$$-$RANDOM"
-session_tmux() { tmux -L "$socket" -f /dev/null "$@"; }
-trap 'session_tmux kill-server 2>/dev/null; rm -rf "$work"' EXIT
+. "$(dirname "$0")/wine_pane.sh" nuv-exe "$2"
 
 ESC=$'\e'
 failures=0
 
-screen() { session_tmux capture-pane -p -t game; }
 coloured_screen() { session_tmux capture-pane -e -p -t game; }
 row() { screen | sed -n "${1}p"; }
 coloured_row() { coloured_screen | sed -n "${1}p"; }

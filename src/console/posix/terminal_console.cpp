@@ -16,6 +16,7 @@
 #include "console/posix/alsa_tone.h"
 #include "console/posix/descriptor_wait.h"
 #include "console/posix/terminal_signals.h"
+#include "console/vt/side_panel.h"
 #include "console/vt/size_notice.h"
 
 namespace nuv::posix {
@@ -326,9 +327,9 @@ void TerminalConsole::Present() {
 }
 
 void TerminalConsole::CentreBuffer() {
-    const ConsoleSize buffer = screen_.Size();
-    renderer_.SetOrigin(
-        {std::max(0, (window_.columns - buffer.columns) / 2), std::max(0, (window_.rows - buffer.rows) / 2)});
+    renderer_.SetOrigin(CentredOrigin(window_, screen_.Size()));
+    renderer_.SetSidePanel(
+        PlaceSidePanel(window_, screen_.Size(), sidePanel_, traits_.glyphs == VtGlyphSet::LineDrawing));
 }
 
 void TerminalConsole::FlushInput() {

@@ -64,6 +64,9 @@ public:
 
     // ConsolePlatform
     void SetBufferSize(ConsoleSize size) override { screen_.Resize(size); }
+    // Drawn in the columns right of the centred buffer where the window has
+    // them (console/vt/side_panel.h); a resize places it again, or clears it.
+    void ShowSidePanel(const std::vector<std::string>& lines) override { sidePanel_ = lines; }
     void Present() override;
     void FlushInput() override;
     std::uint32_t PendingEventCount() override;
@@ -100,7 +103,8 @@ private:
     void QueueResumed();
     void ShowSizeNotice();
     void Redraw();
-    // A window larger than the buffer shows it in the middle, blank around it.
+    // A window larger than the buffer shows it in the middle, blank around it
+    // but for the side panel.
     void CentreBuffer();
 
     void Sound(int hertz, int milliseconds);
@@ -126,6 +130,7 @@ private:
     bool lastCheckFoundNothing_ = false;
     bool noticeShown_ = false;
     ConsoleSize window_{};  // 0 x 0 when the terminal does not tell
+    std::vector<std::string> sidePanel_;
     std::optional<TonePath> tonePath_;
     std::unique_ptr<AlsaTone> alsa_;
 };

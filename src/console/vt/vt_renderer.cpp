@@ -101,6 +101,7 @@ std::string VtRenderer::Render(const ScreenBuffer& buffer) {
         cursorShape_.reset();
         title_.reset();
         shown_.assign(static_cast<std::size_t>(size.columns * size.rows), ScreenCell{});
+        shownPanel_ = {};
         shownSize_ = size;
         valid_ = true;
     }
@@ -128,6 +129,8 @@ std::string VtRenderer::Render(const ScreenBuffer& buffer) {
                                                            : std::nullopt};
         }
     }
+
+    if (panel_ != shownPanel_) AppendSidePanel(out);
 
     // Before the program has set a title, the terminal's own stays.
     if (title_ != buffer.Title() && (title_ || !buffer.Title().empty())) {
@@ -195,6 +198,32 @@ void VtRenderer::AppendGlyph(std::string& out, std::uint8_t glyph) {
         lineDrawingOn_ = false;
     }
     out += fallback.byte;
+}
+
+void VtRenderer::AppendSidePanel(std::string& out) {
+    if (lineDrawingOn_) {
+        out += "\x1b(B";
+        lineDrawingOn_ = false;
+    }
+    out += "\x1b[0m";
+    attribute_.reset();
+    const auto at = [&out](int row, int column) {
+        out += "\x1b[" + std::to_string(row) + ";" + std::to_string(column) + "H";
+    };
+    // A new line takes all of an old one's columns in the same place.
+    const bool samePlace = panel_.row == shownPanel_.row && panel_.column == shownPanel_.column &&
+                           panel_.width == shownPanel_.width;
+    for (std::size_t i = samePlace ? panel_.lines.size() : 0; i < shownPanel_.lines.size(); ++i) {
+        at(shownPanel_.row + static_cast<int>(i), shownPanel_.column);
+        out.append(static_cast<std::size_t>(shownPanel_.width), ' ');
+    }
+    for (std::size_t i = 0; i < panel_.lines.size(); ++i) {
+        at(panel_.row + static_cast<int>(i), panel_.column);
+        out += panel_.lines[i];
+    }
+    shownPanel_ = panel_;
+    // Where the text left the cursor depends on how the terminal measured it.
+    cursor_.reset();
 }
 
 void VtRenderer::AppendTitle(std::string& out, const std::string& title) const {

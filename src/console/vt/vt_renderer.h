@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "console/screen_buffer.h"
+#include "console/vt/side_panel.h"
 #include "console/vt/vt_cursor_moves.h"
 
 namespace nuv {
@@ -57,6 +58,10 @@ public:
     // Where the buffer's top-left cell sits on the terminal, 0-based: a window
     // larger than the buffer shows it centred. A new origin redraws everything.
     void SetOrigin(ConsoleCursor origin);
+    // The side panel beside the buffer, in the terminal's own colours: the next
+    // Render draws it where it changed or the screen was cleared, blanking
+    // what the panel shown before took.
+    void SetSidePanel(SidePanelPlacement panel) { panel_ = std::move(panel); }
 
 private:
     void MoveTo(std::string& out, int column, int row, std::optional<std::string_view> rewrite = std::nullopt);
@@ -65,6 +70,7 @@ private:
     std::optional<std::string> Rewrite(int column, int row, int columns) const;
     void AppendGlyph(std::string& out, std::uint8_t glyph);
     void AppendTitle(std::string& out, const std::string& title) const;
+    void AppendSidePanel(std::string& out);
 
     VtGlyphSet glyphs_;
     VtCursorShapes shapes_;
@@ -78,6 +84,8 @@ private:
     std::optional<bool> cursorVisible_;
     std::optional<int> cursorShape_;
     std::optional<std::string> title_;
+    SidePanelPlacement panel_;
+    SidePanelPlacement shownPanel_;
 };
 
 }  // namespace nuv

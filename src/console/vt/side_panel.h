@@ -1,0 +1,50 @@
+// Where a terminal shows the side panel: in the columns to the right of the
+// centred buffer, from the buffer's top row down, a gap between. To the right,
+// since the panel's lines are read after the field's and end in the part that
+// may be cut (a name), which the window's right edge then cuts; the rows above
+// and below a centred field are too few to hold a list. A window with too few
+// columns there shows no panel at all, so that a window of the buffer's own
+// size shows exactly the buffer. Pure: the sizes and the lines in, the placed
+// lines out.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "console/console_platform.h"
+
+namespace nuv {
+
+// Blank columns between the buffer's right edge and the panel.
+inline constexpr int kSidePanelGap = 2;
+// The narrowest panel shown: room for a rank, a score and a name's start.
+inline constexpr int kSidePanelMinWidth = 12;
+
+struct SidePanelPlacement {
+    int row = 1;     // 1-based, of the first line, as on the terminal
+    int column = 1;  // 1-based
+    int width = 0;   // in columns; every line takes exactly this many
+    // Each cut at `width` columns and padded to it with blanks; no control byte.
+    std::vector<std::string> lines;
+
+    friend bool operator==(const SidePanelPlacement&, const SidePanelPlacement&) = default;
+};
+
+// Where a window larger than the buffer shows the buffer's top-left cell,
+// 0-based: in the middle, the odd column or row on the right and below.
+ConsoleCursor CentredOrigin(ConsoleSize window, ConsoleSize buffer);
+
+// The panel for `lines` beside a buffer centred in `window`; no lines when
+// there is no room (or the window's size is not known). At most as many lines
+// as the buffer has rows. `asciiOnly`: every character beyond ASCII is shown
+// as "?", for a terminal that cannot show it.
+SidePanelPlacement PlaceSidePanel(ConsoleSize window, ConsoleSize buffer, const std::vector<std::string>& lines,
+                                  bool asciiOnly);
+
+// The text cut so that it takes at most `width` columns on a terminal, then
+// padded with blanks to exactly `width`: a wide character that would reach
+// beyond goes whole. A control character or invalid UTF-8 shows as "?".
+std::string FitToColumns(std::string_view text, int width, bool asciiOnly);
+
+}  // namespace nuv

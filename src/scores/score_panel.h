@@ -1,0 +1,29 @@
+// What the side panel beside the field says: the best games at the
+// difficulty being played and, once a game has ended, how it placed. Plain
+// lines; the terminal cuts each at the panel's width, so every line ends in
+// the part that may be cut (a name).
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "scores/score_table.h"
+
+namespace nuv {
+
+// How the game that just ended fared.
+struct GamePlacing {
+    enum class Kind { Ranked, NotRanked, NotKept };
+    Kind kind = Kind::Ranked;
+    int game = 0;  // its number in the session
+    int rank = 0;  // from 1, for Ranked
+};
+
+// "Best at speed D", then one line per entry (rank, score, escaped name),
+// best first, and after a game a blank line and its placing. Nothing at all
+// when there is neither an entry nor a placing to show.
+std::vector<std::string> ScorePanelLines(int difficulty, const std::vector<ScoreEntry>& best,
+                                         const std::optional<GamePlacing>& placing);
+
+}  // namespace nuv

@@ -1,0 +1,84 @@
+// Where the side panel goes in a window larger than the field, and how its
+// lines are cut: by the columns the terminal gives each character.
+#include "console/vt/side_panel.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace nuv {
+namespace {
+
+constexpr ConsoleSize kField{80, 25};
+
+struct PlacementCase {
+    const char* name;
+    ConsoleSize window;
+    std::vector<std::string> lines;
+    SidePanelPlacement expected;
+};
+
+const std::vector<std::string> kTwoLines{"Best at speed 5", " 1 900 ada"};
+
+const PlacementCase kPlacements[] = {
+    {"the field's own size: nothing", {80, 25}, kTwoLines, {}},
+    {"a size the terminal does not tell: nothing", {0, 0}, kTwoLines, {}},
+    {"wide but too few rows for the field: nothing", {120, 24}, kTwoLines, {}},
+    {"one column short of the narrowest panel: nothing", {106, 25}, kTwoLines, {}},
+    {"the narrowest panel", {107, 25}, kTwoLines, {1, 96, 12, {"Best at spee", " 1 900 ada  "}}},
+    {"120x40: right of the field from its top row, to the edge",
+     {120, 40},
+     kTwoLines,
+     {8, 103, 18, {"Best at speed 5   ", " 1 900 ada        "}}},
+    {"no lines: nothing", {120, 40}, {}, {}},
+    {"more lines than the field has rows: the field's rows",
+     {120, 30},
+     std::vector<std::string>(30, "x"),
+     {3, 103, 18, std::vector<std::string>(25, "x" + std::string(17, ' '))}},
+};
+
+TEST(SidePanelPlacement, SitsRightOfTheCentredFieldOnlyWhereTheWindowHasRoom) {
+    for (const PlacementCase& test : kPlacements) {
+        SCOPED_TRACE(test.name);
+        const SidePanelPlacement placed = PlaceSidePanel(test.window, kField, test.lines, false);
+        EXPECT_EQ(placed.lines, test.expected.lines);
+        if (!test.expected.lines.empty()) {
+            EXPECT_EQ(placed.row, test.expected.row);
+            EXPECT_EQ(placed.column, test.expected.column);
+            EXPECT_EQ(placed.width, test.expected.width);
+        }
+    }
+}
+
+struct FitCase {
+    const char* name;
+    std::string text;
+    int width;
+    bool asciiOnly;
+    std::string expected;
+};
+
+const FitCase kFits[] = {
+    {"short: padded", "ada", 6, false, "ada   "},
+    {"long: cut", " 1 900 a-very-long-name", 10, false, " 1 900 a-v"},
+    {"accented letters take a column each", "José Müller", 6, false, "José M"},
+    {"a combining mark takes none", "e\xcc\x81" "ab", 2, false, "e\xcc\x81" "a"},
+    {"wide characters take two", "\xe6\x97\xa5\xe6\x9c\xac", 4, false, "\xe6\x97\xa5\xe6\x9c\xac"},
+    {"a wide character across the edge goes whole", "a\xe6\x97\xa5\xe6\x9c\xac", 4, false, "a\xe6\x97\xa5 "},
+    {"control bytes show as ?", "a\x1b[2Jb", 6, false, "a?[2Jb"},
+    {"a C1 control shows as ?", "a\xc2\x9b" "b", 3, false, "a?b"},
+    {"invalid UTF-8 shows as ?", "a\xff" "b", 3, false, "a?b"},
+    {"beyond ASCII on an ASCII terminal shows as ?", "J\xc3\xb6rg \xe6\x97\xa5", 7, true, "J?rg ? "},
+    {"no room at all", "ada", 0, false, ""},
+};
+
+TEST(SidePanelLineFit, CutsByTheColumnsTheTerminalDrawsAndPadsToTheWidth) {
+    for (const FitCase& test : kFits) {
+        SCOPED_TRACE(test.name);
+        EXPECT_EQ(FitToColumns(test.text, test.width, test.asciiOnly), test.expected);
+    }
+}
+
+}  // namespace
+}  // namespace nuv
