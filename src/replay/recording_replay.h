@@ -30,7 +30,7 @@ struct ReplayedGame {
 struct ReplayOutcome {
     // How the replay ended: "quit", "exit", "waiting", "timeout" or "mismatch".
     std::string end;
-    std::optional<int> mismatchLine;
+    std::optional<std::uint64_t> mismatchLine;
     std::vector<ReplayedGame> games;
 };
 

@@ -28,7 +28,7 @@ struct RunOptions {
 struct RunResult {
     std::string end;  // "quit", "exit", "waiting", "timeout" or "mismatch"
     int exitCode = 0;
-    int mismatchLine = 0;  // the check line's number, for "mismatch"
+    std::uint64_t mismatchLine = 0;  // the check line's number, for "mismatch"
 
     std::int64_t ticks = 0;
 };

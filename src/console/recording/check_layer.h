@@ -16,7 +16,7 @@ namespace nuv {
 
 // Thrown by callers that stop a run at a mismatch.
 struct RecordingMismatch {
-    int lineNumber = 0;
+    std::uint64_t lineNumber = 0;
 };
 
 class CheckLayer final : public ForwardingConsole {
