@@ -12,7 +12,7 @@ set(NUV_WEB_SOURCE ${PROJECT_SOURCE_DIR}/src/console/web)
 set(NUV_WEB_PAGE_FILES index.html nuv_page.css)
 # The page's script, one purpose a module, joined in this order into nuv_page.js:
 # a module uses the parts of those before it while it loads.
-set(NUV_WEB_PAGE_MODULES bridge_numbers waiters notices screen layout hold events sound keys recordings run bridge
+set(NUV_WEB_PAGE_MODULES bridge_numbers waiters notices screen layout hold events sound keys recordings scores run bridge
     test_hook program)
 list(TRANSFORM NUV_WEB_PAGE_MODULES PREPEND ${NUV_WEB_SOURCE}/page/)
 list(TRANSFORM NUV_WEB_PAGE_MODULES APPEND .js)

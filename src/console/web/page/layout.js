@@ -6,6 +6,7 @@ parts.layout = (() => {
   const BASE_FONT_PX = 16;
 
   const stageElement = document.getElementById('nuv-stage');
+  const sideElement = document.getElementById('nuv-scores');
   const screenElement = parts.screen.element;
   // The lines below the screen, which take their room from it.
   const linesBelow = ['nuv-note', 'nuv-messages', 'nuv-open'].map((id) => document.getElementById(id));
@@ -31,6 +32,10 @@ parts.layout = (() => {
     screenElement.style.transform = `scale(${shown})`;
     stageElement.style.width = `${width * shown}px`;
     stageElement.style.height = `${height * shown}px`;
+    // The score table shows in the room beside the screen, where there is enough.
+    sideElement.hidden = false;
+    sideElement.hidden = document.documentElement.clientWidth - width * shown < sideElement.offsetWidth;
+    document.body.style.paddingRight = sideElement.hidden ? '' : `${sideElement.offsetWidth}px`;
     parts.hold.update();
   }
 

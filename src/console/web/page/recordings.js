@@ -33,6 +33,8 @@ parts.recordings = (() => {
   });
 
   return {
+    // A recording the page holds itself (a row of the score table).
+    open,
     // Only a recording of the page's own site: a page must not be made to
     // show, under its name, whatever another site serves.
     async fetchRecording(address) {
