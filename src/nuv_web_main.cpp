@@ -43,7 +43,7 @@ int main() {
     const nuv::PageQuery query = nuv::ReadPageQuery(console.AddressQuery());
     for (const std::string& note : query.notes) console.ShowMessage(note);
     if (query.replay) console.FetchRecording(*query.replay);
-    const std::string version = nuv::VersionText().substr(0, nuv::VersionText().find('\n'));
+    const std::string version = nuv::VersionLine();
     PageSessionLines sessionLines(console);
     for (;;) {
         console.Reset();

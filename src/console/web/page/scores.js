@@ -91,6 +91,8 @@ parts.scores = (() => {
       if (entry === last) row.className = 'nuv-last';
       return row;
     }));
+    // A wider table may no longer fit beside the screen.
+    parts.layout.fit();
   }
 
   async function refresh() {
