@@ -6,23 +6,45 @@
 // console, at the pace of ?rate=N, and the game starts again after it.
 // The game (not a replay, whose keys are the viewer's) runs through the hold
 // layer, as on a terminal: pause, help, and the wait for a key after the page
-// was hidden or too small.
+// was hidden or too small. Each such run is a session, recorded as it is
+// played and handed line by line to the page, which keeps every final score
+// in its table with the session's recording that replays to it.
 #include <optional>
 #include <string>
 
 #include "console/console.h"
 #include "console/console_layers.h"
+#include "console/recording/recording_lines.h"
 #include "console/web/web_console.h"
+#include "flow/command_line.h"
 #include "flow/game_start.h"
 #include "flow/page_query.h"
 #include "flow/run_game.h"
+#include "flow/status_line.h"
 #include "playfield/game_state.h"
+
+namespace {
+
+// The session's recording goes to the page, a line at a time.
+class PageSessionLines final : public nuv::RecordingLines {
+public:
+    explicit PageSessionLines(nuv::web::WebConsole& console) : console_(console) {}
+    void WriteLine(const std::string& text) override { console_.KeepSessionLine(text); }
+    bool Failed() const override { return false; }
+
+private:
+    nuv::web::WebConsole& console_;
+};
+
+}  // namespace
 
 int main() {
     static nuv::web::WebConsole console;
     const nuv::PageQuery query = nuv::ReadPageQuery(console.AddressQuery());
     for (const std::string& note : query.notes) console.ShowMessage(note);
     if (query.replay) console.FetchRecording(*query.replay);
+    const std::string version = nuv::VersionLine();
+    PageSessionLines sessionLines(console);
     for (;;) {
         console.Reset();
         // In a page Ctrl-Z does nothing and Ctrl-C is the browser's copy: the
@@ -41,6 +63,10 @@ int main() {
                 continue;
             }
         }
+        if (!recording) {
+            layers.RecordTo(sessionLines, {query.game.seed, query.game.speed, version, console.UtcDateNow()});
+            console.StartSession(version, nuv::CoveredShareText);
+        }
         const nuv::GameOptions game = nuv::StartOptions(query.game, layers.Replay());
         nuv::ResetGameState();
         try {
@@ -51,6 +77,7 @@ int main() {
         } catch (const nuv::ProgramExit&) {
         }
         if (recording) console.HideReplayState();
+        console.EndSession();
         // A recording whose check line this game does not meet stops there, and says so.
         if (const auto mismatch = layers.MismatchText()) console.ShowMessage(*mismatch + ".");
         if (!console.RecordingWaiting()) console.WaitForNewRun(recording.has_value());

@@ -71,6 +71,9 @@ std::optional<CommandLineError> ApplyOption(CommandLineOptions& options, std::st
 std::string HelpText();
 // "nuv 1.1" (or another of the project's programs) and a line of build details.
 std::string VersionText(std::string_view programName = "nuv");
+// The first line of nuv's version text alone, "nuv 1.1", as a recording's
+// head and a score entry name it; the page takes it without the build details.
+std::string VersionLine();
 // The build details alone: "built by <compiler> for <system>, <config> configuration".
 std::string BuildDetails();
 // The fault and the hint, two lines for standard error.

@@ -46,6 +46,8 @@ std::string BuildDetails() {
     return "built by " + CompilerName() + " for " NUV_TARGET_SYSTEM ", " + config + " configuration";
 }
 
+std::string VersionLine() { return "nuv " NUV_VERSION; }
+
 std::string VersionText(std::string_view programName) {
     return std::string(programName) + " " NUV_VERSION "\n" + BuildDetails() + "\n";
 }

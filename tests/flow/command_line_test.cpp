@@ -206,6 +206,7 @@ TEST(CommandLine, VersionIsNuv11AndOneLineOfBuildDetails) {
     EXPECT_TRUE(version.starts_with("nuv 1.1\nbuilt by ")) << version;
     EXPECT_EQ(std::count(version.begin(), version.end(), '\n'), 2) << version;
     EXPECT_TRUE(version.ends_with(" configuration\n")) << version;
+    EXPECT_EQ(VersionLine(), version.substr(0, version.find('\n')));
 }
 
 TEST(CommandLine, AFaultIsItsLineAndTheHint) {

@@ -59,6 +59,15 @@ EM_JS(void, NuvCopyRecordingPart, (int part, char* buffer, int size), {
     stringToUTF8(globalThis.nuvPage.recordingPart(part), buffer, size);
 });
 EM_JS(void, NuvDropRecording, (), { globalThis.nuvPage.dropRecording(); });
+EM_JS(void, NuvStartSession, (const char* version), { globalThis.nuvPage.startSession(UTF8ToString(version)); });
+EM_JS(void, NuvUtcDateNow, (char* date, int size), {
+    stringToUTF8(new Date().toISOString().slice(0, 19).replace('T', ' ') + ' UTC', date, size);
+});
+EM_JS(void, NuvSessionLine, (const char* line), { globalThis.nuvPage.sessionLine(UTF8ToString(line)); });
+EM_JS(void, NuvEndSession, (), { globalThis.nuvPage.endSession(); });
+EM_JS(void, NuvGameEnded, (int game, int difficulty, int score, int level, const char* covered), {
+    globalThis.nuvPage.gameEnded(game, difficulty, score, level, UTF8ToString(covered));
+});
 // clang-format on
 
 namespace nuv::web {
@@ -95,6 +104,29 @@ std::optional<WebConsole::Recording> WebConsole::TakeRecording() {
 }
 
 bool WebConsole::RecordingWaiting() { return NuvRecordingArrived() != 0; }
+
+void WebConsole::StartSession(const std::string& version, std::string (*coveredShare)(std::int32_t)) {
+    coveredShare_ = coveredShare;
+    NuvStartSession(version.c_str());
+}
+
+std::string WebConsole::UtcDateNow() {
+    char date[32];
+    NuvUtcDateNow(date, sizeof date);
+    return date;
+}
+
+void WebConsole::KeepSessionLine(const std::string& line) { NuvSessionLine(line.c_str()); }
+
+void WebConsole::EndSession() {
+    coveredShare_ = nullptr;
+    NuvEndSession();
+}
+
+void WebConsole::ReportGameResult(const GameResult& result) {
+    if (coveredShare_ == nullptr || result.moment != GameResult::Moment::FinalScore) return;
+    NuvGameEnded(result.game, result.difficulty, result.score, result.level, coveredShare_(result.covered).c_str());
+}
 
 void WebConsole::HoldWhileHidden() {
     // Checked at once first: every asynchronous call unwinds and rewinds the

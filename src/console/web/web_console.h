@@ -55,6 +55,19 @@ public:
     std::optional<Recording> TakeRecording();
     bool RecordingWaiting();
 
+    // The session the page keeps for its score table: every game of it that
+    // reaches its final score is entered there with the session's recording
+    // so far. A replay is no session. `coveredShare` is the game's own
+    // formatting of the covered share, as the status line shows it.
+    void StartSession(const std::string& version, std::string (*coveredShare)(std::int32_t covered));
+    // The date and time now in UTC, as a recording's head gives it
+    // ("2026-12-24 19:30:00 UTC"), from the browser: the C library's calendar
+    // would cost the page its time zone code.
+    std::string UtcDateNow();
+    // Takes one line of the session's recording.
+    void KeepSessionLine(const std::string& line);
+    void EndSession();
+
     // ConsolePlatform
     void SetBufferSize(ConsoleSize size) override;
     void Present() override;
@@ -67,6 +80,7 @@ public:
     int SleepUntilInput(int milliseconds) override;
     void Beep(int hertz, int milliseconds) override;
     std::uint32_t TickCount() override;
+    void ReportGameResult(const GameResult& result) override;
 
 private:
     // Waits while the page cannot show the game.
@@ -83,6 +97,7 @@ private:
     bool pageBlank_ = true;  // nothing sent yet: the next Present sends every cell
     std::vector<std::int32_t> changes_;
     bool lastCheckFoundNothing_ = false;
+    std::string (*coveredShare_)(std::int32_t) = nullptr;  // set while a session is kept
 };
 
 }  // namespace nuv::web

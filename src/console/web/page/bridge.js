@@ -24,4 +24,8 @@ globalThis.nuvPage = {
   recordingArrived: parts.recordings.arrived,
   recordingPart: parts.recordings.part,
   dropRecording: parts.recordings.drop,
+  startSession: parts.scores.startSession,
+  sessionLine: parts.scores.sessionLine,
+  endSession: parts.scores.endSession,
+  gameEnded: parts.scores.gameEnded,
 };

@@ -8,6 +8,7 @@ parts.layout = (() => {
   const MIN_UPRIGHT_CELL_PX = 7;
 
   const stageElement = document.getElementById('nuv-stage');
+  const sideElement = document.getElementById('nuv-scores');
   const screenElement = parts.screen.element;
   // The lines below the screen, which take their room from it.
   const linesBelow = ['nuv-replay', 'nuv-note', 'nuv-messages', 'nuv-open'].map((id) => document.getElementById(id));
@@ -35,6 +36,11 @@ parts.layout = (() => {
     screenElement.style.transform = `scale(${shown})`;
     stageElement.style.width = `${width * shown}px`;
     stageElement.style.height = `${height * shown}px`;
+    // The score table shows in the room beside the screen and its touch
+    // controls, where there is enough; it never covers a control.
+    sideElement.hidden = false;
+    sideElement.hidden = document.documentElement.clientWidth - pads.width - width * shown < sideElement.offsetWidth;
+    document.body.style.paddingRight = sideElement.hidden ? '' : `${sideElement.offsetWidth}px`;
     parts.hold.update();
   }
 

@@ -43,6 +43,8 @@ parts.recordings = (() => {
       openButton.tabIndex = offered ? 0 : -1;
       if (!offered) openButton.blur();
     },
+    // A recording the page holds itself (a row of the score table).
+    open,
     // Only a recording of the page's own site: a page must not be made to
     // show, under its name, whatever another site serves.
     async fetchRecording(address) {

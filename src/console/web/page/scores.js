@@ -1,0 +1,145 @@
+// The page's score table: for each difficulty the ten best games, kept in
+// IndexedDB of the page's origin, each with the recording that replays to it
+// (its session's text through that game). The session's lines come from the
+// recorder as the game is played; the panel beside the screen shows the best
+// at the difficulty last played and the last game's rank, and plays any row's
+// recording through the page's replay.
+parts.scores = (() => {
+  const listElement = document.getElementById('nuv-best');
+  const headElement = document.getElementById('nuv-best-head');
+  const rankElement = document.getElementById('nuv-rank');
+  const nameElement = document.getElementById('nuv-name');
+  let lines = null;  // the running session's recording, or null: a replay is no session
+  let version = '';
+  let database = null;
+
+  // What the page remembers between visits: the name, and the difficulty last played.
+  const recall = (key) => {
+    try {
+      return localStorage.getItem(key) || '';
+    } catch (error) {
+      return '';
+    }
+  };
+  const remember = (key, value) => {
+    try {
+      localStorage.setItem(key, value);
+    } catch (error) {}
+  };
+  let shown = +(new URLSearchParams(location.search).get('speed') || recall('nuv-difficulty'));
+  if (!(shown >= 1 && shown <= 5)) shown = 1;
+  nameElement.value = recall('nuv-name');
+  nameElement.addEventListener('input', () => remember('nuv-name', nameElement.value));
+  // The name as an entry keeps it: no control byte gets in.
+  const name = () => nameElement.value.replace(/[\0-\x1f\x7f]/g, '').trim() || 'player';
+  // Keys typed into the name are not the game's; Enter or ESC hand the keys back.
+  for (const type of ['keydown', 'keyup']) {
+    nameElement.addEventListener(type, (event) => {
+      event.stopPropagation();
+      if (type === 'keydown' && (event.key === 'Enter' || event.key === 'Escape')) nameElement.blur();
+    });
+  }
+
+  const settled = (request) => new Promise((resolve, reject) => {
+    request.onsuccess = () => resolve(request.result);
+    request.onerror = () => reject(request.error);
+  });
+
+  // One store, 'tables': each difficulty's entries, best first, under its number.
+  function open() {
+    if (!database) {
+      const request = indexedDB.open('nuv-scores', 1);
+      request.onupgradeneeded = () => request.result.createObjectStore('tables');
+      database = settled(request);
+      database.catch(() => (database = null));
+    }
+    return database;
+  }
+
+  // The table of a difficulty, changed by `change` (which returns the new one)
+  // in the same transaction: read, merge and write are one step that another
+  // tab's game cannot come between. Resolves once it is on the disk.
+  async function table(difficulty, change) {
+    const transaction = (await open()).transaction('tables', change ? 'readwrite' : 'readonly');
+    const store = transaction.objectStore('tables');
+    let entries = (await settled(store.get(difficulty))) || [];
+    if (change) {
+      entries = change(entries);
+      store.put(entries, difficulty);
+    }
+    await new Promise((resolve, reject) => {
+      transaction.oncomplete = resolve;
+      transaction.onerror = transaction.onabort = () => reject(transaction.error);
+    });
+    return entries;
+  }
+
+  function showTable(entries, last) {
+    headElement.textContent = `Best at difficulty ${shown}`;
+    listElement.replaceChildren(...entries.map((entry, index) => {
+      const row = document.createElement('li');
+      const play = document.createElement('button');
+      play.textContent = '\u25b6';
+      play.title = 'Watch this game';
+      play.onclick = () => {
+        play.blur();
+        parts.recordings.open(`the game of rank ${index + 1} at difficulty ${shown} (game ${entry.game} of its session)`,
+                              entry.recording);
+      };
+      row.append(play, ` ${entry.score}  L${entry.level}  ${entry.covered}%  ${entry.name}  ${entry.date.slice(0, 10)}`);
+      row.title = `${entry.date} UTC, ${entry.version}, game ${entry.game} of its session`;
+      if (entry === last) row.className = 'nuv-last';
+      return row;
+    }));
+    // A wider table may no longer fit beside the screen.
+    parts.layout.fit();
+  }
+
+  async function refresh() {
+    try {
+      showTable(await table(shown));
+    } catch (error) {
+      headElement.textContent = `No score table: ${error.message || error}`;
+    }
+  }
+
+  async function enter(difficulty, entry) {
+    let rank = 0;
+    try {
+      const entries = await table(difficulty, (entries) => {
+        // After every game with the same score or better: the older keeps its rank.
+        const at = entries.findIndex((other) => other.score < entry.score);
+        rank = (at < 0 ? entries.length : at) + 1;
+        entries.splice(rank - 1, 0, entry);
+        if (rank > 10) rank = 0;
+        return entries.slice(0, 10);
+      });
+      if (difficulty !== shown) return;
+      showTable(entries, entry);
+      rankElement.textContent = rank ? `Your game: rank ${rank}.` : 'Your game is not among the ten best.';
+    } catch (error) {
+      parts.notices.say(`The score was not kept: ${error.message || error}.`);
+    }
+  }
+
+  refresh();
+
+  return {
+    startSession(versionLine) {
+      lines = [];
+      version = versionLine;
+    },
+    sessionLine: (line) => lines && lines.push(line),
+    endSession() {
+      lines = null;
+    },
+    gameEnded(game, difficulty, score, level, covered) {
+      if (!lines) return;
+      shown = difficulty;
+      remember('nuv-difficulty', difficulty);
+      rankElement.textContent = '';
+      const date = new Date().toISOString().slice(0, 19).replace('T', ' ');
+      enter(difficulty, {score, level, covered, date, name: name(), version, game, recording: lines.join('\n') + '\n'});
+    },
+  };
+})();
