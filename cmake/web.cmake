@@ -12,7 +12,7 @@ set(NUV_WEB_SOURCE ${PROJECT_SOURCE_DIR}/src/console/web)
 set(NUV_WEB_PAGE_FILES index.html nuv_page.css nuv.webmanifest nuv_icon.svg)
 # The page's script, one purpose a module, joined in this order into nuv_page.js:
 # a module uses the parts of those before it while it loads.
-set(NUV_WEB_PAGE_MODULES bridge_numbers waiters notices screen layout hold events sound keys touch reader recordings
+set(NUV_WEB_PAGE_MODULES bridge_numbers waiters notices screen layout unseen events sound keys touch reader recordings
     scores run bridge test_hook offline program)
 list(TRANSFORM NUV_WEB_PAGE_MODULES PREPEND ${NUV_WEB_SOURCE}/page/)
 list(TRANSFORM NUV_WEB_PAGE_MODULES APPEND .js)

@@ -30,8 +30,8 @@ EM_JS(int, NuvTakeEvent, (char* code, int codeSize, char* key, int keySize), {
     return event.flags;
 });
 EM_ASYNC_JS(void, NuvWaitForInput, (), { await globalThis.nuvPage.waitForInput(); });
-EM_JS(int, NuvHeld, (), { return globalThis.nuvPage.held() ? 1 : 0; });
-EM_ASYNC_JS(void, NuvHoldWhileHidden, (), { await globalThis.nuvPage.holdWhileHidden(); });
+EM_JS(int, NuvUnseen, (), { return globalThis.nuvPage.unseen() ? 1 : 0; });
+EM_ASYNC_JS(void, NuvWaitWhileUnseen, (), { await globalThis.nuvPage.waitWhileUnseen(); });
 EM_JS(int, NuvTakeEscapeBehindNotice, (), { return globalThis.nuvPage.takeEscapeBehindNotice() ? 1 : 0; });
 EM_ASYNC_JS(void, NuvSleep, (int milliseconds), { await globalThis.nuvPage.sleep(milliseconds); });
 EM_ASYNC_JS(int, NuvSleepUntilInput, (int milliseconds), {
@@ -128,11 +128,11 @@ void WebConsole::ReportGameResult(const GameResult& result) {
     NuvGameEnded(result.game, result.difficulty, result.score, result.level, coveredShare_(result.covered).c_str());
 }
 
-void WebConsole::HoldWhileHidden() {
+void WebConsole::WaitWhileUnseen() {
     // Checked at once first: every asynchronous call unwinds and rewinds the
     // game's stack, which a call per tick need not pay for.
-    if (NuvHeld() != 0) {
-        NuvHoldWhileHidden();
+    if (NuvUnseen() != 0) {
+        NuvWaitWhileUnseen();
         EndIfAsked();
     }
 }
@@ -199,7 +199,7 @@ void WebConsole::Present() {
 void WebConsole::FlushInput() { NuvFlushEvents(); }
 
 std::uint32_t WebConsole::PendingEventCount() {
-    HoldWhileHidden();
+    WaitWhileUnseen();
     EndIfAsked();
     // A caller that polls in a loop (a prompt, WaitKey) waits on its second
     // empty check in a row until a key comes; the one check of a tick, which
@@ -214,7 +214,7 @@ std::uint32_t WebConsole::PendingEventCount() {
 }
 
 ConsoleInputEvent WebConsole::ReadEvent() {
-    HoldWhileHidden();
+    WaitWhileUnseen();
     EndIfAsked();
     while (NuvQueuedEvents() == 0) {
         NuvWaitForInput();
@@ -245,7 +245,7 @@ int WebConsole::SleepUntilInput(int milliseconds) {
 
 void WebConsole::Beep(int hertz, int milliseconds) {
     lastCheckFoundNothing_ = false;
-    HoldWhileHidden();
+    WaitWhileUnseen();
     if (milliseconds <= 0) return;
     // The range a PC beeper takes; outside it the tone is silence of the same length.
     if (hertz >= 37 && hertz <= 32767) NuvStartTone(hertz, milliseconds);

@@ -84,7 +84,7 @@ public:
 
 private:
     // Waits while the page cannot show the game.
-    void HoldWhileHidden();
+    void WaitWhileUnseen();
     // Ends the program when a recording has been opened meanwhile, or ESC was
     // typed behind the page's notice.
     void EndIfAsked();

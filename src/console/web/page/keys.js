@@ -1,5 +1,5 @@
 // The keyboard: each key's press and release queued for the game, keys
-// typed behind the hold notice dropped, and after a run the key whose release
+// typed behind the notice of a page unseen dropped, and after a run the key whose release
 // starts the next one.
 parts.keys = (() => {
   const numbers = parts.bridgeNumbers;
@@ -60,8 +60,8 @@ parts.keys = (() => {
     }
     // Keys typed while the notice hides the game are typed blind: dropped, all
     // but ESC, which ends the program there as it does in play.
-    if (parts.hold.held()) {
-      if (event.key === 'Escape') parts.hold.escapeBehindNotice();
+    if (parts.unseen.unseen()) {
+      if (event.key === 'Escape') parts.unseen.escapeBehindNotice();
       return;
     }
     const press = keyEvent(event, true);
@@ -78,7 +78,7 @@ parts.keys = (() => {
     // A release counts only for a key pressed in the page: the release of the
     // key that loaded the page, or of one pressed before a tab switch, is not a key.
     if (!keysDown.delete(name)) return;
-    if (parts.hold.held()) return;
+    if (parts.unseen.unseen()) return;
     parts.events.queueKey(keyEvent(event, false));
   }
 

@@ -41,7 +41,7 @@ parts.layout = (() => {
     sideElement.hidden = false;
     sideElement.hidden = document.documentElement.clientWidth - pads.width - width * shown < sideElement.offsetWidth;
     document.body.style.paddingRight = sideElement.hidden ? '' : `${sideElement.offsetWidth}px`;
-    parts.hold.update();
+    parts.unseen.update();
   }
 
   window.addEventListener('resize', () => {

@@ -14,7 +14,7 @@ parts.notices = (() => {
 
   return {
     // The notice over the screen, or none for null.
-    holdNotice: (text) => show(noticeElement, text),
+    unseenNotice: (text) => show(noticeElement, text),
     // The note below the screen, or none for null; the caller fits the page.
     note: (text) => show(noteElement, text),
     // The replay's line: its pace (2 to the paceStep), paused, or at its end.

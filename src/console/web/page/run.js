@@ -11,15 +11,15 @@ parts.run = (() => {
     startNewRun: () => newRun.wake(),
     async waitForInput() {
       status = 'waiting';
-      while (parts.events.count() === 0 && !parts.recordings.arrived() && !parts.hold.escaped()) {
+      while (parts.events.count() === 0 && !parts.recordings.arrived() && !parts.unseen.escaped()) {
         await parts.events.next();
       }
-      await parts.hold.whileHeld();
+      await parts.unseen.whileUnseen();
       status = 'running';
     },
     async sleep(milliseconds) {
       await parts.delay(milliseconds);
-      await parts.hold.whileHeld();
+      await parts.unseen.whileUnseen();
     },
     // Sleeps as sleep does, but ends as soon as an event is queued; then
     // resolves to the milliseconds still left, otherwise to 0.
@@ -28,12 +28,12 @@ parts.run = (() => {
       let woken = parts.events.count() > 0 || parts.recordings.arrived();
       if (!woken) woken = await parts.events.nextWithin(milliseconds);
       const left = woken ? Math.max(0, Math.ceil(milliseconds - (performance.now() - start))) : 0;
-      await parts.hold.whileHeld();
+      await parts.unseen.whileUnseen();
       return left;
     },
     async waitForNewRun(afterReplay) {
       status = 'ended';
-      parts.hold.forgetEscape();
+      parts.unseen.forgetEscape();
       parts.keys.forgetNewRunKeys();
       parts.notices.note(afterReplay ? 'The recording has ended. Press any key to play.' :
                                        'NUV has ended. Press any key to play again.');

@@ -18,7 +18,7 @@ parts.touch = (() => {
 
   const play = document.getElementById('nuv-play');
   const stage = document.getElementById('nuv-stage');
-  const held = new Map();  // pointers down on a button, with the button
+  const pressed = new Map();  // pointers down on a button, with the button
   let shown = false;
   let promptKeys = '';
 
@@ -55,13 +55,13 @@ parts.touch = (() => {
     const button = event.target.closest && event.target.closest('button');
     if (event.type === 'pointerdown' && button) {
       event.preventDefault();
-      held.set(event.pointerId, button);
+      pressed.set(event.pointerId, button);
       button.classList.add('nuv-down');
       parts.keys.press(...keyOf(button.dataset.key));
     } else if (event.type === 'pointerup' || event.type === 'pointercancel') {
-      const down = held.get(event.pointerId);
+      const down = pressed.get(event.pointerId);
       if (!down) return;
-      held.delete(event.pointerId);
+      pressed.delete(event.pointerId);
       down.classList.remove('nuv-down');
       parts.keys.release(...keyOf(down.dataset.key));
     } else if (event.type === 'click') {

@@ -1,42 +1,42 @@
-// The page's hold: while it is hidden or too small to be legible, every wait of
-// the game holds behind a notice, so that the game never runs unseen; ESC
+// The page unseen: while it is hidden or too small to be legible, every wait
+// of the game waits behind a notice, so that the game never runs unseen; ESC
 // typed behind the notice ends the program, as it does in play.
-parts.hold = (() => {
+parts.unseen = (() => {
   const releases = parts.waiters();
-  let wasHeld = false;  // the page was hidden or too small when last looked at
+  let wasUnseen = false;  // the page was hidden or too small when last looked at
   let escaped = false;  // ESC typed behind the notice, not yet taken by the game
 
-  function held() {
+  function unseen() {
     return document.visibilityState === 'hidden' || parts.layout.tooSmall();
   }
 
   // Shows or takes away the notice as the page is now.
   function update() {
     if (document.visibilityState === 'hidden') {
-      parts.notices.holdNotice('NUV holds while this page is hidden.');
+      parts.notices.unseenNotice('NUV holds while this page is hidden.');
     } else if (parts.layout.tooSmall() && parts.touch.upright()) {
-      parts.notices.holdNotice('Turn the phone sideways to play NUV: held upright it is too narrow for NUV\'s 80 \u00d7 25 screen.');
+      parts.notices.unseenNotice('Turn the phone sideways to play NUV: held upright it is too narrow for NUV\'s 80 \u00d7 25 screen.');
     } else if (parts.layout.tooSmall()) {
-      parts.notices.holdNotice(
+      parts.notices.unseenNotice(
           'This window is too small to show NUV\'s 80 \u00d7 25 screen legibly: make it larger, or zoom out, to go on.');
     } else {
-      parts.notices.holdNotice(null);
+      parts.notices.unseenNotice(null);
     }
-    if (held()) {
-      wasHeld = true;
+    if (unseen()) {
+      wasUnseen = true;
       return;
     }
     // The player is back: the game's hold layer waits behind its notice
     // for a key before anything moves (after a run has ended there is no game).
-    if (wasHeld && parts.run.status() !== 'ended') parts.events.queueResumed();
-    wasHeld = false;
+    if (wasUnseen && parts.run.status() !== 'ended') parts.events.queueResumed();
+    wasUnseen = false;
     releases.wake();
   }
 
   document.addEventListener('visibilitychange', update);
 
   return {
-    held,
+    unseen,
     update,
     escaped: () => escaped,
     escapeBehindNotice() {
@@ -52,8 +52,8 @@ parts.hold = (() => {
     forgetEscape() {
       escaped = false;
     },
-    async whileHeld() {
-      while (held() && !escaped) await releases.wait();
+    async whileUnseen() {
+      while (unseen() && !escaped) await releases.wait();
     },
   };
 })();
