@@ -154,9 +154,16 @@ private:
             beast::error_code error;
             file.open(reply.file->c_str(), beast::file_mode::scan, error);
             if (error) return Write(ErrorReply(404, "not found"), linger);
+            // A HEAD answer carries the file's length and no body; a file body
+            // that is not open cannot even be serialised for its header.
+            if (head_) {
+                auto response = std::make_shared<http::response<http::string_body>>(status, 11);
+                response->content_length(file.size());
+                return Send(response, reply, linger);
+            }
             auto response = std::make_shared<http::response<http::file_body>>(status, 11);
             response->content_length(file.size());
-            if (!head_) response->body() = std::move(file);
+            response->body() = std::move(file);
             return Send(response, reply, linger);
         }
         auto response = std::make_shared<http::response<http::string_body>>(status, 11);
