@@ -49,6 +49,8 @@ DESTDIR="$stage" cmake --install build --prefix /usr --component server >/dev/nu
 installed=$(cd "$stage/usr" && find . -type f | sed 's|^\./||' | sort)
 expected="games/nuv-server
 lib/systemd/system/nuv-server.service
+share/doc/nuv-server/changelog.gz
+share/doc/nuv-server/copyright
 share/man/man8/nuv-server.8.gz"
 [ "$installed" == "$expected" ] || { echo "FAIL: the server component holds:
 $installed" >&2; exit 1; }

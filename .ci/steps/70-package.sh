@@ -1,14 +1,17 @@
 #!/usr/bin/env bash
-# NUV as an installed program: both manual pages lint clean; the Release
+# NUV as an installed program: the manual pages lint clean; the Release
 # build with the tests and warnings as errors, made with Debian's build flags,
-# passes its tests; `cmake --install` puts every file in its place; and the
+# passes its tests; `cmake --install` puts every file in its place; the game's
 # Debian package made from the same build passes lintian, installs, runs,
-# shows its manual and its intro screen, and purges without a trace.
+# shows its manual and its intro screen, and purges without a trace; and so
+# does the server's, whose installed program answers over 127.0.0.1. The
+# server's package holds the built page when build-web/web is there (the web
+# step, which runs before this one, builds it).
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 . .ci/lib.sh
 
-ci_install mandoc man-db lintian dpkg-dev file tmux
+ci_install mandoc man-db lintian dpkg-dev file tmux curl systemd
 
 failures=0
 fail() {
@@ -17,7 +20,7 @@ fail() {
 }
 
 echo "+ manual pages"
-for page in man/*.6; do
+for page in man/*.6 man/*.8; do
   lint=$(mandoc -T lint -W all "$page" 2>&1 || true)
   [ -z "$lint" ] || fail "mandoc on $page: $lint"
   warnings=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -E UTF-8 -l "$page" 2>&1 >/dev/null || true)
@@ -26,10 +29,15 @@ done
 
 echo "+ Release build with the tests, warnings as errors, Debian's hardening flags"
 build=build-release
+# The prefix is the packages' own, where nuv-server looks for its page.
+web=
+[ -f build-web/web/index.html ] && web=$PWD/build-web/web
+echo "the page for the server's package: ${web:-none (no build-web/web)}"
 export DEB_BUILD_MAINT_OPTIONS=hardening=+all
 CXXFLAGS="$(dpkg-buildflags --get CXXFLAGS) $(dpkg-buildflags --get CPPFLAGS)" \
   LDFLAGS="$(dpkg-buildflags --get LDFLAGS)" \
-  cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DNUV_BUILD_TESTS=ON -DNUV_WARNINGS_AS_ERRORS=ON
+  cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DNUV_BUILD_TESTS=ON -DNUV_WARNINGS_AS_ERRORS=ON \
+  -DCMAKE_INSTALL_PREFIX=/usr -DNUV_SERVER_WEB_DIR="$web"
 cmake --build "$build" -j "$(nproc)"
 ctest --test-dir "$build" --output-on-failure -j "$(nproc)"
 
@@ -53,9 +61,10 @@ $installed"
 "$stage/usr/local/games/nuv" --version | head -n 1 | grep -qx "nuv 1.1" || fail "the installed nuv --version"
 
 echo "+ cpack -G DEB"
-rm -f "$build"/nuv_*.deb
+rm -f "$build"/nuv_*.deb "$build"/nuv-server_*.deb
 (cd "$build" && cpack -G DEB >/dev/null)
 deb=$(ls "$build"/nuv_*.deb)
+server_deb=$(ls "$build"/nuv-server_*.deb)
 dpkg-deb -I "$deb"
 packaged=$(dpkg-deb -c "$deb" | awk '$1 !~ /^d/ { print $6 }' | sed 's|^\./usr/||' | sort)
 [ "$packaged" == "$expected_files" ] || fail "the package holds:
@@ -66,15 +75,15 @@ field() { dpkg-deb -f "$deb" "$1"; }
 [[ "$(field Depends)" == *libc6* && "$(field Depends)" == *libstdc++6* ]] ||
   fail "Depends is '$(field Depends)', not what dpkg-shlibdeps finds"
 
-echo "+ lintian"
 # Informational tags are shown; an error or a warning fails the step.
-if report=$(lintian --fail-on error,warning -I --pedantic "$deb" 2>&1); then
-  lintian_failed=no
-else
-  lintian_failed=yes
-fi
-echo "$report" | grep -v '^running with root privileges' || true
-[ "$lintian_failed" == no ] || fail "lintian reports errors or warnings"
+lint_package() {
+  local report lintian_failed=no
+  report=$(lintian --fail-on error,warning -I --pedantic "$1" 2>&1) || lintian_failed=yes
+  echo "$report" | grep -v '^running with root privileges' || true
+  [ "$lintian_failed" == no ] || fail "lintian reports errors or warnings on $1"
+}
+echo "+ lintian"
+lint_package "$deb"
 
 echo "+ dpkg -i, and the installed game"
 dpkg --purge nuv >/dev/null 2>&1 || true
@@ -123,5 +132,100 @@ for path in $owned; do
   [ -e "$path" ] && fail "$path is left after the purge"
 done
 
+# --- the server's package ---
+echo "+ the server's package"
+dpkg-deb -I "$server_deb"
+server_files="games/nuv-server
+lib/systemd/system/nuv-server.service
+share/doc/nuv-server/changelog.gz
+share/doc/nuv-server/copyright
+share/man/man8/nuv-server.8.gz"
+if [ -n "$web" ]; then
+  server_files=$(printf '%s\n%s\n' "$server_files" "$(cd "$web" && find . -type f | sed 's|^\./|share/nuv-server/web/|')" | sort)
+fi
+packaged=$(dpkg-deb -c "$server_deb" | awk '$1 !~ /^d/ { print $6 }' | sed 's|^\./usr/||' | sort)
+[ "$packaged" == "$server_files" ] || fail "the server's package holds:
+$packaged"
+server_field() { dpkg-deb -f "$server_deb" "$1"; }
+for library in libpq5 libsqlite3-0 libssl3 libstdc++6; do
+  [[ "$(server_field Depends)" == *"$library"* ]] || fail "the server's Depends '$(server_field Depends)' lacks $library"
+done
+[ -z "$(server_field Recommends)" ] || fail "the server recommends '$(server_field Recommends)'"
+lint_package "$server_deb"
+
+echo "+ apt-get install of the server's package"
+dpkg --purge nuv-server >/dev/null 2>&1 || true
+DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "$PWD/$server_deb" >/dev/null
+dpkg-query -W -f='${Status}' nuv-server | grep -q 'install ok installed' || fail "nuv-server is not installed"
+/usr/games/nuv-server --version | head -n 1 | grep -qx "nuv-server 1.1" || fail "/usr/games/nuv-server --version"
+[ "$(man -w 8 nuv-server)" == /usr/share/man/man8/nuv-server.8.gz ] || fail "man -w 8 nuv-server gives '$(man -w 8 nuv-server 2>&1)'"
+unit=/usr/lib/systemd/system/nuv-server.service
+cmp -s "$unit" packaging/nuv-server.service || fail "$unit is not packaging/nuv-server.service"
+report=$(systemd-analyze verify "$unit" 2>&1 || echo "exit status $?")
+[ -z "$report" ] || fail "systemd-analyze verify $unit: $report"
+# No systemd runs here, so nothing started; the unit was enabled for the next boot.
+wants=/etc/systemd/system/multi-user.target.wants/nuv-server.service
+[ "$wants" -ef "$unit" ] || fail "the unit is not enabled ($wants: '$(readlink "$wants")')"
+
+echo "+ the installed nuv-server by hand, as nobody, on port 0"
+run=$(mktemp -d)
+chown nobody "$run"
+trap 'pane kill-server 2>/dev/null || true; [ -n "${server_pid:-}" ] && kill "$server_pid" 2>/dev/null; rm -rf "$stage" "$work" "$run"' EXIT
+setpriv --reuid=nobody --regid=nogroup --clear-groups --reset-env \
+  /usr/games/nuv-server --listen 127.0.0.1:0 --database "sqlite:$run/scores.sqlite" --workers 1 \
+  >"$run/out" 2>"$run/err" &
+server_pid=$!
+address=
+for ((tries = 0; tries < 200; ++tries)); do
+  address=$(sed -n 's|^listening on http://\(127\.0\.0\.1:[0-9]*\)/$|\1|p' "$run/out")
+  [ -n "$address" ] && break
+  kill -0 "$server_pid" 2>/dev/null || break
+  sleep 0.1
+done
+if [ -n "$address" ]; then
+  health=$(curl -s -w ' %{http_code}' "http://$address/healthz") || true
+  [ "$health" == "ok 200" ] || fail "/healthz of the installed server gave '$health'"
+  # Without --web, the server serves the page that its package installed.
+  if [ -n "$web" ]; then
+    curl -s -o "$run/index.html" "http://$address/" && cmp -s "$run/index.html" "$web/index.html" ||
+      fail "the installed server does not serve the packaged page at /"
+  else
+    status=$(curl -s -o /dev/null -w '%{http_code}' "http://$address/") || true
+    [ "$status" == 404 ] || fail "with no page packaged, / gave $status"
+  fi
+  kill -TERM "$server_pid"
+  code=0
+  wait "$server_pid" || code=$?
+  [ "$code" == 0 ] || fail "the installed server ended with $code after SIGTERM: $(cat "$run/err")"
+  [ -s "$run/scores.sqlite" ] || fail "the installed server made no database in $run"
+else
+  fail "the installed server did not listen: $(cat "$run/out" "$run/err")"
+  kill "$server_pid" 2>/dev/null || true
+fi
+server_pid=
+
+echo "+ dpkg --purge nuv-server"
+# The scores that systemd would have kept for the service's dynamic user, so
+# that the purge shows it removes them; /var/lib/private stays if it was there.
+private_made=no
+[ -d /var/lib/private ] || { mkdir -m 0700 /var/lib/private; private_made=yes; }
+mkdir -p /var/lib/private/nuv-server
+touch /var/lib/private/nuv-server/scores.sqlite
+ln -sfn private/nuv-server /var/lib/nuv-server
+owned=$(dpkg-query -L nuv-server)
+dpkg --purge nuv-server >/dev/null
+dpkg-query -W -f='${Status}' nuv-server 2>/dev/null | grep -q 'install ok' && fail "nuv-server is still installed"
+shared_dirs="/. /usr /usr/games /usr/lib /usr/lib/systemd /usr/lib/systemd/system /usr/share /usr/share/doc /usr/share/man /usr/share/man/man8"
+for path in $owned; do
+  [[ " $shared_dirs " == *" $path "* ]] && continue
+  [ -e "$path" ] && fail "$path is left after the purge"
+done
+for path in "$wants" /etc/systemd/system/nuv-server.service /var/lib/nuv-server /var/lib/private/nuv-server \
+  /var/lib/systemd/deb-systemd-helper-enabled/nuv-server.service.dsh-also \
+  /var/lib/systemd/deb-systemd-helper-enabled/multi-user.target.wants/nuv-server.service; do
+  [ -e "$path" ] || [ -L "$path" ] && fail "$path is left after the purge"
+done
+if [ "$private_made" == yes ]; then rmdir /var/lib/private; fi
+
 [ "$failures" -eq 0 ] || exit 1
-echo "manual pages, Release build, install and Debian package as expected"
+echo "manual pages, Release build, install and both Debian packages as expected"

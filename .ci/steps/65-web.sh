@@ -4,7 +4,8 @@
 # driven by puppeteer-core from the npm registry at the versions of the
 # committed lockfile, and compare it with the native nuv-headless. Debian's
 # npm is not installed: it conflicts with the machine's own node, which brings
-# its npm.
+# its npm. It runs before the package step, which puts the page built here
+# (build-web/web) into the server's Debian package.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 . .ci/lib.sh
