@@ -53,8 +53,7 @@ target_link_options(nuv-web-program PRIVATE
   -sTEXTDECODER=2
   -g0)
 if(NOT CMAKE_BUILD_TYPE STREQUAL "Debug")
-  # The download is most of the page's load time; the game asks little speed.
-  target_compile_options(nuv-web-program PRIVATE -O2)
+  # For size, as every library of the web build is compiled (CMakeLists.txt).
   target_link_options(nuv-web-program PRIVATE -Oz)
 endif()
 # Emscripten's JavaScript optimizer loads acorn; Debian keeps it (node-acorn) in
