@@ -75,9 +75,14 @@ target_link_options(nuv-web-one-file PRIVATE ${NUV_WEB_LINK_OPTIONS} -sSINGLE_FI
 
 set(NUV_WEB_COPIES)
 foreach(file ${NUV_WEB_PAGE_FILES})
-  add_custom_command(OUTPUT ${NUV_WEB_DIR}/${file}
-    COMMAND ${CMAKE_COMMAND} -E copy_if_different ${NUV_WEB_SOURCE}/${file} ${NUV_WEB_DIR}/${file}
-    DEPENDS ${NUV_WEB_SOURCE}/${file})
+  set(copy ${CMAKE_COMMAND} -E copy_if_different ${NUV_WEB_SOURCE}/${file} ${NUV_WEB_DIR}/${file})
+  if(file STREQUAL "nuv_page.css" AND NOT CMAKE_BUILD_TYPE STREQUAL "Debug")
+    # The style sheet without its comments and blanks, as the script below.
+    set(copy ${CMAKE_COMMAND} -DINPUT=${NUV_WEB_SOURCE}/${file} -DOUTPUT=${NUV_WEB_DIR}/${file}
+             -P ${PROJECT_SOURCE_DIR}/cmake/minify_css.cmake)
+  endif()
+  add_custom_command(OUTPUT ${NUV_WEB_DIR}/${file} COMMAND ${copy}
+    DEPENDS ${NUV_WEB_SOURCE}/${file} ${PROJECT_SOURCE_DIR}/cmake/minify_css.cmake)
   list(APPEND NUV_WEB_COPIES ${NUV_WEB_DIR}/${file})
 endforeach()
 set(NUV_WEB_MINIFY)
