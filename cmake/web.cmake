@@ -87,8 +87,10 @@ foreach(file ${NUV_WEB_PAGE_FILES})
 endforeach()
 set(NUV_WEB_MINIFY)
 if(NOT CMAKE_BUILD_TYPE STREQUAL "Debug")
-  # Without its blanks, by Emscripten's own JavaScript printer (the one that
-  # writes nuv.js): the modules in the source keep them for their readers.
+  # With short names for those it declares (cmake/shorten_page_names.js, on
+  # Emscripten's own parser) and without its blanks, by Emscripten's own
+  # JavaScript printer (the one that writes nuv.js): the modules in the source
+  # keep their names and blanks for their readers.
   find_program(NUV_WEB_NODE node REQUIRED)
   set(NUV_WEB_MINIFY -DNODE=${NUV_WEB_NODE} -DNODE_PATH=${NUV_WEB_NODE_PATH}
       -DMINIFIER=${EMSCRIPTEN_ROOT_PATH}/tools/acorn-optimizer.js)
@@ -96,7 +98,7 @@ endif()
 add_custom_command(OUTPUT ${NUV_WEB_DIR}/nuv_page.js
   COMMAND ${CMAKE_COMMAND} -DOUTPUT=${NUV_WEB_DIR}/nuv_page.js "-DMODULES=${NUV_WEB_PAGE_MODULES}" ${NUV_WEB_MINIFY}
           -P ${PROJECT_SOURCE_DIR}/cmake/join_page_script.cmake
-  DEPENDS ${NUV_WEB_PAGE_MODULES} ${PROJECT_SOURCE_DIR}/cmake/join_page_script.cmake
+  DEPENDS ${NUV_WEB_PAGE_MODULES} ${PROJECT_SOURCE_DIR}/cmake/join_page_script.cmake ${PROJECT_SOURCE_DIR}/cmake/shorten_page_names.js
   VERBATIM)
 list(APPEND NUV_WEB_COPIES ${NUV_WEB_DIR}/nuv_page.js)
 add_custom_target(nuv-web-page DEPENDS ${NUV_WEB_COPIES})
