@@ -7,12 +7,17 @@
 // script does not declare (the browser's and the other scripts' globals), keep
 // their names.
 //
-//   node shorten_page_names.js <in.js> <out.js>    (acorn on NODE_PATH)
+//   node shorten_page_names.js [--inner] <in.js> <out.js>    (acorn on NODE_PATH)
+//
+// With --inner (for Emscripten's script, whose names at the top are the
+// globals that the page and the WebAssembly's imports use) the names declared
+// at the top keep theirs, and only those inside its functions are shortened.
 'use strict';
 const fs = require('fs');
 const acorn = require('acorn');
 
-const [input, output] = process.argv.slice(2);
+const innerOnly = process.argv[2] === '--inner';
+const [input, output] = process.argv.slice(innerOnly ? 3 : 2);
 const source = fs.readFileSync(input, 'utf8');
 const program = acorn.parse(source, {ecmaVersion: 2022, sourceType: 'script'});
 
@@ -86,7 +91,9 @@ function declare(node, scope) {
     for (const name of names) target.declare(name);
   }
   if (node.type === 'ClassDeclaration' && node.id) scope.declare(node.id.name);
-  if (node.type === 'FunctionDeclaration') scope.declare(node.id.name);
+  // A function declared in a block belongs to the block in strict code, and
+  // in sloppy code to the function around too: that scope is the safe one.
+  if (node.type === 'FunctionDeclaration') (innerOnly ? nearestVarScope(scope) : scope).declare(node.id.name);
   let inner = scope;
   if (kFunctions.has(node.type)) {
     inner = new Scope(scope);
@@ -116,6 +123,10 @@ const references = [];
 const globals = new Set();
 function resolve(node, scope, parent, key) {
   const inner = scopes.get(node) || scope;
+  if (node.type === 'Identifier' && node.name === 'eval') {
+    throw new Error(`${input}: eval sees names that shortening would change`);
+  }
+  if (node.type === 'WithStatement') throw new Error(`${input}: a with statement hides which name is meant`);
   if (node.type === 'Identifier' && !namesNoBinding(parent, key)) {
     // A function's own name and its parameters are seen from inside it.
     const where = parent && kFunctions.has(parent.type) && key !== 'body' ? scopes.get(parent) : scope;
@@ -152,6 +163,14 @@ function nameAt(index) {
 function shorten(scope, outside) {
   const taken = new Set(outside);
   let counter = 0;
+  if (innerOnly && scope === scopes.get(program)) {
+    for (const binding of scope.names.values()) {
+      binding.shortName = binding.name;
+      taken.add(binding.name);
+    }
+    for (const child of scope.children) shorten(child, taken);
+    return;
+  }
   for (const binding of [...scope.names.values()].sort((a, b) => b.uses - a.uses)) {
     let name;
     do name = nameAt(counter++); while (kReserved.has(name) || globals.has(name) || taken.has(name));

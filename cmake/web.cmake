@@ -94,6 +94,14 @@ if(NOT CMAKE_BUILD_TYPE STREQUAL "Debug")
   find_program(NUV_WEB_NODE node REQUIRED)
   set(NUV_WEB_MINIFY -DNODE=${NUV_WEB_NODE} -DNODE_PATH=${NUV_WEB_NODE_PATH}
       -DMINIFIER=${EMSCRIPTEN_ROOT_PATH}/tools/acorn-optimizer.js)
+  # Emscripten's script with short names inside its functions; its names at
+  # the top are the globals that the page and the WebAssembly's imports use.
+  foreach(program nuv-web-program nuv-web-one-file)
+    add_custom_command(TARGET ${program} POST_BUILD
+      COMMAND ${CMAKE_COMMAND} -E env NODE_PATH=${NUV_WEB_NODE_PATH} ${NUV_WEB_NODE}
+              ${PROJECT_SOURCE_DIR}/cmake/shorten_page_names.js --inner $<TARGET_FILE:${program}> $<TARGET_FILE:${program}>
+      VERBATIM)
+  endforeach()
 endif()
 add_custom_command(OUTPUT ${NUV_WEB_DIR}/nuv_page.js
   COMMAND ${CMAKE_COMMAND} -DOUTPUT=${NUV_WEB_DIR}/nuv_page.js "-DMODULES=${NUV_WEB_PAGE_MODULES}" ${NUV_WEB_MINIFY}
