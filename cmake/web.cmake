@@ -53,8 +53,10 @@ target_link_options(nuv-web-program PRIVATE
   -sTEXTDECODER=2
   -g0)
 if(NOT CMAKE_BUILD_TYPE STREQUAL "Debug")
-  # For size, as every library of the web build is compiled (CMakeLists.txt).
-  target_link_options(nuv-web-program PRIVATE -Oz)
+  # For size, as every library of the web build is compiled (CMakeLists.txt),
+  # and once more after ASYNCIFY's instrumentation, which leaves code that the
+  # optimizer's first run never saw.
+  target_link_options(nuv-web-program PRIVATE -Oz -sBINARYEN_EXTRA_PASSES=-Oz)
 endif()
 # Emscripten's JavaScript optimizer loads acorn; Debian keeps it (node-acorn) in
 # /usr/share/nodejs, where a node that is not Debian's own does not look.
@@ -96,6 +98,12 @@ if(NOT CMAKE_BUILD_TYPE STREQUAL "Debug")
       -DMINIFIER=${EMSCRIPTEN_ROOT_PATH}/tools/acorn-optimizer.js)
   # Emscripten's script with short names inside its functions; its names at
   # the top are the globals that the page and the WebAssembly's imports use.
+  # The served WebAssembly optimized once more as the finished module: the
+  # link's last steps drop exports and code that its optimizer still saw.
+  find_program(NUV_WASM_OPT wasm-opt REQUIRED)
+  add_custom_command(TARGET nuv-web-program POST_BUILD
+    COMMAND ${NUV_WASM_OPT} -Oz --mvp-features ${NUV_WEB_DIR}/nuv.wasm -o ${NUV_WEB_DIR}/nuv.wasm
+    VERBATIM)
   foreach(program nuv-web-program nuv-web-one-file)
     add_custom_command(TARGET ${program} POST_BUILD
       COMMAND ${CMAKE_COMMAND} -E env NODE_PATH=${NUV_WEB_NODE_PATH} ${NUV_WEB_NODE}
