@@ -46,7 +46,8 @@ function namesNoBinding(parent, key) {
   if (parent.type === 'Property' || parent.type === 'MethodDefinition' || parent.type === 'PropertyDefinition') {
     return key === 'key' && !parent.computed;
   }
-  return parent.type === 'LabeledStatement' || parent.type === 'BreakStatement' || parent.type === 'ContinueStatement';
+  return parent.type === 'LabeledStatement' || parent.type === 'BreakStatement' || parent.type === 'ContinueStatement' ||
+         parent.type === 'MetaProperty';
 }
 const kFunctions = new Set(['FunctionDeclaration', 'FunctionExpression', 'ArrowFunctionExpression']);
 const kBlocks = new Set(['Program', 'BlockStatement', 'ForStatement', 'ForInStatement', 'ForOfStatement',
