@@ -8,7 +8,8 @@
 #         -P join_page_script.cmake
 #
 # With a MINIFIER (Emscripten's JavaScript optimizer, run by NODE), the joined
-# script is written without its blanks.
+# script is written with short names for those it declares
+# (shorten_page_names.js) and without its blanks.
 foreach(variable OUTPUT MODULES)
   if(NOT DEFINED ${variable})
     message(FATAL_ERROR "join_page_script.cmake needs -D${variable}=...")
@@ -32,9 +33,15 @@ if(NOT DEFINED MINIFIER)
   return()
 endif()
 file(WRITE ${OUTPUT}.joined "${joined}")
-execute_process(COMMAND ${CMAKE_COMMAND} -E env NODE_PATH=${NODE_PATH} ${NODE} ${MINIFIER} ${OUTPUT}.joined minifyWhitespace
+execute_process(COMMAND ${CMAKE_COMMAND} -E env NODE_PATH=${NODE_PATH} ${NODE} ${CMAKE_CURRENT_LIST_DIR}/shorten_page_names.js
+                        ${OUTPUT}.joined ${OUTPUT}.short
+                RESULT_VARIABLE failed)
+if(failed)
+  message(FATAL_ERROR "the page's script could not be given its short names: ${failed}")
+endif()
+execute_process(COMMAND ${CMAKE_COMMAND} -E env NODE_PATH=${NODE_PATH} ${NODE} ${MINIFIER} ${OUTPUT}.short minifyWhitespace
                 OUTPUT_FILE ${OUTPUT} RESULT_VARIABLE failed)
 if(failed)
   message(FATAL_ERROR "the page's script could not be minified: ${failed}")
 endif()
-file(REMOVE ${OUTPUT}.joined)
+file(REMOVE ${OUTPUT}.joined ${OUTPUT}.short)

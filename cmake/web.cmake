@@ -53,9 +53,10 @@ target_link_options(nuv-web-program PRIVATE
   -sTEXTDECODER=2
   -g0)
 if(NOT CMAKE_BUILD_TYPE STREQUAL "Debug")
-  # The download is most of the page's load time; the game asks little speed.
-  target_compile_options(nuv-web-program PRIVATE -O2)
-  target_link_options(nuv-web-program PRIVATE -Oz)
+  # For size, as every library of the web build is compiled (CMakeLists.txt),
+  # and once more after ASYNCIFY's instrumentation, which leaves code that the
+  # optimizer's first run never saw.
+  target_link_options(nuv-web-program PRIVATE -Oz -sBINARYEN_EXTRA_PASSES=-Oz)
 endif()
 # Emscripten's JavaScript optimizer loads acorn; Debian keeps it (node-acorn) in
 # /usr/share/nodejs, where a node that is not Debian's own does not look.
@@ -76,23 +77,44 @@ target_link_options(nuv-web-one-file PRIVATE ${NUV_WEB_LINK_OPTIONS} -sSINGLE_FI
 
 set(NUV_WEB_COPIES)
 foreach(file ${NUV_WEB_PAGE_FILES})
-  add_custom_command(OUTPUT ${NUV_WEB_DIR}/${file}
-    COMMAND ${CMAKE_COMMAND} -E copy_if_different ${NUV_WEB_SOURCE}/${file} ${NUV_WEB_DIR}/${file}
-    DEPENDS ${NUV_WEB_SOURCE}/${file})
+  set(copy ${CMAKE_COMMAND} -E copy_if_different ${NUV_WEB_SOURCE}/${file} ${NUV_WEB_DIR}/${file})
+  if(file STREQUAL "nuv_page.css" AND NOT CMAKE_BUILD_TYPE STREQUAL "Debug")
+    # The style sheet without its comments and blanks, as the script below.
+    set(copy ${CMAKE_COMMAND} -DINPUT=${NUV_WEB_SOURCE}/${file} -DOUTPUT=${NUV_WEB_DIR}/${file}
+             -P ${PROJECT_SOURCE_DIR}/cmake/minify_css.cmake)
+  endif()
+  add_custom_command(OUTPUT ${NUV_WEB_DIR}/${file} COMMAND ${copy}
+    DEPENDS ${NUV_WEB_SOURCE}/${file} ${PROJECT_SOURCE_DIR}/cmake/minify_css.cmake)
   list(APPEND NUV_WEB_COPIES ${NUV_WEB_DIR}/${file})
 endforeach()
 set(NUV_WEB_MINIFY)
 if(NOT CMAKE_BUILD_TYPE STREQUAL "Debug")
-  # Without its blanks, by Emscripten's own JavaScript printer (the one that
-  # writes nuv.js): the modules in the source keep them for their readers.
+  # With short names for those it declares (cmake/shorten_page_names.js, on
+  # Emscripten's own parser) and without its blanks, by Emscripten's own
+  # JavaScript printer (the one that writes nuv.js): the modules in the source
+  # keep their names and blanks for their readers.
   find_program(NUV_WEB_NODE node REQUIRED)
   set(NUV_WEB_MINIFY -DNODE=${NUV_WEB_NODE} -DNODE_PATH=${NUV_WEB_NODE_PATH}
       -DMINIFIER=${EMSCRIPTEN_ROOT_PATH}/tools/acorn-optimizer.js)
+  # Emscripten's script with short names inside its functions; its names at
+  # the top are the globals that the page and the WebAssembly's imports use.
+  # The served WebAssembly optimized once more as the finished module: the
+  # link's last steps drop exports and code that its optimizer still saw.
+  find_program(NUV_WASM_OPT wasm-opt REQUIRED)
+  add_custom_command(TARGET nuv-web-program POST_BUILD
+    COMMAND ${NUV_WASM_OPT} -Oz --mvp-features ${NUV_WEB_DIR}/nuv.wasm -o ${NUV_WEB_DIR}/nuv.wasm
+    VERBATIM)
+  foreach(program nuv-web-program nuv-web-one-file)
+    add_custom_command(TARGET ${program} POST_BUILD
+      COMMAND ${CMAKE_COMMAND} -E env NODE_PATH=${NUV_WEB_NODE_PATH} ${NUV_WEB_NODE}
+              ${PROJECT_SOURCE_DIR}/cmake/shorten_page_names.js --inner $<TARGET_FILE:${program}> $<TARGET_FILE:${program}>
+      VERBATIM)
+  endforeach()
 endif()
 add_custom_command(OUTPUT ${NUV_WEB_DIR}/nuv_page.js
   COMMAND ${CMAKE_COMMAND} -DOUTPUT=${NUV_WEB_DIR}/nuv_page.js "-DMODULES=${NUV_WEB_PAGE_MODULES}" ${NUV_WEB_MINIFY}
           -P ${PROJECT_SOURCE_DIR}/cmake/join_page_script.cmake
-  DEPENDS ${NUV_WEB_PAGE_MODULES} ${PROJECT_SOURCE_DIR}/cmake/join_page_script.cmake
+  DEPENDS ${NUV_WEB_PAGE_MODULES} ${PROJECT_SOURCE_DIR}/cmake/join_page_script.cmake ${PROJECT_SOURCE_DIR}/cmake/shorten_page_names.js
   VERBATIM)
 list(APPEND NUV_WEB_COPIES ${NUV_WEB_DIR}/nuv_page.js)
 add_custom_target(nuv-web-page DEPENDS ${NUV_WEB_COPIES})

@@ -1,0 +1,36 @@
+# Writes the page's style sheet without its comments and blanks: the source
+# keeps them for its readers, the download does not need them. The sheet has no
+# "/*" inside a string, and blanks inside its strings are single spaces.
+#
+#   cmake -DINPUT=<file.css> -DOUTPUT=<file.css> -P minify_css.cmake
+cmake_minimum_required(VERSION 3.20)
+foreach(variable INPUT OUTPUT)
+  if(NOT DEFINED ${variable})
+    message(FATAL_ERROR "minify_css.cmake needs -D${variable}=...")
+  endif()
+endforeach()
+
+file(READ ${INPUT} text)
+set(kept "")
+while(TRUE)
+  string(FIND "${text}" "/*" open)
+  if(open EQUAL -1)
+    string(APPEND kept "${text}")
+    break()
+  endif()
+  string(SUBSTRING "${text}" 0 ${open} before)
+  string(APPEND kept "${before}")
+  string(SUBSTRING "${text}" ${open} -1 text)
+  string(FIND "${text}" "*/" close)
+  if(close EQUAL -1)
+    message(FATAL_ERROR "${INPUT}: a comment is not closed")
+  endif()
+  math(EXPR close "${close} + 2")
+  string(SUBSTRING "${text}" ${close} -1 text)
+endwhile()
+string(REGEX REPLACE "[ \t\r\n]+" " " kept "${kept}")
+string(REGEX REPLACE " ?([{};,>]) ?" "\\1" kept "${kept}")
+string(REPLACE ": " ":" kept "${kept}")
+string(REPLACE ";}" "}" kept "${kept}")
+string(STRIP "${kept}" kept)
+file(WRITE ${OUTPUT} "${kept}\n")
