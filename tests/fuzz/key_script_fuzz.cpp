@@ -75,8 +75,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Require(error.message.find('\n') == std::string::npos);
     // Nothing of the script reaches the terminal that shows the message as a control byte.
     for (std::size_t at = 0; at < error.message.size(); ++at) Require(!IsControl(error.message, at));
-    // The named line is bad on its own, and the lines before it are not.
-    Require(std::holds_alternative<nuv::ScriptError>(Read(lines[error.lineNumber - 1])));
+    // The named line is bad on its own, and the lines before it are not. Read
+    // alone, a later line keeps a line before it: a byte-order mark is the
+    // file's only at its very start.
+    const std::string alone = (error.lineNumber > 1 ? "\n" : "") + std::string(lines[error.lineNumber - 1]);
+    Require(std::holds_alternative<nuv::ScriptError>(Read(alone)));
     std::string before;
     for (std::uint64_t i = 0; i + 1 < error.lineNumber; ++i) (before += lines[i]) += '\n';
     Require(std::holds_alternative<std::vector<nuv::ScriptedKey>>(Read(before)));
