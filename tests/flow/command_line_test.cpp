@@ -185,7 +185,8 @@ TEST(CommandLine, HelpHasAUsageLineALineForEveryOptionAndTheKeys) {
         const std::size_t at = help.find(spelling + " ");
         ASSERT_NE(at, std::string::npos) << spelling;
         const std::size_t lineEnd = help.find('\n', at);
-        EXPECT_NE(help.substr(at, lineEnd - at).find(row.help), std::string::npos) << spelling;
+        ASSERT_FALSE(OptionHelp(row.longName).empty()) << spelling;
+        EXPECT_NE(help.substr(at, lineEnd - at).find(OptionHelp(row.longName)), std::string::npos) << spelling;
         if (row.shortName != '\0') {
             EXPECT_NE(help.find(std::string("-") + row.shortName + ", " + spelling), std::string::npos);
         }
