@@ -162,14 +162,18 @@ TEST(CommandLine, OptionsByNameMeanWhatTheCommandLineMeans) {
         {"loud", std::nullopt, "unknown option '--loud'"},
     };
     CommandLineOptions options;
+    CommandLineOptions accepted;  // the same rules without the messages
     for (const NamedOption& option : kOptions) {
         SCOPED_TRACE(option.name);
         const std::optional<CommandLineError> error = ApplyOption(options, option.name, option.value);
         EXPECT_EQ(error ? error->message : "", option.fault);
+        EXPECT_EQ(AcceptOption(accepted, option.name, option.value), option.fault.empty());
     }
-    EXPECT_EQ(options.game.speed, 3);
-    EXPECT_EQ(options.game.seed, 17u);
-    EXPECT_TRUE(options.game.mute);
+    for (const CommandLineOptions& result : {options, accepted}) {
+        EXPECT_EQ(result.game.speed, 3);
+        EXPECT_EQ(result.game.seed, 17u);
+        EXPECT_TRUE(result.game.mute);
+    }
 }
 
 TEST(CommandLine, HelpHasAUsageLineALineForEveryOptionAndTheKeys) {
