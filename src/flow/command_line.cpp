@@ -55,19 +55,39 @@ bool StoreScores(CommandLineOptions& options, std::string_view) { return options
 bool StoreVerifyScores(CommandLineOptions& options, std::string_view) { return options.verifyScores = true; }
 
 constexpr OptionRow kOptions[] = {
-    {'h', "help", "", "show this help and exit", "", StoreHelp},
-    {'V', "version", "", "show the version and build details, and exit", "", StoreVersion},
-    {'\0', "speed", "N", "start at difficulty N (1 slow .. 5 fast), no prompt", "a whole number from 1 to 5",
-     StoreSpeed},
-    {'\0', "seed", "N", "seed the random source with N, 0 .. 4294967295", "a whole number from 0 to 4294967295",
-     StoreSeed},
-    {'\0', "mute", "", "no sound; each tone becomes a pause of the same length", "", StoreMute},
-    {'\0', "record", "FILE", "write the session to FILE, a recording that replays it", "a file name", StoreRecord},
-    {'\0', "overwrite", "", "let --record replace an existing FILE", "", StoreOverwrite},
-    {'\0', "replay", "FILE", "show the recording FILE (SPACE pause, + - pace, q end)", "a file name", StoreReplay},
-    {'\0', "name", "NAME", "your name in the score table (default: the login name)", "a name", StoreName},
-    {'\0', "scores", "", "print the score tables and exit", "", StoreScores},
-    {'\0', "verify-scores", "", "replay each score's recording, a line each, and exit", "", StoreVerifyScores},
+    {'h', "help", "", "", StoreHelp},
+    {'V', "version", "", "", StoreVersion},
+    {'\0', "speed", "N", "a whole number from 1 to 5", StoreSpeed},
+    {'\0', "seed", "N", "a whole number from 0 to 4294967295", StoreSeed},
+    {'\0', "mute", "", "", StoreMute},
+    {'\0', "record", "FILE", "a file name", StoreRecord},
+    {'\0', "overwrite", "", "", StoreOverwrite},
+    {'\0', "replay", "FILE", "a file name", StoreReplay},
+    {'\0', "name", "NAME", "a name", StoreName},
+    {'\0', "scores", "", "", StoreScores},
+    {'\0', "verify-scores", "", "", StoreVerifyScores},
+};
+
+// Each option's line of the help text, apart from the table that reads the
+// options: a front end that reads options but shows no help (a page) links
+// none of these lines.
+struct OptionHelpRow {
+    std::string_view longName;
+    std::string_view help;
+};
+
+constexpr OptionHelpRow kOptionHelp[] = {
+    {"help", "show this help and exit"},
+    {"version", "show the version and build details, and exit"},
+    {"speed", "start at difficulty N (1 slow .. 5 fast), no prompt"},
+    {"seed", "seed the random source with N, 0 .. 4294967295"},
+    {"mute", "no sound; each tone becomes a pause of the same length"},
+    {"record", "write the session to FILE, a recording that replays it"},
+    {"overwrite", "let --record replace an existing FILE"},
+    {"replay", "show the recording FILE (SPACE pause, + - pace, q end)"},
+    {"name", "your name in the score table (default: the login name)"},
+    {"scores", "print the score tables and exit"},
+    {"verify-scores", "replay each score's recording, a line each, and exit"},
 };
 
 // --overwrite only says what --record may do. A replay is the recorded game:
@@ -214,6 +234,20 @@ std::optional<CommandLineError> ApplyOption(CommandLineOptions& options, std::st
     return Store(options, *row, false, value);
 }
 
+bool AcceptOption(CommandLineOptions& options, std::string_view longName, std::optional<std::string_view> value) {
+    const OptionRow* row = FindLong(longName);
+    if (!row) return false;
+    if (row->valueName.empty()) return !value && row->store(options, "");
+    return value && row->store(options, *value);
+}
+
+std::string_view OptionHelp(std::string_view longName) {
+    for (const OptionHelpRow& row : kOptionHelp) {
+        if (row.longName == longName) return row.help;
+    }
+    return {};
+}
+
 std::string HelpText() {
     std::string text =
         "Usage: nuv [OPTION]...\n"
@@ -232,7 +266,7 @@ std::string HelpText() {
         }
         left.resize(std::max<std::size_t>(left.size() + 2, 22), ' ');
         text += left;
-        text += row.help;
+        text += OptionHelp(row.longName);
         text += '\n';
     }
     text +=

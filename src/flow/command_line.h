@@ -43,7 +43,6 @@ struct OptionRow {
     char shortName;              // '\0' for an option with a long name only
     std::string_view longName;   // without the leading "--"
     std::string_view valueName;  // empty for an option that takes no value
-    std::string_view help;       // one line of the help text
     std::string_view accepted;   // the values taken, as the error message names them
     // Records the option; false when it does not take this value (a flag
     // always takes its empty value).
@@ -67,6 +66,14 @@ CommandLineResult ParseCommandLine(int argc, const char* const* argv, HelpSwitch
 std::optional<CommandLineError> ApplyOption(CommandLineOptions& options, std::string_view longName,
                                             std::optional<std::string_view> value);
 
+// The same rules as ApplyOption without the words of a refusal: false when
+// the option is unknown or does not take `value`, and then `options` is as it
+// was. For a front end that tells its own words (a page), so that it links no
+// terminal's messages.
+bool AcceptOption(CommandLineOptions& options, std::string_view longName, std::optional<std::string_view> value);
+
+// An option's line of the help text; empty for a name that is no option.
+std::string_view OptionHelp(std::string_view longName);
 // Usage and one line per option, for standard output.
 std::string HelpText();
 // "nuv 1.1" (or another of the project's programs) and a line of build details.

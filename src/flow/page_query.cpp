@@ -110,11 +110,8 @@ PageQuery ReadPageQuery(std::string_view query) {
             continue;
         }
         // The command line's rules decide; its words are for a terminal.
-        CommandLineOptions trial = options;
-        if (ApplyOption(trial, name, value)) {
+        if (!AcceptOption(options, name, value)) {
             result.notes.push_back(Asked(parameter) + ": " + std::string(option->takes) + "; ignored.");
-        } else {
-            options = trial;
         }
     }
     result.game = options.game;

@@ -162,14 +162,18 @@ TEST(CommandLine, OptionsByNameMeanWhatTheCommandLineMeans) {
         {"loud", std::nullopt, "unknown option '--loud'"},
     };
     CommandLineOptions options;
+    CommandLineOptions accepted;  // the same rules without the messages
     for (const NamedOption& option : kOptions) {
         SCOPED_TRACE(option.name);
         const std::optional<CommandLineError> error = ApplyOption(options, option.name, option.value);
         EXPECT_EQ(error ? error->message : "", option.fault);
+        EXPECT_EQ(AcceptOption(accepted, option.name, option.value), option.fault.empty());
     }
-    EXPECT_EQ(options.game.speed, 3);
-    EXPECT_EQ(options.game.seed, 17u);
-    EXPECT_TRUE(options.game.mute);
+    for (const CommandLineOptions& result : {options, accepted}) {
+        EXPECT_EQ(result.game.speed, 3);
+        EXPECT_EQ(result.game.seed, 17u);
+        EXPECT_TRUE(result.game.mute);
+    }
 }
 
 TEST(CommandLine, HelpHasAUsageLineALineForEveryOptionAndTheKeys) {
@@ -185,7 +189,8 @@ TEST(CommandLine, HelpHasAUsageLineALineForEveryOptionAndTheKeys) {
         const std::size_t at = help.find(spelling + " ");
         ASSERT_NE(at, std::string::npos) << spelling;
         const std::size_t lineEnd = help.find('\n', at);
-        EXPECT_NE(help.substr(at, lineEnd - at).find(row.help), std::string::npos) << spelling;
+        ASSERT_FALSE(OptionHelp(row.longName).empty()) << spelling;
+        EXPECT_NE(help.substr(at, lineEnd - at).find(OptionHelp(row.longName)), std::string::npos) << spelling;
         if (row.shortName != '\0') {
             EXPECT_NE(help.find(std::string("-") + row.shortName + ", " + spelling), std::string::npos);
         }

@@ -5,6 +5,30 @@
 
 namespace nuv {
 
+namespace {
+
+// Merges the sorted runs [from, middle) and [middle, to) of `events` in place,
+// the first through `buffer`; among equal moments the first run's come first.
+// By hand rather than with the standard's merges and stable sort, which weigh
+// several kilobytes in the web page's download.
+template <typename Event>
+void MergeRuns(std::vector<Event>& events, std::size_t from, std::size_t middle, std::size_t to,
+               std::vector<Event>& buffer) {
+    buffer.assign(events.begin() + static_cast<std::ptrdiff_t>(from), events.begin() + static_cast<std::ptrdiff_t>(middle));
+    std::size_t first = 0;
+    std::size_t second = middle;
+    std::size_t out = from;
+    while (first < buffer.size()) {
+        if (second < to && events[second].at < buffer[first].at) {
+            events[out++] = events[second++];
+        } else {
+            events[out++] = buffer[first++];
+        }
+    }
+}
+
+}  // namespace
+
 TimedInputQueue::TimedInputQueue(std::function<void(std::int64_t, bool)> onMoved, std::function<void()> onNothingLeft)
     : onMoved_(std::move(onMoved)), onNothingLeft_(std::move(onNothingLeft)) {}
 
@@ -12,14 +36,18 @@ void TimedInputQueue::Queue(ScriptTime at, const ConsoleInputEvent& event) { eve
 
 void TimedInputQueue::Settle() {
     if (settled_ == events_.size()) return;
-    const auto byMoment = [](const TimedEvent& a, const TimedEvent& b) { return a.at < b.at; };
-    const auto first = events_.begin() + static_cast<std::ptrdiff_t>(next_);
-    const auto middle = events_.begin() + static_cast<std::ptrdiff_t>(settled_);
-    // Both steps are stable, and a merge takes from the first range first:
-    // among equal moments the events stay in the order they were queued in.
-    std::stable_sort(middle, events_.end(), byMoment);
-    std::inplace_merge(first, middle, events_.end(), byMoment);
-    settled_ = events_.size();
+    // The new events sorted by merging ever longer runs, then merged behind
+    // the settled ones: every merge is stable, so among equal moments the
+    // events stay in the order they were queued in.
+    std::vector<TimedEvent> buffer;
+    const std::size_t end = events_.size();
+    for (std::size_t width = 1; width < end - settled_; width *= 2) {
+        for (std::size_t low = settled_; low + width < end; low += 2 * width) {
+            MergeRuns(events_, low, low + width, std::min(low + 2 * width, end), buffer);
+        }
+    }
+    MergeRuns(events_, next_, settled_, end, buffer);
+    settled_ = end;
 }
 
 void TimedInputQueue::Queue(const ScriptedKey& line) {
