@@ -48,9 +48,13 @@ target_link_options(nuv-web-program PRIVATE
   -sEXIT_RUNTIME=0
   -sINCOMING_MODULE_JS_API=print,printErr,onAbort
   # The smaller allocator, and the browser's own UTF-8 decoder without a
-  # fallback: both weigh less, and the game allocates little.
+  # fallback: both weigh less, and the game allocates little. 64-bit values
+  # cross between the WebAssembly and its script as BigInt, which current
+  # browsers all take, instead of through a legalizing stub for each
+  # signature of the exception wrappers that carries one.
   -sMALLOC=emmalloc
   -sTEXTDECODER=2
+  -sWASM_BIGINT
   -g0)
 if(NOT CMAKE_BUILD_TYPE STREQUAL "Debug")
   # For size, as every library of the web build is compiled (CMakeLists.txt),
