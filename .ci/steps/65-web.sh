@@ -12,9 +12,10 @@ cd "$(dirname "$0")/../.."
 
 ci_install cmake make g++ emscripten node-acorn chromium
 
-# The screens the page must equal come from the native runner.
+# The screens the page must equal come from the native runner, and the page
+# plays against the native score server too (its libraries come with .ci/run).
 cmake -S . -B build >/dev/null
-cmake --build build -j "${JOBS:-$(nproc)}" --target nuv-headless
+cmake --build build -j "${JOBS:-$(nproc)}" --target nuv-headless nuv-server
 
 # The command is the first line of the code block after the marker comment.
 web_command="$(awk '/<!-- ci:web-command -->/{found=1; next} found && /^```/{getline; print; exit}' docs/web.md)"
@@ -28,6 +29,9 @@ done
 
 (cd tests/web && npm ci --no-audit --no-fund)
 # Configured again now that node_modules is there, which turns the browser tests on.
-cmake -S . -B build-web -DNUV_HEADLESS_PROGRAM="$PWD/build/nuv-headless" >/dev/null
+cmake -S . -B build-web -DNUV_HEADLESS_PROGRAM="$PWD/build/nuv-headless" \
+      -DNUV_SERVER_PROGRAM="$PWD/build/src/server/nuv-server" >/dev/null
+ctest --test-dir build-web -N -R '^web_server_test$' | grep -q 'Total Tests: 1' \
+  || { echo "the page's test against the score server is not on" >&2; exit 1; }
 ctest --test-dir build-web --output-on-failure -j "${JOBS:-2}"
 [ "$(ctest --test-dir build-web -N | awk '/Total Tests:/ { print $3 }')" -gt 0 ] || { echo "no browser tests ran" >&2; exit 1; }

@@ -1,7 +1,7 @@
 // Shared by the browser tests: a static server for the built page, Debian's
 // chromium driven headless by puppeteer-core, and the native nuv-headless for
 // the screens the page must equal.
-import {execFileSync} from 'node:child_process';
+import {execFileSync, spawn} from 'node:child_process';
 import {createReadStream, existsSync, statSync} from 'node:fs';
 import {createServer} from 'node:http';
 import {mkdtempSync, rmSync, writeFileSync} from 'node:fs';
@@ -67,6 +67,40 @@ export async function serveWebDir({dir = webDir} = {}) {
   return {url: `http://127.0.0.1:${server.address().port}/`, close};
 }
 
+// The native nuv-server on a free port of 127.0.0.1 with a database of its
+// own in a temporary folder, serving the built page; resolves once it says
+// where it listens. close() ends it with SIGTERM and removes its folder.
+export async function startScoreServer() {
+  const program = process.env.NUV_SERVER;
+  if (!program) throw new Error('NUV_SERVER must name the native nuv-server');
+  const dir = mkdtempSync(path.join(tmpdir(), 'nuv-server-'));
+  const child = spawn(program, ['--listen', '127.0.0.1:0', '--database', `sqlite:${path.join(dir, 'scores.db')}`,
+                                '--web', webDir, '--workers', '2'], {stdio: ['ignore', 'pipe', 'inherit']});
+  const exited = new Promise((resolve) => {
+    child.once('exit', resolve);
+    child.once('error', resolve);
+  });
+  const url = await new Promise((resolve, reject) => {
+    let out = '';
+    child.stdout.on('data', (data) => {
+      out += data;
+      const found = /listening on (http:\/\/\S+\/)\n/.exec(out);
+      if (found) resolve(found[1]);
+    });
+    exited.then((end) => reject(new Error(`nuv-server ended (${end}) before it listened: ${out}`)));
+  });
+  const close = async () => {
+    child.kill('SIGTERM');
+    await exited;
+    rmSync(dir, {recursive: true, force: true});
+  };
+  return {url, close};
+}
+
+// The page asks its own site for the seed of the day to learn whether a score
+// server serves it; a plain static host answers 404, which the browser notes.
+const isServerProbe = (message) => message.type() === 'error' && /\/api\/daily$/.test(message.location().url || '');
+
 export async function launchBrowser() {
   const userDataDir = mkdtempSync(path.join(tmpdir(), 'nuv-chromium-'));
   const args = [
@@ -84,12 +118,13 @@ export async function launchBrowser() {
   return browser;
 }
 
-// One browser and server for a test file: started before its first test and
-// closed after its last. Its fields are set once the file's tests begin.
-export function useBrowserAndServer() {
+// One browser and server for a test file (the static one, or what `startServer`
+// starts): started before its first test and closed after its last. Its
+// fields are set once the file's tests begin.
+export function useBrowserAndServer(startServer = serveWebDir) {
   const site = {browser: undefined, server: undefined};
   before(async () => {
-    site.server = await serveWebDir();
+    site.server = await startServer();
     site.browser = await launchBrowser();
   });
   after(async () => {
@@ -107,6 +142,7 @@ export async function openGame(site, query = '', {viewport = {width: 1280, heigh
   await page.setViewport(viewport);
   const problems = [];
   page.on('console', (message) => {
+    if (isServerProbe(message)) return;
     if (message.type() === 'error' || message.type() === 'warn') problems.push(`${message.type()}: ${message.text()}`);
   });
   page.on('pageerror', (error) => problems.push(`pageerror: ${error.message}`));

@@ -32,13 +32,19 @@ parts.scores = (() => {
   nameElement.addEventListener('input', () => remember('nuv-name', nameElement.value));
   // The name as an entry keeps it: no control byte gets in.
   const name = () => nameElement.value.replace(/[\0-\x1f\x7f]/g, '').trim() || 'player';
-  // Keys typed into the name are not the game's; Enter or ESC hand the keys back.
-  for (const type of ['keydown', 'keyup']) {
-    nameElement.addEventListener(type, (event) => {
-      event.stopPropagation();
-      if (type === 'keydown' && (event.key === 'Enter' || event.key === 'Escape')) nameElement.blur();
-    });
+  // Keys typed into a field of the page are not the game's; Enter or ESC hand the keys back.
+  function keepKeys(element) {
+    for (const type of ['keydown', 'keyup']) {
+      element.addEventListener(type, (event) => {
+        event.stopPropagation();
+        if (type === 'keydown' && (event.key === 'Enter' || event.key === 'Escape')) element.blur();
+      });
+    }
   }
+  keepKeys(nameElement);
+
+  // A row's words, in the page's table and the shared one alike.
+  const entryText = (entry, date) => `${entry.score}  L${entry.level}  ${entry.covered}%  ${entry.name}  ${date.slice(0, 10)}`;
 
   const settled = (request) => new Promise((resolve, reject) => {
     request.onsuccess = () => resolve(request.result);
@@ -86,7 +92,7 @@ parts.scores = (() => {
         parts.recordings.open(`the game of rank ${index + 1} at difficulty ${shown} (game ${entry.game} of its session)`,
                               entry.recording);
       };
-      row.append(play, ` ${entry.score}  L${entry.level}  ${entry.covered}%  ${entry.name}  ${entry.date.slice(0, 10)}`);
+      row.append(play, ` ${entryText(entry, entry.date)}`);
       row.title = `${entry.date} UTC, ${entry.version}, game ${entry.game} of its session`;
       if (entry === last) row.className = 'nuv-last';
       return row;
@@ -125,6 +131,10 @@ parts.scores = (() => {
   refresh();
 
   return {
+    name,
+    entryText,
+    keepKeys,
+    shown: () => shown,
     startSession(versionLine) {
       lines = [];
       version = versionLine;
@@ -139,7 +149,9 @@ parts.scores = (() => {
       remember('nuv-difficulty', difficulty);
       rankElement.textContent = '';
       const date = new Date().toISOString().slice(0, 19).replace('T', ' ');
-      enter(difficulty, {score, level, covered, date, name: name(), version, game, recording: lines.join('\n') + '\n'});
+      const recording = lines.join('\n') + '\n';
+      enter(difficulty, {score, level, covered, date, name: name(), version, game, recording});
+      parts.shared.offer(recording);
     },
   };
 })();

@@ -1,0 +1,97 @@
+// The page served by a running nuv-server: the seed of the day played from
+// its button, the game sent to the shared table under the player's name, seen
+// on that table, and replayed from its row. Served by a plain static host, the
+// page shows none of it.
+import assert from 'node:assert/strict';
+import {test} from 'node:test';
+
+import {openGame, screenAndAttrs, serveWebDir, startGame, startScoreServer, useBrowserAndServer, waitForPage,
+        waitForPlayAgain, waitForStatus} from './support.js';
+
+const site = useBrowserAndServer(startScoreServer);
+
+// Wide enough that the tables have room beside the screen.
+const kWide = {viewport: {width: 1600, height: 800}};
+
+const api = async (path) => (await fetch(new URL(path, site.server.url))).json();
+const rows = (page, list) => page.$$eval(`#${list} li`, (items) => items.map((item) => ({
+  text: item.textContent, link: item.querySelector('a').getAttribute('href'), last: item.className === 'nuv-last'})));
+
+test("today's game is played, sent, listed on the shared table and replayed from its row", async () => {
+  const {page, problems} = await openGame(site, '', kWide);
+  await waitForPage(page, () => !document.getElementById('nuv-server').hidden);
+  const daily = await api('/api/daily');
+
+  await Promise.all([page.waitForNavigation({waitUntil: 'load'}), page.click('#nuv-today')]);
+  assert.equal(new URL(page.url()).searchParams.get('seed'), String(daily.seed));
+  await waitForStatus(page, 'waiting');
+  await page.click('#nuv-name');
+  await page.keyboard.type('Ada \u00e9');
+  await page.keyboard.press('Enter');
+  assert.equal(await page.$eval('#nuv-send', (element) => element.hidden), true);
+
+  // The player walks into the border's corner and the zombies take its lives.
+  await startGame(page, '5', 'ArrowRight');
+  await waitForPlayAgain(page);
+  const end = await screenAndAttrs(page);
+  const score = Number(end.screen.join('\n').match(/Final score: (\d+)/)[1]);
+
+  await page.click('#nuv-send');
+  await waitForPage(page, () => document.getElementById('nuv-sent').textContent === 'Sent to the shared table.');
+  const {scores: [entry], scores} = await api(`/api/scores?speed=5&day=${daily.day}`);
+  assert.equal(scores.length, 1);
+  assert.deepEqual({name: entry.name, seed: entry.seed, score: entry.score, game: entry.game, rank: entry.rank},
+                   {name: 'Ada \u00e9', seed: daily.seed, score, game: 1, rank: 1});
+
+  // Both tables show it, marked as the game just sent, each row a link to its recording.
+  await waitForPage(page, () => document.querySelectorAll('#nuv-day li, #nuv-all li').length === 2);
+  const wanted = {text: `${score}  L1  ${entry.covered}%  Ada \u00e9  ${entry.submitted.slice(0, 10)}`,
+                  link: `?replay=/games/${entry.id}.txt`, last: true};
+  assert.deepEqual(await rows(page, 'nuv-day'), [wanted]);
+  assert.deepEqual(await rows(page, 'nuv-all'), [wanted]);
+  assert.equal(await page.$eval('#nuv-send', (element) => element.hidden), true);
+
+  // Its row plays the recording the server keeps, to the game's last screen.
+  await Promise.all([page.waitForNavigation({waitUntil: 'load'}), page.click('#nuv-day a')]);
+  await waitForPlayAgain(page);
+  assert.deepEqual(await screenAndAttrs(page), end);
+  assert.deepEqual(problems, []);
+  await page.close();
+});
+
+test("a server's refusal is said, and the game may be sent again", async () => {
+  const {page, problems} = await openGame(site, '?speed=5&seed=7', kWide);
+  await waitForPage(page, () => !document.getElementById('nuv-shared').hidden);
+  // A name of 30 letters is more than the table keeps.
+  await page.$eval('#nuv-name', (element) => (element.value = ''));
+  await page.click('#nuv-name');
+  await page.keyboard.type('x'.repeat(30));
+  await page.keyboard.press('Enter');
+  await waitForStatus(page, 'waiting');
+  await page.keyboard.press('ArrowRight');
+  await waitForPlayAgain(page);
+  await page.click('#nuv-send');
+  await waitForPage(page, () => document.getElementById('nuv-sent').textContent.startsWith('Not sent: '));
+  assert.match(await page.$eval('#nuv-sent', (element) => element.textContent), /^Not sent: .*name.*\.$/);
+  assert.equal(await page.$eval('#nuv-send', (element) => element.hidden), false);
+  assert.deepEqual((await api('/api/scores?speed=5')).scores.filter((entry) => entry.seed === 7), []);
+  assert.deepEqual(problems.filter((line) => !/status of 400/.test(line)), []);
+  await page.close();
+});
+
+test('served by a plain static host, the page shows nothing of a server', async () => {
+  const server = await serveWebDir();
+  try {
+    const {page, problems} = await openGame({browser: site.browser, server}, '?speed=5&seed=42', kWide);
+    await waitForStatus(page, 'waiting');
+    await page.keyboard.press('ArrowRight');
+    await waitForPlayAgain(page);
+    await waitForPage(page, () => document.getElementById('nuv-rank').textContent !== '');
+    const shown = await page.evaluate(() => ['nuv-server', 'nuv-shared', 'nuv-send'].map((id) => document.getElementById(id).hidden));
+    assert.deepEqual(shown, [true, true, true]);
+    assert.deepEqual(problems, []);
+    await page.close();
+  } finally {
+    await server.close();
+  }
+});
