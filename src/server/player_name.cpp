@@ -3,14 +3,11 @@
 #include <cstdint>
 #include <optional>
 
+#include "base/code_point_ranges.h"
+
 namespace nuv::server {
 
 namespace {
-
-struct CodePointRange {
-    char32_t first;
-    char32_t last;
-};
 
 // The controls (Cc) and the format characters (Cf) of Unicode 15: among them
 // the soft hyphen, the zero-width characters, the bidirectional embeddings,
@@ -22,13 +19,6 @@ constexpr CodePointRange kRefusedRanges[] = {
     {0xFFF9, 0xFFFB},   {0x110BD, 0x110BD}, {0x110CD, 0x110CD}, {0x13430, 0x1343F}, {0x1BCA0, 0x1BCA3},
     {0x1D173, 0x1D17A}, {0xE0001, 0xE0001}, {0xE0020, 0xE007F},
 };
-
-bool Refused(char32_t codePoint) {
-    for (const CodePointRange& range : kRefusedRanges) {
-        if (codePoint >= range.first && codePoint <= range.last) return true;
-    }
-    return false;
-}
 
 // The next code point of well-formed UTF-8 (no overlong form, no surrogate,
 // nothing above U+10FFFF), or nothing.
@@ -68,7 +58,7 @@ std::string CheckPlayerName(std::string_view name) {
     for (std::size_t at = 0; at < name.size();) {
         const std::optional<char32_t> codePoint = NextCodePoint(name, at);
         if (!codePoint) return "the name is not valid UTF-8";
-        if (Refused(*codePoint)) return "the name holds a control or format character";
+        if (InCodePointRanges(kRefusedRanges, *codePoint)) return "the name holds a control or format character";
         if (++count > kLongestName) return "the name is longer than 24 characters";
     }
     return {};
