@@ -3,6 +3,7 @@
 // and a bad option never touch the terminal.
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <string>
 #include <variant>
 
@@ -84,7 +85,8 @@ int main(int argc, char** argv) {
         });
     });
     files.ReportAtExit(std::cerr, layers);
-    if (const auto mismatch = layers.MismatchText()) std::cerr << "nuv: " << *mismatch << "\n";
+    const std::optional<std::string> mismatch = layers.MismatchText();
+    if (mismatch) std::cerr << "nuv: " << *mismatch << "\n";
     if (scores) scores->ReportAtExit(std::cerr);
-    return layers.MismatchText() ? 1 : exitCode;
+    return mismatch ? 1 : exitCode;
 }

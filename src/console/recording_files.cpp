@@ -1,6 +1,5 @@
 #include "console/recording_files.h"
 
-#include <cerrno>
 #include <filesystem>
 
 #include "base/message_text.h"
@@ -12,13 +11,11 @@ std::variant<std::unique_ptr<RecordingFiles>, std::string> RecordingFiles::Open(
                                                                                 ConsoleLayers& layers) {
     std::unique_ptr<RecordingFiles> files(new RecordingFiles());
     if (paths.replayPath) {
-        const std::string cannotRead = "cannot read the recording " + QuotedToken(*paths.replayPath) + ": ";
-        errno = 0;
-        const ScriptFile in = OpenScriptFile(*paths.replayPath);
-        if (!in) return cannotRead + SystemReason(errno);
-        auto script = ReadScriptFile(in.get());
+        auto script = ReadScriptFileAt(*paths.replayPath);
         if (const auto* error = std::get_if<ScriptError>(&script)) {
-            if (error->lineNumber == 0) return cannotRead + error->message;
+            if (error->lineNumber == 0) {
+                return "cannot read the recording " + QuotedToken(*paths.replayPath) + ": " + error->message;
+            }
             return EscapeToken(*paths.replayPath) + ": " + error->message;
         }
         layers.ShowRecording(std::move(std::get<KeyScript>(script)));

@@ -1,7 +1,5 @@
 #include "scores/score_listing.h"
 
-#include <cerrno>
-
 #include "base/message_text.h"
 #include "console/script/script_file.h"
 #include "replay/recording_replay.h"
@@ -35,10 +33,7 @@ std::string ScoreListing(const ScoreTable& table, std::optional<int> difficulty)
 }
 
 std::optional<std::string> VerifyEntry(const ScoreEntry& entry) {
-    errno = 0;
-    const ScriptFile in = OpenScriptFile(entry.session);
-    if (!in) return "its recording cannot be read: " + SystemReason(errno);
-    auto read = ReadScriptFile(in.get());
+    auto read = ReadScriptFileAt(entry.session);
     if (const auto* error = std::get_if<ScriptError>(&read)) {
         if (error->lineNumber == 0) return "its recording cannot be read: " + error->message;
         return "its recording is refused: " + error->message;

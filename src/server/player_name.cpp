@@ -1,16 +1,11 @@
 #include "server/player_name.h"
 
-#include <cstdint>
-#include <optional>
+#include "base/code_point_ranges.h"
+#include "base/message_text.h"
 
 namespace nuv::server {
 
 namespace {
-
-struct CodePointRange {
-    char32_t first;
-    char32_t last;
-};
 
 // The controls (Cc) and the format characters (Cf) of Unicode 15: among them
 // the soft hyphen, the zero-width characters, the bidirectional embeddings,
@@ -23,53 +18,18 @@ constexpr CodePointRange kRefusedRanges[] = {
     {0x1D173, 0x1D17A}, {0xE0001, 0xE0001}, {0xE0020, 0xE007F},
 };
 
-bool Refused(char32_t codePoint) {
-    for (const CodePointRange& range : kRefusedRanges) {
-        if (codePoint >= range.first && codePoint <= range.last) return true;
-    }
-    return false;
-}
-
-// The next code point of well-formed UTF-8 (no overlong form, no surrogate,
-// nothing above U+10FFFF), or nothing.
-std::optional<char32_t> NextCodePoint(std::string_view text, std::size_t& at) {
-    const auto lead = static_cast<unsigned char>(text[at]);
-    int length = 0;
-    char32_t value = 0;
-    char32_t least = 0;
-    if (lead < 0x80) {
-        ++at;
-        return lead;
-    } else if ((lead & 0xE0) == 0xC0) {
-        length = 2, value = lead & 0x1F, least = 0x80;
-    } else if ((lead & 0xF0) == 0xE0) {
-        length = 3, value = lead & 0x0F, least = 0x800;
-    } else if ((lead & 0xF8) == 0xF0) {
-        length = 4, value = lead & 0x07, least = 0x10000;
-    } else {
-        return std::nullopt;
-    }
-    if (text.size() - at < static_cast<std::size_t>(length)) return std::nullopt;
-    for (int i = 1; i < length; ++i) {
-        const auto next = static_cast<unsigned char>(text[at + static_cast<std::size_t>(i)]);
-        if ((next & 0xC0) != 0x80) return std::nullopt;
-        value = (value << 6) | (next & 0x3F);
-    }
-    if (value < least || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)) return std::nullopt;
-    at += static_cast<std::size_t>(length);
-    return value;
-}
-
 }  // namespace
 
 std::string CheckPlayerName(std::string_view name) {
     if (name.empty()) return "the name is empty (give 1 to 24 characters as ?name=...)";
     int count = 0;
     for (std::size_t at = 0; at < name.size();) {
-        const std::optional<char32_t> codePoint = NextCodePoint(name, at);
-        if (!codePoint) return "the name is not valid UTF-8";
-        if (Refused(*codePoint)) return "the name holds a control or format character";
+        // The decoder takes no overlong form, no surrogate and nothing past U+10FFFF.
+        const Utf8Sequence sequence = DecodeUtf8At(name, at);
+        if (sequence.length == 0) return "the name is not valid UTF-8";
+        if (InCodePointRanges(kRefusedRanges, sequence.codePoint)) return "the name holds a control or format character";
         if (++count > kLongestName) return "the name is longer than 24 characters";
+        at += sequence.length;
     }
     return {};
 }

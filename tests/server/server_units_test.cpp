@@ -42,7 +42,10 @@ TEST(PlayerName, TakesOneToTwentyFourPrintableCodePoints) {
         {"tag\xf3\xa0\x80\x81", false},
         {"bad\xff", false},
         {"overlong\xc0\xaf", false},
+        {"overlong3\xe0\x80\xaf", false},
         {"surrogate\xed\xa0\x80", false},
+        {"past\xf4\x90\x80\x80", false},  // U+110000
+        {"last\xf4\x8f\xbf\xbd", true},   // U+10FFFD, a private-use character
         {"cut\xe2\x82", false},
     };
     for (const Case& c : cases) {

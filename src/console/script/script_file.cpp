@@ -31,4 +31,12 @@ std::variant<KeyScript, ScriptError> ReadScriptFile(std::FILE* file) {
     return std::move(reader).Finish();
 }
 
+std::variant<KeyScript, ScriptError> ReadScriptFileAt(const std::string& path) {
+    // A failed open that sets no errno still gives a reason, not a stale one.
+    errno = 0;
+    const ScriptFile file = OpenScriptFile(path);
+    if (!file) return ScriptError{0, SystemReason(errno)};
+    return ReadScriptFile(file.get());
+}
+
 }  // namespace nuv

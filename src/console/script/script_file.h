@@ -26,4 +26,9 @@ ScriptFile OpenScriptFile(const std::string& path);
 // reason alone, for the caller to word with the file's name.
 std::variant<KeyScript, ScriptError> ReadScriptFile(std::FILE* file);
 
+// Opens and reads the script of the file at `path`. A file that cannot be
+// opened fails as one that cannot be read: an error of no line whose message
+// is the system's reason, so a caller words every unreadable file one way.
+std::variant<KeyScript, ScriptError> ReadScriptFileAt(const std::string& path);
+
 }  // namespace nuv

@@ -1,0 +1,48 @@
+// An entry whose recording is gone, is a folder or holds a bad line fails its
+// check with the reason, and the two kinds stay apart: a file that cannot be
+// opened or read is named as unreadable, a line of it as refused.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "base/message_text.h"
+#include "scores/score_listing.h"
+
+namespace nuv {
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(VerifyEntry, NamesARecordingThatCannotBeReadApartFromOneThatIsRefused) {
+    const std::string folder = ::testing::TempDir() + "nuv_verify_" + std::to_string(::getpid());
+    fs::remove_all(folder);
+    fs::create_directories(folder + "/a folder");
+    std::ofstream(folder + "/bad.rec") << "# nuv recording 1\n# seed 5\n20 Bogus\n";
+    struct Case {
+        const char* name;
+        std::string session;
+        std::string startsWith;
+    };
+    const Case cases[] = {
+        {"missing", folder + "/missing.rec", "its recording cannot be read: " + SystemReason(ENOENT)},
+        {"a folder", folder + "/a folder", "its recording cannot be read: "},
+        {"a bad line", folder + "/bad.rec", "its recording is refused: line 3: unknown key"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScoreEntry entry;
+        entry.game = 1;
+        entry.session = c.session;
+        const std::optional<std::string> fault = VerifyEntry(entry);
+        ASSERT_TRUE(fault);
+        EXPECT_TRUE(fault->starts_with(c.startsWith)) << *fault;
+    }
+    fs::remove_all(folder);
+}
+
+}  // namespace
+}  // namespace nuv
