@@ -100,7 +100,9 @@ ReplayOutcome ReplayRecording(const KeyScript& recording, std::int64_t maxMs) {
     outcome.play = "seed " + std::to_string(seed) + " speed " +
                    (recording.speed ? std::to_string(*recording.speed) : std::string("none")) + "\n";
     // Each game's play ends behind the last event that was available when it
-    // reached its final score, read by then or not.
+    // reached its final score, read by then or not. No later event can have
+    // changed it: the game learns of an event only once it is available (the
+    // check layer sleeps whole, so none wakes the game from a sleep early).
     const std::vector<TimedEvent> events = OrderedEvents(recording.keys);
     std::size_t next = 0;
     for (FinalScores::Finished& finished : scores.Games()) {
