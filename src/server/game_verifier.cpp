@@ -4,6 +4,7 @@
 
 #include "console/script/key_script.h"
 #include "replay/recording_replay.h"
+#include "server/recording_digest.h"
 
 namespace nuv::server {
 
@@ -23,18 +24,22 @@ VerifiedGames Verify(std::string_view recording, const VerifyLimits& limits) {
     // results taken from the game, the check lines only saying where it parts.
     const ReplayOutcome outcome = ReplayRecording(script, limits.maxPlayMs);
     if (outcome.mismatchLine) {
-        verified.error = "the recording does not match this version of the game at line " +
-                         std::to_string(*outcome.mismatchLine);
+        verified.error =
+            "the recording does not match this version of the game at line " + std::to_string(*outcome.mismatchLine);
         return verified;
     }
     if (outcome.end == "timeout") {
         verified.error = "the replay passes the limit of play (ten hours of the game's clock)";
         return verified;
     }
+    std::vector<DigestCut> plays;
     for (const ReplayedGame& game : outcome.games) {
-        verified.games.push_back({game.game, game.seed, game.difficulty, game.score, game.level, game.coveredShare,
-                                  game.ticks});
+        verified.games.push_back(
+            {game.game, game.seed, game.difficulty, game.score, game.level, game.coveredShare, game.ticks, ""});
+        plays.push_back({game.playLength, "game " + std::to_string(game.game) + "\n"});
     }
+    const std::vector<std::string> keys = PrefixDigests(outcome.play, plays);
+    for (std::size_t i = 0; i < keys.size(); ++i) verified.games[i].key = keys[i];
     if (verified.games.empty()) verified.error = "the recording holds no finished game";
     return verified;
 }

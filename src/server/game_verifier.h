@@ -27,6 +27,11 @@ struct VerifiedGame {
     std::int32_t level = 0;
     std::string covered;  // the covered share as the status line showed it: "30.24"
     std::int64_t ticks = 0;
+    // What tells this game's play from every other, in lower-case hex: the
+    // SHA-256 of the play it was played from (the session's seed and speed
+    // option, every input event that could have reached it) and its number.
+    // Empty for a game kept before games had keys.
+    std::string key;
     friend bool operator==(const VerifiedGame&, const VerifiedGame&) = default;
 };
 

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "server/connection_pool.h"
+#include "server/store_transaction.h"
 
 namespace nuv::server {
 
@@ -23,31 +24,30 @@ struct PreparedQuery {
     const char* sql;
 };
 
-#define NUV_GAME_COLUMNS                                                                              \
-    "SELECT s.id, s.name, s.submitted, g.game, g.seed, g.speed, g.score, g.level, g.covered, g.ticks" \
-    " FROM games g JOIN submissions s ON s.id = g.submission "
-
 constexpr PreparedQuery kQueries[] = {
     {"insert_submission",
      "INSERT INTO submissions (digest, name, recording, submitted) VALUES ($1, $2, $3, $4)"
      " ON CONFLICT (digest) DO NOTHING RETURNING id"},
     {"find_submission", "SELECT id FROM submissions WHERE digest = $1"},
+    // Another server's transaction that stores the same key first makes this
+    // one wait for its end, then store nothing.
     {"insert_game",
-     "INSERT INTO games (submission, game, seed, speed, score, level, covered, ticks)"
-     " VALUES ($1, $2, $3, $4, $5, $6, $7, $8)"},
-    {"submission_games", NUV_GAME_COLUMNS "WHERE s.id = $1 ORDER BY g.game"},
-    {"best", NUV_GAME_COLUMNS "WHERE g.speed = $1 ORDER BY g.score DESC, g.submission, g.game LIMIT $2"},
-    {"best_of_day", NUV_GAME_COLUMNS "JOIN daily d ON d.day = $2 AND d.seed = g.seed WHERE g.speed = $1"
-                                     " ORDER BY g.score DESC, g.submission, g.game LIMIT $3"},
+     "INSERT INTO games (submission, game, seed, speed, score, level, covered, ticks, game_key)"
+     " VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9) ON CONFLICT (game_key) DO NOTHING RETURNING game"},
+    {"find_game", NUV_STORED_GAME_COLUMNS "WHERE g.game_key = $1"},
+    {"drop_submission", "DELETE FROM submissions WHERE id = $1"},
+    {"submission_games", NUV_STORED_GAME_COLUMNS "WHERE s.id = $1 ORDER BY g.game"},
+    {"best", NUV_STORED_GAME_COLUMNS "WHERE g.speed = $1 ORDER BY g.score DESC, g.submission, g.game LIMIT $2"},
+    {"best_of_day", NUV_STORED_GAME_COLUMNS "JOIN daily d ON d.day = $2 AND d.seed = g.seed WHERE g.speed = $1"
+                                            " ORDER BY g.score DESC, g.submission, g.game LIMIT $3"},
     {"recording", "SELECT recording FROM submissions WHERE id = $1"},
     {"insert_daily", "INSERT INTO daily (day, seed) VALUES ($1, $2) ON CONFLICT (day) DO NOTHING"},
     {"daily", "SELECT seed FROM daily WHERE day = $1"},
     {"probe", "SELECT count(*) FROM schema_version"},
 };
 
-#undef NUV_GAME_COLUMNS
-
-// Each schema version's steps, applied in order from the database's own.
+// Each schema version's steps, applied in order from the database's own; a
+// version's steps end at the first empty one.
 constexpr std::array<const char*, 5> kSchemaSteps[] = {
     {
         "CREATE TABLE submissions (id BIGINT GENERATED ALWAYS AS IDENTITY PRIMARY KEY, digest TEXT NOT NULL UNIQUE,"
@@ -58,6 +58,11 @@ constexpr std::array<const char*, 5> kSchemaSteps[] = {
         "CREATE INDEX games_by_score ON games (speed, score DESC, submission, game)",
         "CREATE INDEX games_by_seed ON games (seed, speed, score DESC, submission, game)",
         "CREATE TABLE daily (day TEXT PRIMARY KEY, seed BIGINT NOT NULL)",
+    },
+    {
+        // The games kept before keep a NULL key, which no other key meets.
+        "ALTER TABLE games ADD COLUMN game_key TEXT",
+        "CREATE UNIQUE INDEX games_by_key ON games (game_key)",
     },
 };
 static_assert(std::size(kSchemaSteps) == kSchemaVersion);
@@ -126,6 +131,12 @@ public:
         return Exec(true, name, params, binary, binaryResult);
     }
 
+    // Each statement of a transaction sees what other transactions committed
+    // before it began, so that a conflict waited for is then found.
+    static constexpr const char* kBegin = "BEGIN";
+    // A lost connection rolled back with the database; it is made anew next time.
+    bool Reachable() const { return PQstatus(conn_) == CONNECTION_OK; }
+
 private:
     static std::string FirstLine(const char* text) {
         std::string line = text ? text : "";
@@ -166,6 +177,55 @@ private:
     std::string uri_;
     PGconn* conn_ = nullptr;
     bool prepared_ = false;
+};
+
+std::vector<StoredGame> ReadGames(const Result& rows) {
+    std::vector<StoredGame> games;
+    for (int row = 0; row < rows.Rows(); ++row) {
+        games.push_back(StoredGameOfRow([&](int column) { return rows.Integer(row, column); },
+                                        [&](int column) { return rows.Text(row, column); }));
+    }
+    return games;
+}
+
+using Transaction = StoreTransaction<Connection>;
+
+// A submission's steps on one connection, inside its transaction.
+class PostgresSubmit final : public SubmitSteps {
+public:
+    explicit PostgresSubmit(Connection& db) : db_(db) {}
+
+    std::optional<std::int64_t> KeptRecording(const std::string& digest) override {
+        const Result existing = db_.RunPrepared("find_submission", {digest});
+        if (existing.Rows() != 1) return std::nullopt;
+        return existing.Integer(0, 0);
+    }
+    std::optional<StoredGame> KeptGame(const std::string& key) override {
+        std::vector<StoredGame> games = ReadGames(db_.RunPrepared("find_game", {key}));
+        if (games.empty()) return std::nullopt;
+        return std::move(games.front());
+    }
+    std::vector<StoredGame> RecordingGames(std::int64_t id) override {
+        return ReadGames(db_.RunPrepared("submission_games", {std::to_string(id)}));
+    }
+    std::optional<std::int64_t> StoreRecording(const Submission& submission) override {
+        const Result inserted =
+            db_.RunPrepared("insert_submission",
+                            {submission.digest, submission.name, submission.recording, submission.submitted}, 0b0100);
+        if (inserted.Rows() != 1) return std::nullopt;
+        return inserted.Integer(0, 0);
+    }
+    bool StoreGame(std::int64_t id, const VerifiedGame& game) override {
+        const Result inserted = db_.RunPrepared(
+            "insert_game", {std::to_string(id), std::to_string(game.game), std::to_string(game.seed),
+                            std::to_string(game.speed), std::to_string(game.score), std::to_string(game.level),
+                            game.covered, std::to_string(game.ticks), game.key});
+        return inserted.Rows() == 1;
+    }
+    void DropRecording(std::int64_t id) override { db_.RunPrepared("drop_submission", {std::to_string(id)}); }
+
+private:
+    Connection& db_;
 };
 
 class PostgresStore final : public ScoreStore {
@@ -222,26 +282,8 @@ public:
 private:
     SubmitOutcome SubmitOn(Connection& db, const Submission& submission) {
         Transaction transaction(db);
-        SubmitOutcome outcome;
-        const Result inserted =
-            db.RunPrepared("insert_submission",
-                           {submission.digest, submission.name, submission.recording, submission.submitted}, 0b0100);
-        if (inserted.Rows() == 1) {
-            outcome.id = inserted.Integer(0, 0);
-            outcome.created = true;
-            for (const VerifiedGame& game : submission.games) {
-                db.RunPrepared("insert_game",
-                               {std::to_string(outcome.id), std::to_string(game.game), std::to_string(game.seed),
-                                std::to_string(game.speed), std::to_string(game.score), std::to_string(game.level),
-                                game.covered, std::to_string(game.ticks)});
-            }
-        } else {
-            const Result existing = db.RunPrepared("find_submission", {submission.digest});
-            if (existing.Rows() != 1) throw StoreUnavailable("postgresql: the kept recording went missing");
-            outcome.id = existing.Integer(0, 0);
-        }
-        const Result games = db.RunPrepared("submission_games", {std::to_string(outcome.id)});
-        outcome.games = ReadGames(games);
+        PostgresSubmit steps(db);
+        SubmitOutcome outcome = SubmitWith(steps, submission);
         transaction.Commit();
         return outcome;
     }
@@ -279,48 +321,6 @@ private:
     // fresh one may well succeed.
     static bool Lost(const Connection& db) { return db.conn_ && PQstatus(db.conn_) != CONNECTION_OK; }
 
-    class Transaction {
-    public:
-        explicit Transaction(Connection& db) : db_(db) { db_.Run("BEGIN"); }
-        ~Transaction() {
-            if (done_ || PQstatus(db_.conn_) != CONNECTION_OK) return;
-            try {
-                db_.Run("ROLLBACK");
-            } catch (const StoreUnavailable&) {
-                // The connection is reset on its next use.
-            }
-        }
-        Transaction(const Transaction&) = delete;
-        Transaction& operator=(const Transaction&) = delete;
-        void Commit() {
-            db_.Run("COMMIT");
-            done_ = true;
-        }
-
-    private:
-        Connection& db_;
-        bool done_ = false;
-    };
-
-    static std::vector<StoredGame> ReadGames(const Result& rows) {
-        std::vector<StoredGame> games;
-        for (int row = 0; row < rows.Rows(); ++row) {
-            StoredGame stored;
-            stored.id = rows.Integer(row, 0);
-            stored.name = rows.Text(row, 1);
-            stored.submitted = rows.Text(row, 2);
-            stored.result.game = static_cast<int>(rows.Integer(row, 3));
-            stored.result.seed = static_cast<std::uint32_t>(rows.Integer(row, 4));
-            stored.result.speed = static_cast<int>(rows.Integer(row, 5));
-            stored.result.score = static_cast<std::int32_t>(rows.Integer(row, 6));
-            stored.result.level = static_cast<std::int32_t>(rows.Integer(row, 7));
-            stored.result.covered = rows.Text(row, 8);
-            stored.result.ticks = rows.Integer(row, 9);
-            games.push_back(std::move(stored));
-        }
-        return games;
-    }
-
     void Upgrade(Connection& db) {
         {
             Transaction transaction(db);
@@ -333,7 +333,9 @@ private:
                                        std::to_string(kSchemaVersion));
             }
             for (std::int64_t version = found; version < kSchemaVersion; ++version) {
-                for (const char* step : kSchemaSteps[version]) db.Run(step);
+                for (const char* step : kSchemaSteps[version]) {
+                    if (step) db.Run(step);
+                }
             }
             if (found == 0) {
                 db.Run("INSERT INTO schema_version (version) VALUES ($1)", {std::to_string(kSchemaVersion)});

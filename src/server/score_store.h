@@ -27,25 +27,52 @@ struct StoredGame {
     std::string submitted;  // "YYYY-MM-DDTHH:MM:SSZ"
 };
 
+// The columns that both stores select for a game, in this order.
+#define NUV_STORED_GAME_COLUMNS                                                                                   \
+    "SELECT s.id, s.name, s.submitted, g.game, g.seed, g.speed, g.score, g.level, g.covered, g.ticks, g.game_key" \
+    " FROM games g JOIN submissions s ON s.id = g.submission "
+
+// A game from a row of those columns, through the store's own readers of a
+// column as a number and as text.
+template <typename Integer, typename Text>
+StoredGame StoredGameOfRow(Integer integer, Text text) {
+    StoredGame stored;
+    stored.id = integer(0);
+    stored.name = text(1);
+    stored.submitted = text(2);
+    stored.result.game = static_cast<int>(integer(3));
+    stored.result.seed = static_cast<std::uint32_t>(integer(4));
+    stored.result.speed = static_cast<int>(integer(5));
+    stored.result.score = static_cast<std::int32_t>(integer(6));
+    stored.result.level = static_cast<std::int32_t>(integer(7));
+    stored.result.covered = text(8);
+    stored.result.ticks = integer(9);
+    stored.result.key = text(10);  // empty for a game kept before games had keys
+    return stored;
+}
+
 struct Submission {
     std::string digest;  // of the recording's bytes: the same body is the same submission
     std::string name;
     std::string recording;
     std::string submitted;
-    std::vector<VerifiedGame> games;
+    std::vector<VerifiedGame> games;  // each with its key: the same game is kept once
 };
 
 struct SubmitOutcome {
+    // The recording kept now; or, when nothing was, the one kept with the same
+    // bytes, else the one that holds the body's last game.
     std::int64_t id = 0;
-    bool created = false;  // false: the same recording was already kept, under `id`
-    std::vector<StoredGame> games;
+    bool created = false;           // true: the recording and its games not kept before were stored
+    std::vector<StoredGame> games;  // every game of the body as the table keeps it
 };
 
 class ScoreStore {
 public:
     virtual ~ScoreStore() = default;
 
-    // Keeps the recording and its games, or finds the one kept with the same digest.
+    // Keeps the recording with those of its games whose keys are new, when
+    // there are any and its digest is new too; else stores nothing.
     virtual SubmitOutcome Submit(const Submission& submission) = 0;
     // The best games at a difficulty, best score first, ties by the earlier
     // submission; with a day, only games on that day's seed.
@@ -63,6 +90,30 @@ public:
 std::unique_ptr<ScoreStore> OpenScoreStore(const std::string& url);
 
 // The schema this server writes; a database of a newer one is refused.
-inline constexpr int kSchemaVersion = 1;
+// Version 2 gave each game its key; the games kept before keep none.
+inline constexpr int kSchemaVersion = 2;
+
+// What a store does for a submission, each inside the submission's one
+// transaction, for SubmitWith to decide with.
+class SubmitSteps {
+public:
+    virtual ~SubmitSteps() = default;
+    // The recording kept with this digest.
+    virtual std::optional<std::int64_t> KeptRecording(const std::string& digest) = 0;
+    // The game kept with this key.
+    virtual std::optional<StoredGame> KeptGame(const std::string& key) = 0;
+    // The games kept with the recording, in their order.
+    virtual std::vector<StoredGame> RecordingGames(std::int64_t id) = 0;
+    // Stores the recording; nothing when its digest is kept already (another
+    // server kept the same body meanwhile).
+    virtual std::optional<std::int64_t> StoreRecording(const Submission& submission) = 0;
+    // Stores the game with the recording; false when its key is kept already.
+    virtual bool StoreGame(std::int64_t id, const VerifiedGame& game) = 0;
+    // Takes back a recording stored in this transaction that holds no game.
+    virtual void DropRecording(std::int64_t id) = 0;
+};
+
+// The submission's outcome, the same on every database.
+SubmitOutcome SubmitWith(SubmitSteps& steps, const Submission& submission);
 
 }  // namespace nuv::server

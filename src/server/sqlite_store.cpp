@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "server/connection_pool.h"
+#include "server/store_transaction.h"
 
 namespace nuv::server {
 
@@ -107,12 +108,19 @@ public:
     }
     sqlite3* Handle() { return db_; }
 
+    // The write lock at once: two writers never both read and then wait for
+    // each other to write.
+    static constexpr const char* kBegin = "BEGIN IMMEDIATE";
+    // A failed statement may have rolled back by itself; a rollback then only fails.
+    bool Reachable() const { return true; }
+
 private:
     sqlite3* db_ = nullptr;
     std::map<std::string, sqlite3_stmt*> statements_;
 };
 
 // Each schema version's steps, applied in order from the database's own.
+// A version's steps end at the first empty one.
 constexpr const char* kSchemaSteps[][5] = {
     {
         "CREATE TABLE submissions (id INTEGER PRIMARY KEY, digest TEXT NOT NULL UNIQUE, name TEXT NOT NULL,"
@@ -124,27 +132,82 @@ constexpr const char* kSchemaSteps[][5] = {
         "CREATE INDEX games_by_seed ON games (seed, speed, score DESC, submission, game)",
         "CREATE TABLE daily (day TEXT PRIMARY KEY, seed INTEGER NOT NULL)",
     },
+    {
+        // The games kept before keep a NULL key, which no other key meets.
+        "ALTER TABLE games ADD COLUMN game_key TEXT",
+        "CREATE UNIQUE INDEX games_by_key ON games (game_key)",
+    },
 };
 static_assert(std::size(kSchemaSteps) == kSchemaVersion);
 
-constexpr const char* kGameColumns =
-    "SELECT s.id, s.name, s.submitted, g.game, g.seed, g.speed, g.score, g.level, g.covered, g.ticks"
-    " FROM games g JOIN submissions s ON s.id = g.submission ";
+constexpr const char* kGameColumns = NUV_STORED_GAME_COLUMNS;
 
 StoredGame ReadGame(const Statement& row) {
-    StoredGame stored;
-    stored.id = row.Integer(0);
-    stored.name = row.Text(1);
-    stored.submitted = row.Text(2);
-    stored.result.game = static_cast<int>(row.Integer(3));
-    stored.result.seed = static_cast<std::uint32_t>(row.Integer(4));
-    stored.result.speed = static_cast<int>(row.Integer(5));
-    stored.result.score = static_cast<std::int32_t>(row.Integer(6));
-    stored.result.level = static_cast<std::int32_t>(row.Integer(7));
-    stored.result.covered = row.Text(8);
-    stored.result.ticks = row.Integer(9);
-    return stored;
+    return StoredGameOfRow([&](int column) { return row.Integer(column); },
+                           [&](int column) { return row.Text(column); });
 }
+
+using Transaction = StoreTransaction<Connection>;
+
+// A submission's steps on one connection, inside its transaction.
+class SqliteSubmit final : public SubmitSteps {
+public:
+    explicit SqliteSubmit(Connection& db) : db_(db) {}
+
+    std::optional<std::int64_t> KeptRecording(const std::string& digest) override {
+        Statement existing = db_.Prepare("SELECT id FROM submissions WHERE digest = ?1");
+        existing.Bind(1, digest);
+        if (!existing.Step()) return std::nullopt;
+        return existing.Integer(0);
+    }
+    std::optional<StoredGame> KeptGame(const std::string& key) override {
+        Statement game = db_.Prepare(std::string(kGameColumns) + "WHERE g.game_key = ?1");
+        game.Bind(1, key);
+        if (!game.Step()) return std::nullopt;
+        return ReadGame(game);
+    }
+    std::vector<StoredGame> RecordingGames(std::int64_t id) override {
+        Statement games = db_.Prepare(std::string(kGameColumns) + "WHERE s.id = ?1 ORDER BY g.game");
+        games.Bind(1, id);
+        std::vector<StoredGame> kept;
+        while (games.Step()) kept.push_back(ReadGame(games));
+        return kept;
+    }
+    std::optional<std::int64_t> StoreRecording(const Submission& submission) override {
+        Statement insert = db_.Prepare(
+            "INSERT INTO submissions (digest, name, recording, submitted) VALUES (?1, ?2, ?3, ?4)"
+            " ON CONFLICT (digest) DO NOTHING RETURNING id");
+        insert.Bind(1, submission.digest).Bind(2, submission.name).BindBlob(3, submission.recording);
+        insert.Bind(4, submission.submitted);
+        return Returned(insert);
+    }
+    bool StoreGame(std::int64_t id, const VerifiedGame& played) override {
+        Statement game = db_.Prepare(
+            "INSERT INTO games (submission, game, seed, speed, score, level, covered, ticks, game_key)"
+            " VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9) ON CONFLICT (game_key) DO NOTHING RETURNING game");
+        game.Bind(1, id).Bind(2, played.game).Bind(3, played.seed).Bind(4, played.speed);
+        game.Bind(5, played.score).Bind(6, played.level).Bind(7, played.covered).Bind(8, played.ticks);
+        game.Bind(9, played.key);
+        return Returned(game).has_value();
+    }
+    void DropRecording(std::int64_t id) override {
+        Statement drop = db_.Prepare("DELETE FROM submissions WHERE id = ?1");
+        drop.Bind(1, id);
+        drop.Step();
+    }
+
+private:
+    // The first column of the row an INSERT ... RETURNING gave, if it gave one.
+    static std::optional<std::int64_t> Returned(Statement& insert) {
+        if (!insert.Step()) return std::nullopt;
+        const std::int64_t value = insert.Integer(0);
+        while (insert.Step()) {
+        }
+        return value;
+    }
+
+    Connection& db_;
+};
 
 class SqliteStore final : public ScoreStore {
 public:
@@ -165,43 +228,9 @@ public:
 
     SubmitOutcome Submit(const Submission& submission) override {
         Lease lease(pool_);
-        Connection& db = *lease;
-        Transaction transaction(db);
-        SubmitOutcome outcome;
-        {
-            Statement insert = db.Prepare(
-                "INSERT INTO submissions (digest, name, recording, submitted) VALUES (?1, ?2, ?3, ?4)"
-                " ON CONFLICT (digest) DO NOTHING RETURNING id");
-            insert.Bind(1, submission.digest).Bind(2, submission.name).BindBlob(3, submission.recording);
-            insert.Bind(4, submission.submitted);
-            if (insert.Step()) {
-                outcome.id = insert.Integer(0);
-                outcome.created = true;
-                while (insert.Step()) {
-                }
-            }
-        }
-        if (outcome.created) {
-            Statement game = db.Prepare(
-                "INSERT INTO games (submission, game, seed, speed, score, level, covered, ticks)"
-                " VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8)");
-            for (const VerifiedGame& played : submission.games) {
-                game.Bind(1, outcome.id).Bind(2, played.game).Bind(3, played.seed).Bind(4, played.speed);
-                game.Bind(5, played.score).Bind(6, played.level).Bind(7, played.covered).Bind(8, played.ticks);
-                game.Step();
-                game.Reset();
-            }
-        } else {
-            Statement existing = db.Prepare("SELECT id FROM submissions WHERE digest = ?1");
-            existing.Bind(1, submission.digest);
-            if (!existing.Step()) throw StoreUnavailable("sqlite: the kept recording went missing");
-            outcome.id = existing.Integer(0);
-        }
-        {
-            Statement games = db.Prepare(std::string(kGameColumns) + "WHERE s.id = ?1 ORDER BY g.game");
-            games.Bind(1, outcome.id);
-            while (games.Step()) outcome.games.push_back(ReadGame(games));
-        }
+        Transaction transaction(*lease);
+        SqliteSubmit steps(*lease);
+        SubmitOutcome outcome = SubmitWith(steps, submission);
         transaction.Commit();
         return outcome;
     }
@@ -253,30 +282,6 @@ public:
 private:
     using Lease = ConnectionPool<Connection>::Lease;
 
-    // Rolls back unless committed, so that a failure leaves nothing half stored.
-    class Transaction {
-    public:
-        explicit Transaction(Connection& db) : db_(db) { db_.Run("BEGIN IMMEDIATE"); }
-        ~Transaction() {
-            if (done_) return;
-            try {
-                db_.Run("ROLLBACK");
-            } catch (const StoreUnavailable&) {
-                // SQLite has rolled back by itself.
-            }
-        }
-        Transaction(const Transaction&) = delete;
-        Transaction& operator=(const Transaction&) = delete;
-        void Commit() {
-            db_.Run("COMMIT");
-            done_ = true;
-        }
-
-    private:
-        Connection& db_;
-        bool done_ = false;
-    };
-
     static void Upgrade(Connection& db) {
         Transaction transaction(db);
         db.Run("CREATE TABLE IF NOT EXISTS schema_version (version INTEGER NOT NULL)");
@@ -290,7 +295,9 @@ private:
                                    std::to_string(kSchemaVersion));
         }
         for (std::int64_t version = found; version < kSchemaVersion; ++version) {
-            for (const char* step : kSchemaSteps[version]) db.Run(step);
+            for (const char* step : kSchemaSteps[version]) {
+                if (step) db.Run(step);
+            }
         }
         if (found == 0) {
             db.Prepare("INSERT INTO schema_version (version) VALUES (?1)").Bind(1, kSchemaVersion).Step();

@@ -73,10 +73,11 @@ TEST_P(ServerBounds, OneClientPastTheRateIsToldWhenToComeBack) {
 
     auto proxied = StartServer({"--rate", "6", "--trusted-proxy", "127.0.0.1"});
     ASSERT_TRUE(proxied->Started());
+    std::uint32_t seed = 20;
     for (const char* client : {"192.0.2.7", "192.0.2.8", "198.51.100.1, 192.0.2.9"}) {
         SCOPED_TRACE(client);
-        const HttpAnswer answer = HttpCall(proxied->Port(), "POST", "/api/games?name=me",
-                                           StandingRecording(10) + "# " + client + "\n", {{"X-Forwarded-For", client}});
+        const HttpAnswer answer = HttpCall(proxied->Port(), "POST", "/api/games?name=me", StandingRecording(++seed),
+                                           {{"X-Forwarded-For", client}});
         EXPECT_EQ(answer.status, 201) << answer.body;
     }
     EXPECT_EQ(HttpCall(proxied->Port(), "POST", "/api/games?name=me", StandingRecording(11),

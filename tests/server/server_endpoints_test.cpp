@@ -2,9 +2,9 @@
 // recordings submitted, their games listed as nuv-headless scores them, the
 // recordings served back, the seed of the day, the health check, and every
 // bad input answered with its status and a one-line JSON error.
-#include <algorithm>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <ctime>
 #include <nlohmann/json.hpp>
@@ -90,10 +90,13 @@ TEST_P(ServerEndpoints, TheSameBodyAgainGivesTheSameIdAndStoresNothingTwice) {
 TEST_P(ServerEndpoints, ListsTheBestFirstTiesByTheEarlierSubmissionUpToTheLimit) {
     auto server = StartServer();
     ASSERT_TRUE(server->Started());
-    // The same game twice (two bodies that differ in a comment): a tie.
+    // Two plays of one seed that differ only in an input event the game takes
+    // no notice of: two games, a tie.
     const std::string game = StandingRecording(42);
+    std::string other = game;
+    other.insert(other.find("200 Right"), "100 Other\n");
     ASSERT_EQ(server->Post("/api/games?name=first", game).status, 201);
-    ASSERT_EQ(server->Post("/api/games?name=second", game + "# again\n").status, 201);
+    ASSERT_EQ(server->Post("/api/games?name=second", other).status, 201);
     for (std::uint32_t seed = 1; seed <= 4; ++seed) {
         ASSERT_EQ(server->Post("/api/games?name=p" + std::to_string(seed), StandingRecording(seed)).status, 201);
     }
@@ -138,7 +141,8 @@ TEST_P(ServerEndpoints, AnswersEveryBadInputWithItsStatusAndAOneLineError) {
     // A check line that its game does not meet: the recording parts from this game there.
     std::string parted = game;
     const std::size_t afterHead = parted.find('\n', parted.find("# speed")) + 1;
-    const auto partedLine = std::count(parted.begin(), parted.begin() + static_cast<std::ptrdiff_t>(afterHead), '\n') + 1;
+    const auto partedLine =
+        std::count(parted.begin(), parted.begin() + static_cast<std::ptrdiff_t>(afterHead), '\n') + 1;
     parted.insert(afterHead, "# check final game 1 difficulty 1 level 9 score 1 covered 0 clock 1\n");
     struct Case {
         std::string method;

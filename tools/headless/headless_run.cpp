@@ -5,9 +5,9 @@
 
 #include "console/console.h"
 #include "console/cp437.h"
-#include "console/recording/check_layer.h"
 #include "flow/run_game.h"
 #include "playfield/game_state.h"
+#include "replay/checked_run.h"
 
 namespace nuv::headless {
 
@@ -121,18 +121,9 @@ std::string StateFields() {
 
 RunResult RunHeadless(const RunOptions& options, const std::vector<ScriptedKey>& script, std::ostream& out,
                       const std::function<void()>& afterTick) {
-    ResetGameState();
     MemoryConsole console(options.seed, options.maxMs);
     for (const ScriptedKey& scripted : script) console.QueueScripted(scripted);
-    CheckLayer checked(console, options.checks,
-                       [](const RecordedCheck& check) { throw RecordingMismatch{check.lineNumber}; });
-    // Without check lines the game talks to the in-memory console itself, as
-    // the soak's and the tests' tick observers expect.
-    if (options.checks.empty()) {
-        UseConsolePlatform(console);
-    } else {
-        UseConsolePlatform(checked);
-    }
+    CheckedRun run(console, options.checks);
 
     RunResult result;
     SetTickObserver([&] {
@@ -142,27 +133,14 @@ RunResult RunHeadless(const RunOptions& options, const std::vector<ScriptedKey>&
         }
         if (afterTick) afterTick();
     });
-    try {
-        InitConsole();
-        GameOptions game;
-        game.speed = options.speed;
-        RunGame(game);
-    } catch (const ProgramExit& exit) {
-        result.end = LastGameEnd() == GameEnd::Quit ? "quit" : "exit";
-        result.exitCode = exit.exitCode;
-    } catch (const MemoryConsoleStop& stop) {
-        result.end = stop.reason;
-    } catch (const RecordingMismatch& mismatch) {
-        result.end = "mismatch";
-        result.mismatchLine = mismatch.lineNumber;
-    }
-    // A game that ended, or waits for keys the recording no longer has, before
-    // a check line it should have met went another way than the recorded one.
-    if (result.end != "timeout" && result.end != "mismatch" && checked.FirstUnmet() != nullptr) {
-        result.end = "mismatch";
-        result.mismatchLine = checked.FirstUnmet()->lineNumber;
-    }
+    // Without check lines the game talks to the in-memory console itself, as
+    // the soak's and the tests' tick observers expect.
+    const CheckedRunEnd end =
+        run.Play(options.checks.empty() ? static_cast<ConsolePlatform&>(console) : run.Checked(), options.speed);
     SetTickObserver({});
+    result.end = end.end;
+    result.exitCode = end.exitCode;
+    result.mismatchLine = end.mismatchLine.value_or(0);
     out << Report(result, console) << "\n";
     return result;
 }

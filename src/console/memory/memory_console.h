@@ -44,6 +44,7 @@ public:
     void RefuseResize(bool refuse) { refuseResize_ = refuse; }
 
     std::int64_t Clock() const { return input_.Clock(); }
+    ScriptTime InputMoment() const { return input_.Now(); }
     const std::vector<RecordedTone>& Tones() const { return tones_; }
     std::size_t QueuedEventCount() const { return input_.Left(); }
 

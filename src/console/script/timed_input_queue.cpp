@@ -14,7 +14,8 @@ namespace {
 template <typename Event>
 void MergeRuns(std::vector<Event>& events, std::size_t from, std::size_t middle, std::size_t to,
                std::vector<Event>& buffer) {
-    buffer.assign(events.begin() + static_cast<std::ptrdiff_t>(from), events.begin() + static_cast<std::ptrdiff_t>(middle));
+    buffer.assign(events.begin() + static_cast<std::ptrdiff_t>(from),
+                  events.begin() + static_cast<std::ptrdiff_t>(middle));
     std::size_t first = 0;
     std::size_t second = middle;
     std::size_t out = from;
@@ -50,20 +51,27 @@ void TimedInputQueue::Settle() {
     settled_ = end;
 }
 
-void TimedInputQueue::Queue(const ScriptedKey& line) {
+LineEvents EventsOfLine(const ScriptedKey& line) {
+    LineEvents out;
     if (line.part == ScriptedPart::Other) {
-        Queue(line.PressTime(), ConsoleInputEvent{ConsoleEventType::Other, {}});
-        return;
+        out.events[out.count++] = {line.PressTime(), ConsoleInputEvent{ConsoleEventType::Other, {}}};
+        return out;
     }
     ConsoleInputEvent event{ConsoleEventType::Key, line.key};
     if (line.part != ScriptedPart::Release) {
         event.key.bKeyDown = true;
-        Queue(line.PressTime(), event);
+        out.events[out.count++] = {line.PressTime(), event};
     }
     if (line.part != ScriptedPart::Press) {
         event.key.bKeyDown = false;
-        Queue(line.part == ScriptedPart::Release ? line.PressTime() : line.ReleaseTime(), event);
+        out.events[out.count++] = {line.part == ScriptedPart::Release ? line.PressTime() : line.ReleaseTime(), event};
     }
+    return out;
+}
+
+void TimedInputQueue::Queue(const ScriptedKey& line) {
+    const LineEvents lineEvents = EventsOfLine(line);
+    for (int i = 0; i < lineEvents.count; ++i) events_.push_back(lineEvents.events[i]);
 }
 
 bool TimedInputQueue::Available(const TimedEvent& event) const {

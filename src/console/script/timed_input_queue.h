@@ -21,6 +21,20 @@
 
 namespace nuv {
 
+// An event of the input with the moment from which on it is available.
+struct TimedEvent {
+    ScriptTime at;
+    ConsoleInputEvent event;
+};
+
+// A script line's events in the order the queue takes them: its press and
+// release, or its one event.
+struct LineEvents {
+    TimedEvent events[2];
+    int count = 0;
+};
+LineEvents EventsOfLine(const ScriptedKey& line);
+
 class TimedInputQueue {
 public:
     // `onMoved` runs after every change of the clock, with the new value and
@@ -41,6 +55,9 @@ public:
     void Queue(const ScriptedKey& line);
 
     std::int64_t Clock() const { return clock_; }
+    // The clock and the queries made at it so far: every event stamped at or
+    // before this moment has been available.
+    ScriptTime Now() const { return {clock_, query_}; }
     std::size_t Left() const { return events_.size() - next_; }
 
     // A sleep or a tone of `milliseconds`.
@@ -53,11 +70,6 @@ public:
     void Flush();
 
 private:
-    struct TimedEvent {
-        ScriptTime at;
-        ConsoleInputEvent event;
-    };
-
     bool Available(const TimedEvent& event) const;
     std::uint32_t AvailableCount() const;
     // Whether an available event first became available at the query in progress.

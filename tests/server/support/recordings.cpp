@@ -1,11 +1,14 @@
 #include "support/recordings.h"
 
+#include <gtest/gtest.h>
+
 #include <sstream>
 #include <variant>
 
 #include "console/script/key_script.h"
 #include "headless/headless_run.h"
 #include "support/file_text.h"
+#include "support/recorded_game.h"
 
 namespace nuv::testing {
 
@@ -31,6 +34,16 @@ std::string LongRecording(std::uint32_t seed) {
         text += std::to_string(game * 10'000 + 200) + " Right\n";
     }
     return text;
+}
+
+std::string RecordedSession(std::uint32_t seed, const std::string& steps) {
+    return RecordGame("10 5\n20 " + steps + "\n8000 Enter\n8100 " + steps + "\n", seed);
+}
+
+std::string SessionThroughGame(const std::string& session, int game) {
+    const std::size_t check = session.find("# check final game " + std::to_string(game) + " ");
+    EXPECT_NE(check, std::string::npos) << session;
+    return check == std::string::npos ? session : session.substr(0, session.find('\n', check) + 1);
 }
 
 std::string PastTheLimitRecording() { return "# nuv recording 1\n# seed 3\n# speed 5\n200 Right\n36001000 Enter\n"; }

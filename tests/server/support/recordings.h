@@ -18,6 +18,12 @@ std::string StandingRecording(std::uint32_t seed, int games = 1);
 std::string LongRecording(std::uint32_t seed);
 // A key that comes only after ten hours of the game's clock.
 std::string PastTheLimitRecording();
+// Two games on this seed as the recorder writes them, check lines and all:
+// a session played at difficulty 5 with the keys of `steps` in each game.
+std::string RecordedSession(std::uint32_t seed, const std::string& steps = "Right");
+// The session's lines up to its game's final check line, as the page offers
+// the session so far once that game has ended.
+std::string SessionThroughGame(const std::string& session, int game);
 
 // nuv-headless's final report for a recording, run as the runner runs it.
 nlohmann::json HeadlessReport(const std::string& recording);

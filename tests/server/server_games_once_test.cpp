@@ -1,0 +1,276 @@
+// Each game is listed once, whatever body it comes in: a session submitted
+// after its first game and again after its second, a recording with a line
+// added that changes no play, two servers on one PostgreSQL taking
+// overlapping sessions at once; and a database of the schema before game keys
+// is upgraded with its games still listed.
+#include <gtest/gtest.h>
+#include <libpq-fe.h>
+#include <sqlite3.h>
+
+#include <map>
+#include <nlohmann/json.hpp>
+#include <set>
+#include <thread>
+
+#include "server/game_verifier.h"
+#include "server/recording_digest.h"
+#include "support/database_fixture.h"
+#include "support/postgres_cluster.h"
+#include "support/recordings.h"
+
+namespace nuv::testing {
+namespace {
+
+using Json = nlohmann::json;
+
+Json Body(const HttpAnswer& answer) { return Json::parse(answer.body); }
+
+Json Listed(const ServerProcess& server) { return Body(server.Get("/api/scores?speed=5&limit=100"))["scores"]; }
+
+class ServerGamesOnce : public ServerOnDatabase {};
+
+TEST_P(ServerGamesOnce, ASessionSentAfterEachGameListsEachGameOnce) {
+    auto server = StartServer();
+    ASSERT_TRUE(server->Started());
+    const std::string session = RecordedSession(31);
+    const std::string first = SessionThroughGame(session, 1);
+    ASSERT_LT(first.size(), session.size());
+
+    const HttpAnswer early = server->Post("/api/games?name=early", first);
+    ASSERT_EQ(early.status, 201) << early.body;
+    ASSERT_EQ(Body(early)["games"].size(), 1U);
+    const HttpAnswer whole = server->Post("/api/games?name=whole", session);
+    ASSERT_EQ(whole.status, 201) << whole.body;
+    const Json games = Body(whole)["games"];
+    ASSERT_EQ(games.size(), 2U);
+    EXPECT_NE(Body(whole)["id"], Body(early)["id"]);
+    // The first game as the table keeps it: under the name it was kept with.
+    EXPECT_EQ(games[0]["name"], "early");
+    EXPECT_EQ(games[0]["submitted"], Body(early)["games"][0]["submitted"]);
+    EXPECT_EQ(games[1]["name"], "whole");
+
+    const Json listed = Listed(*server);
+    ASSERT_EQ(listed.size(), 2U) << listed.dump();
+    std::map<int, Json> byGame;
+    for (const Json& entry : listed) byGame[entry["game"].get<int>()] = entry;
+    EXPECT_EQ(byGame[1]["id"], Body(early)["id"]);
+    EXPECT_EQ(byGame[2]["id"], Body(whole)["id"]);
+
+    // The first part again, and the whole again: nothing new, each answered
+    // with the recording that holds its last game, the whole with its own.
+    const HttpAnswer firstAgain = server->Post("/api/games?name=late", first + "# sent again\n");
+    EXPECT_EQ(firstAgain.status, 200) << firstAgain.body;
+    EXPECT_EQ(Body(firstAgain)["id"], Body(early)["id"]);
+    const HttpAnswer wholeAgain = server->Post("/api/games?name=late", session);
+    EXPECT_EQ(wholeAgain.status, 200) << wholeAgain.body;
+    EXPECT_EQ(Body(wholeAgain)["id"], Body(whole)["id"]);
+    EXPECT_EQ(Body(wholeAgain)["games"], games);
+    EXPECT_EQ(Listed(*server).size(), 2U);
+}
+
+TEST_P(ServerGamesOnce, ALineThatChangesNoPlayStoresNothingAndAnotherPlayIsKept) {
+    auto server = StartServer();
+    ASSERT_TRUE(server->Started());
+    const std::string session = RecordedSession(32);
+    const HttpAnswer kept = server->Post("/api/games?name=kept", session);
+    ASSERT_EQ(kept.status, 201) << kept.body;
+
+    auto replaced = [&](const std::string& from, const std::string& to) {
+        std::string text = session;
+        const std::size_t at = text.find(from);
+        EXPECT_NE(at, std::string::npos) << from << " in " << session;
+        return at == std::string::npos ? text : text.replace(at, from.size(), to);
+    };
+    struct Case {
+        const char* what;
+        std::string body;
+        int status;
+    };
+    const Case cases[] = {
+        {"a comment line added", replaced("# check", "# my best\n# check"), 200},
+        {"another date line", replaced("# date today", "# date 2031-05-06 07:08:09 UTC"), 200},
+        {"another version line", replaced("# version nuv test", "# version nuv 0.1"), 200},
+        {"blank lines around it", "\n" + session + "\n\n", 200},
+        {"another play on the same seed", RecordedSession(32, "Down"), 201},
+    };
+    std::size_t listed = 2;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const HttpAnswer answer = server->Post("/api/games?name=other", c.body);
+        ASSERT_EQ(answer.status, c.status) << answer.body;
+        if (c.status == 200) {
+            EXPECT_EQ(Body(answer)["id"], Body(kept)["id"]);
+            EXPECT_EQ(Body(answer)["games"], Body(kept)["games"]);
+            EXPECT_EQ(server->Get("/games/" + std::to_string(Body(kept)["id"].get<int>()) + ".txt").body, session);
+        } else {
+            listed += 2;
+        }
+        EXPECT_EQ(Listed(*server).size(), listed);
+    }
+}
+
+// Statements run on the test's database as a client of its own, for the
+// states of a database that this server never writes.
+class DirectDatabase {
+public:
+    explicit DirectDatabase(const std::string& database) {
+        if (database.starts_with("sqlite:")) {
+            EXPECT_EQ(sqlite3_open(database.substr(7).c_str(), &sqlite_), SQLITE_OK);
+        } else {
+            postgres_ = PQconnectdb(database.c_str());
+            EXPECT_EQ(PQstatus(postgres_), CONNECTION_OK) << PQerrorMessage(postgres_);
+        }
+    }
+    ~DirectDatabase() {
+        sqlite3_close(sqlite_);
+        PQfinish(postgres_);
+    }
+    DirectDatabase(const DirectDatabase&) = delete;
+    DirectDatabase& operator=(const DirectDatabase&) = delete;
+
+    bool IsSqlite() const { return sqlite_ != nullptr; }
+
+    // The first column of the first row, or "" when there is none.
+    std::string Run(const std::string& sql) {
+        std::string first;
+        if (sqlite_) {
+            char* error = nullptr;
+            auto keep = [](void* out, int, char** values, char**) {
+                if (static_cast<std::string*>(out)->empty() && values[0]) *static_cast<std::string*>(out) = values[0];
+                return 0;
+            };
+            EXPECT_EQ(sqlite3_exec(sqlite_, sql.c_str(), keep, &first, &error), SQLITE_OK) << (error ? error : "");
+            sqlite3_free(error);
+        } else {
+            PGresult* result = PQexec(postgres_, sql.c_str());
+            const ExecStatusType status = PQresultStatus(result);
+            EXPECT_TRUE(status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK) << PQresultErrorMessage(result);
+            if (status == PGRES_TUPLES_OK && PQntuples(result) > 0) first = PQgetvalue(result, 0, 0);
+            PQclear(result);
+        }
+        return first;
+    }
+
+private:
+    sqlite3* sqlite_ = nullptr;
+    PGconn* postgres_ = nullptr;
+};
+
+std::string Hex(const std::string& bytes) {
+    std::string hex;
+    for (const char c : bytes) {
+        char pair[3];
+        std::snprintf(pair, sizeof pair, "%02x", static_cast<unsigned char>(c));
+        hex += pair;
+    }
+    return hex;
+}
+
+TEST_P(ServerGamesOnce, ADatabaseOfTheFirstSchemaIsUpgradedAndItsGamesStayListed) {
+    const std::string recording = StandingRecording(33);
+    const server::VerifiedGames verified = server::Verify(recording);
+    ASSERT_EQ(verified.games.size(), 1U) << verified.error;
+    const server::VerifiedGame& game = verified.games[0];
+    {
+        DirectDatabase db(database);
+        const bool sqlite = db.IsSqlite();
+        // The first schema as its servers made it.
+        const std::string id = sqlite ? "id INTEGER PRIMARY KEY" : "id BIGINT GENERATED ALWAYS AS IDENTITY PRIMARY KEY";
+        const std::string bytes = sqlite ? "BLOB" : "BYTEA";
+        const std::string number = sqlite ? "INTEGER" : "BIGINT";
+        for (const std::string& step : {
+                 "CREATE TABLE submissions (" + id +
+                     ", digest TEXT NOT NULL UNIQUE, name TEXT NOT NULL,"
+                     " recording " +
+                     bytes + " NOT NULL, submitted TEXT NOT NULL)",
+                 "CREATE TABLE games (submission " + number +
+                     " NOT NULL REFERENCES submissions (id),"
+                     " game INTEGER NOT NULL, seed " +
+                     number +
+                     " NOT NULL, speed INTEGER NOT NULL, score INTEGER NOT NULL,"
+                     " level INTEGER NOT NULL, covered TEXT NOT NULL, ticks " +
+                     number +
+                     " NOT NULL,"
+                     " PRIMARY KEY (submission, game))",
+                 std::string("CREATE INDEX games_by_score ON games (speed, score DESC, submission, game)"),
+                 std::string("CREATE INDEX games_by_seed ON games (seed, speed, score DESC, submission, game)"),
+                 "CREATE TABLE daily (day TEXT PRIMARY KEY, seed " + number + " NOT NULL)",
+                 std::string("CREATE TABLE schema_version (version INTEGER NOT NULL)"),
+                 std::string("INSERT INTO schema_version (version) VALUES (1)"),
+             }) {
+            db.Run(step);
+        }
+        const std::string blob = sqlite ? "X'" + Hex(recording) + "'" : "decode('" + Hex(recording) + "', 'hex')";
+        db.Run("INSERT INTO submissions (digest, name, recording, submitted) VALUES ('" +
+               server::RecordingDigest(recording) + "', 'old', " + blob + ", '2026-01-02T03:04:05Z')");
+        db.Run("INSERT INTO games (submission, game, seed, speed, score, level, covered, ticks) VALUES (1, 1, " +
+               std::to_string(game.seed) + ", " + std::to_string(game.speed) + ", " + std::to_string(game.score) +
+               ", " + std::to_string(game.level) + ", '" + game.covered + "', " + std::to_string(game.ticks) + ")");
+    }
+    auto server = StartServer();
+    ASSERT_TRUE(server->Started());
+    const Json listed = Listed(*server);
+    ASSERT_EQ(listed.size(), 1U);
+    EXPECT_EQ(listed[0]["name"], "old");
+    EXPECT_EQ(listed[0]["score"], game.score);
+    EXPECT_EQ(server->Get("/games/1.txt").body, recording);
+    // The same body again is the recording kept before, with its game.
+    const HttpAnswer again = server->Post("/api/games?name=new", recording);
+    ASSERT_EQ(again.status, 200) << again.body;
+    EXPECT_EQ(Body(again)["id"], 1);
+    ASSERT_EQ(Body(again)["games"].size(), 1U);
+    EXPECT_EQ(Body(again)["games"][0]["name"], "old");
+    // New games are kept once from now on.
+    const std::string next = StandingRecording(34);
+    ASSERT_EQ(server->Post("/api/games?name=new", next).status, 201);
+    EXPECT_EQ(server->Post("/api/games?name=new", next + "# again\n").status, 200);
+    EXPECT_EQ(Listed(*server).size(), 2U);
+    server.reset();
+    EXPECT_EQ(DirectDatabase(database).Run("SELECT version FROM schema_version"), "2");
+}
+
+NUV_ON_BOTH_DATABASES(ServerGamesOnce);
+
+// Two servers on one PostgreSQL take every part of the same sessions at
+// once: no answer fails, and each game is kept once.
+TEST(SharedPostgres, TwoServersTakeOverlappingSessionsAtOnceAndKeepEachGameOnce) {
+    PostgresCluster* cluster = PostgresCluster::Shared();
+    if (!cluster) GTEST_SKIP() << "PostgreSQL is not installed here";
+    const std::string database = cluster->NewDatabase("overlapping_sessions");
+    ServerProcess first({"--database", database, "--rate", "0", "--workers", "4"});
+    ServerProcess second({"--database", database, "--rate", "0", "--workers", "4"});
+    ASSERT_TRUE(first.Started() && second.Started());
+    constexpr int kGames = 4;
+    constexpr std::uint32_t kSessions = 3;
+    // Each session's part after each of its games; StandingRecording(seed, k)
+    // is the first k games of the longer ones.
+    std::vector<Submission> parts;
+    for (std::uint32_t seed = 1; seed <= kSessions; ++seed) {
+        for (int games = 1; games <= kGames; ++games) {
+            parts.push_back({"/api/games?name=s" + std::to_string(seed), StandingRecording(600 + seed, games)});
+        }
+    }
+    std::vector<HttpAnswer> answers[2];
+    std::thread a([&] { answers[0] = PostInParallel(first.Port(), parts); });
+    std::thread b([&] { answers[1] = PostInParallel(second.Port(), parts); });
+    a.join();
+    b.join();
+    for (const auto& each : answers) {
+        for (const HttpAnswer& answer : each) {
+            ASSERT_TRUE(answer.status == 200 || answer.status == 201) << answer.status << " " << answer.body;
+        }
+    }
+    const Json listed = Listed(first);
+    ASSERT_EQ(listed.size(), kSessions * kGames) << listed.dump();
+    std::set<std::pair<std::uint32_t, int>> games;
+    for (const Json& entry : listed) games.insert({entry["seed"].get<std::uint32_t>(), entry["game"].get<int>()});
+    EXPECT_EQ(games.size(), kSessions * kGames);
+    // Every answer lists its body's games as the table keeps them.
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(Body(answers[0][i])["games"], Body(answers[1][i])["games"]);
+    }
+}
+
+}  // namespace
+}  // namespace nuv::testing
