@@ -59,22 +59,39 @@ test("today's game is played, sent, listed on the shared table and replayed from
   await page.close();
 });
 
-test("a server's refusal is said, and the game may be sent again", async () => {
+test("a refusal is said and the game may be sent again; a session sent after each game lists each once", async () => {
   const {page, problems} = await openGame(site, '?speed=5&seed=7', kWide);
   await waitForPage(page, () => !document.getElementById('nuv-shared').hidden);
+  const typeName = async (name) => {
+    await page.$eval('#nuv-name', (element) => (element.value = ''));
+    await page.click('#nuv-name');
+    await page.keyboard.type(name);
+    await page.keyboard.press('Enter');
+  };
+  const sent = () => page.$eval('#nuv-sent', (element) => element.textContent);
+  const seedSeven = async () => (await api('/api/scores?speed=5')).scores.filter((entry) => entry.seed === 7);
+
   // A name of 30 letters is more than the table keeps.
-  await page.$eval('#nuv-name', (element) => (element.value = ''));
-  await page.click('#nuv-name');
-  await page.keyboard.type('x'.repeat(30));
-  await page.keyboard.press('Enter');
+  await typeName('x'.repeat(30));
   await waitForStatus(page, 'waiting');
   await page.keyboard.press('ArrowRight');
   await waitForPlayAgain(page);
   await page.click('#nuv-send');
   await waitForPage(page, () => document.getElementById('nuv-sent').textContent.startsWith('Not sent: '));
-  assert.match(await page.$eval('#nuv-sent', (element) => element.textContent), /^Not sent: .*name.*\.$/);
+  assert.match(await sent(), /^Not sent: .*name.*\.$/);
   assert.equal(await page.$eval('#nuv-send', (element) => element.hidden), false);
-  assert.deepEqual((await api('/api/scores?speed=5')).scores.filter((entry) => entry.seed === 7), []);
+  assert.deepEqual(await seedSeven(), []);
+
+  await typeName('Bo');
+  await page.click('#nuv-send');
+  await waitForPage(page, () => document.getElementById('nuv-sent').textContent === 'Sent to the shared table.');
+  // The next game of the session, sent with the whole session before it.
+  await page.keyboard.press('y');
+  await startGame(page, '5', 'ArrowRight');
+  await waitForPlayAgain(page);
+  await page.click('#nuv-send');
+  await waitForPage(page, () => document.getElementById('nuv-sent').textContent === 'Sent to the shared table.');
+  assert.deepEqual((await seedSeven()).map((entry) => [entry.game, entry.name]).sort(), [[1, 'Bo'], [2, 'Bo']]);
   assert.deepEqual(problems.filter((line) => !/status of 400/.test(line)), []);
   await page.close();
 });
