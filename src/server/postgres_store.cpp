@@ -328,20 +328,13 @@ private:
             db.Run("CREATE TABLE IF NOT EXISTS schema_version (version INTEGER NOT NULL)");
             const Result read = db.Run("SELECT version FROM schema_version");
             const std::int64_t found = read.Rows() ? read.Integer(0, 0) : 0;
-            if (found > kSchemaVersion) {
-                throw StoreUnavailable("its schema version " + std::to_string(found) + " is newer than this server's " +
-                                       std::to_string(kSchemaVersion));
-            }
-            for (std::int64_t version = found; version < kSchemaVersion; ++version) {
-                for (const char* step : kSchemaSteps[version]) {
-                    if (step) db.Run(step);
-                }
-            }
-            if (found == 0) {
-                db.Run("INSERT INTO schema_version (version) VALUES ($1)", {std::to_string(kSchemaVersion)});
-            } else if (found < kSchemaVersion) {
-                db.Run("UPDATE schema_version SET version = $1", {std::to_string(kSchemaVersion)});
-            }
+            UpgradeSchema(
+                found, kSchemaSteps, [&](const char* step) { db.Run(step); },
+                [&](bool fresh) {
+                    db.Run(fresh ? "INSERT INTO schema_version (version) VALUES ($1)"
+                                 : "UPDATE schema_version SET version = $1",
+                           {std::to_string(kSchemaVersion)});
+                });
             transaction.Commit();
         }
         schemaReady_ = true;

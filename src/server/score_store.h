@@ -93,6 +93,26 @@ std::unique_ptr<ScoreStore> OpenScoreStore(const std::string& url);
 // Version 2 gave each game its key; the games kept before keep none.
 inline constexpr int kSchemaVersion = 2;
 
+// Brings a database from schema version `found` (0: none yet) to this
+// server's, the same on every database: a newer one is refused, each later
+// version's steps go to `run` in order (a version's steps end at the first
+// empty one), and `write(found == 0)` records the version, as a new row or
+// over the old one. A database at this version is left as it is.
+template <typename Steps, typename Run, typename Write>
+void UpgradeSchema(std::int64_t found, const Steps& steps, Run run, Write write) {
+    if (found > kSchemaVersion) {
+        throw StoreUnavailable("its schema version " + std::to_string(found) + " is newer than this server's " +
+                               std::to_string(kSchemaVersion));
+    }
+    if (found == kSchemaVersion) return;
+    for (std::int64_t version = found; version < kSchemaVersion; ++version) {
+        for (const char* step : steps[version]) {
+            if (step) run(step);
+        }
+    }
+    write(found == 0);
+}
+
 // What a store does for a submission, each inside the submission's one
 // transaction, for SubmitWith to decide with.
 class SubmitSteps {

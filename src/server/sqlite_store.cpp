@@ -290,20 +290,14 @@ private:
             Statement read = db.Prepare("SELECT version FROM schema_version");
             if (read.Step()) found = read.Integer(0);
         }
-        if (found > kSchemaVersion) {
-            throw StoreUnavailable("its schema version " + std::to_string(found) + " is newer than this server's " +
-                                   std::to_string(kSchemaVersion));
-        }
-        for (std::int64_t version = found; version < kSchemaVersion; ++version) {
-            for (const char* step : kSchemaSteps[version]) {
-                if (step) db.Run(step);
-            }
-        }
-        if (found == 0) {
-            db.Prepare("INSERT INTO schema_version (version) VALUES (?1)").Bind(1, kSchemaVersion).Step();
-        } else if (found < kSchemaVersion) {
-            db.Prepare("UPDATE schema_version SET version = ?1").Bind(1, kSchemaVersion).Step();
-        }
+        UpgradeSchema(
+            found, kSchemaSteps, [&](const char* step) { db.Run(step); },
+            [&](bool fresh) {
+                db.Prepare(fresh ? "INSERT INTO schema_version (version) VALUES (?1)"
+                                 : "UPDATE schema_version SET version = ?1")
+                    .Bind(1, kSchemaVersion)
+                    .Step();
+            });
         transaction.Commit();
     }
 
