@@ -235,7 +235,7 @@ NUV_ON_BOTH_DATABASES(ServerGamesOnce);
 // once: no answer fails, and each game is kept once.
 TEST(SharedPostgres, TwoServersTakeOverlappingSessionsAtOnceAndKeepEachGameOnce) {
     PostgresCluster* cluster = PostgresCluster::Shared();
-    if (!cluster) GTEST_SKIP() << "PostgreSQL is not installed here";
+    if (!cluster) return PostgresCluster::SkipOrFail();
     const std::string database = cluster->NewDatabase("overlapping_sessions");
     ServerProcess first({"--database", database, "--rate", "0", "--workers", "4"});
     ServerProcess second({"--database", database, "--rate", "0", "--workers", "4"});

@@ -137,7 +137,7 @@ class TwoServersOnePostgres : public ::testing::Test {};
 
 TEST_F(TwoServersOnePostgres, AgreeOnEveryAnswerTheSeedOfTheDayIncluded) {
     PostgresCluster* cluster = PostgresCluster::Shared();
-    if (!cluster) GTEST_SKIP() << "PostgreSQL is not installed here";
+    if (!cluster) return PostgresCluster::SkipOrFail();
     const std::string database = cluster->NewDatabase("two_servers");
     ServerProcess first({"--database", database, "--rate", "0"});
     ServerProcess second({"--database", database, "--rate", "0"});
@@ -161,7 +161,7 @@ TEST_F(TwoServersOnePostgres, AgreeOnEveryAnswerTheSeedOfTheDayIncluded) {
 
 TEST(PostgresOutage, AStoppedDatabaseGives503AndIsUsedAgainOnceItIsBack) {
     std::unique_ptr<PostgresCluster> cluster = PostgresCluster::Start("outage");
-    if (!cluster) GTEST_SKIP() << "PostgreSQL is not installed here";
+    if (!cluster) return PostgresCluster::SkipOrFail();
     const std::string database = cluster->NewDatabase("outage");
     ServerProcess server({"--database", database, "--rate", "0"});
     ASSERT_TRUE(server.Started());

@@ -24,7 +24,7 @@ void ServerOnDatabase::SetUp() {
     const std::string word = TestWord();
     if (GetParam() == "postgresql") {
         PostgresCluster* cluster = PostgresCluster::Shared();
-        if (!cluster) GTEST_SKIP() << "PostgreSQL is not installed here";
+        if (!cluster) return PostgresCluster::SkipOrFail();
         database = cluster->NewDatabase("t_" + word);
     } else {
         database = "sqlite:" + FreshFolder(word) + "/scores.sqlite";

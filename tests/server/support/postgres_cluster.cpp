@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "support/file_text.h"
 #include "support/server_process.h"
 
 namespace nuv::testing {
@@ -25,6 +26,12 @@ std::string PostgresBin() {
     return found;
 }
 
+// Why the last Start gave no cluster, though PostgreSQL is installed.
+std::string& StartProblem() {
+    static std::string problem;
+    return problem;
+}
+
 // The cluster's files belong to a user other than root, as PostgreSQL requires.
 std::string ClusterUser() {
     if (geteuid() != 0) return "";
@@ -40,14 +47,30 @@ std::unique_ptr<PostgresCluster> PostgresCluster::Start(const std::string& name)
     const std::string user = ClusterUser();
     if (!user.empty()) {
         const passwd* owner = getpwnam(user.c_str());
-        if (!owner || chown(folder.c_str(), owner->pw_uid, owner->pw_gid) != 0) return nullptr;
+        if (!owner || chown(folder.c_str(), owner->pw_uid, owner->pw_gid) != 0) {
+            StartProblem() = "cannot give " + folder + " to the user " + user;
+            return nullptr;
+        }
     }
     std::unique_ptr<PostgresCluster> cluster(new PostgresCluster(bin, folder, user));
-    if (RunProgram({bin + "/initdb", "-N", "-A", "trust", "-U", "nuv", "-D", folder + "/data"}, user) != 0) {
+    const int initdb = RunProgram({bin + "/initdb", "-N", "-A", "trust", "-U", "nuv", "-D", folder + "/data"}, user);
+    if (initdb != 0) {
+        StartProblem() = bin + "/initdb exited with " + std::to_string(initdb);
         return nullptr;
     }
-    if (!cluster->StartServer()) return nullptr;
+    if (!cluster->StartServer()) {
+        StartProblem() = "pg_ctl start failed; its log: " + ReadFileText(folder + "/log");
+        return nullptr;
+    }
     return cluster;
+}
+
+void PostgresCluster::SkipOrFail() {
+    if (PostgresBin().empty()) {
+        GTEST_SKIP() << "PostgreSQL is not installed here (no /usr/lib/postgresql/*/bin/initdb; "
+                        "apt-get install postgresql runs these tests)";
+    }
+    FAIL() << "PostgreSQL is installed, but its cluster for the tests did not start: " << StartProblem();
 }
 
 PostgresCluster* PostgresCluster::Shared() {

@@ -1,7 +1,8 @@
 // A throwaway PostgreSQL cluster for the tests: initdb into a temporary
 // folder as an unprivileged user, listening only on a Unix socket in that
 // folder, removed again at the end. Where PostgreSQL is not installed, there
-// is none and the tests on it are skipped.
+// is none and the tests on it are skipped, saying so; where it is installed but
+// the cluster does not start, they fail, saying why.
 #pragma once
 
 #include <memory>
@@ -13,6 +14,10 @@ class PostgresCluster {
 public:
     // Nothing when PostgreSQL's programs are not installed or the cluster does not start.
     static std::unique_ptr<PostgresCluster> Start(const std::string& name);
+    // For a test that got no cluster: marks it skipped where PostgreSQL is not
+    // installed, failed (fatally, so that a fixture's test body does not run)
+    // where the cluster did not start. The test returns after it.
+    static void SkipOrFail();
     // The cluster of this test process, started on first use.
     static PostgresCluster* Shared();
     ~PostgresCluster();
