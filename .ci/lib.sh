@@ -15,3 +15,34 @@ ci_install() {
   fi
   DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
 }
+
+# The README's command after MARKER: the first line of the code block that follows it.
+readme_command() {
+  awk -v marker="<!-- $1 -->" '$0 == marker {found=1; next} found && /^```/ {getline; print; exit}' README.md
+}
+
+# The packages of the one `apt-get install ...` line in backticks that the
+# README's section HEADING gives before its MARKER, for a fresh machine.
+readme_packages() {
+  local lines
+  lines=$(awk -v heading="## $1" -v marker="<!-- $2 -->" \
+    '$0 == heading {inside=1; next} inside && $0 == marker {exit} inside {print}' README.md |
+    grep -o '`apt-get install [^`]*`' || true)
+  [ "$(printf '%s' "$lines" | grep -c .)" -eq 1 ] || {
+    echo "README's $1 section should give one \`apt-get install ...\` line before its command, not:" >&2
+    echo "${lines:-nothing}" >&2
+    return 1
+  }
+  printf '%s\n' "$lines" | sed 's/^`apt-get install //; s/`$//'
+}
+
+# Fails when the CTest output in LOG shows a test that did not run: a skipped
+# test hides what CI installs it for (PostgreSQL, tmux, ALSA).
+ctest_ran_everything() {
+  if grep -q -e '\*\*\*Skipped' -e '^The following tests did not run:' "$1"; then
+    echo "FAIL: tests were skipped or did not run:" >&2
+    sed -n '/^The following tests did not run:/,/^$/p' "$1" >&2
+    grep -e '\*\*\*Skipped' "$1" >&2 || true
+    return 1
+  fi
+}
