@@ -38,7 +38,7 @@ warnings=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -E UTF-8 -l man/nuv-server.
 echo "+ systemd-analyze verify packaging/nuv-server.service"
 unit_dir=$(mktemp -d)
 trap 'rm -rf "$unit_dir"' EXIT
-sed "s|/usr/games/nuv-server|$PWD/build/src/server/nuv-server|; s|man:nuv-server(8)|file://$PWD/man/nuv-server.8|" \
+sed "s|/usr/sbin/nuv-server|$PWD/build/src/server/nuv-server|; s|man:nuv-server(8)|file://$PWD/man/nuv-server.8|" \
   packaging/nuv-server.service >"$unit_dir/nuv-server.service"
 report=$(systemd-analyze verify "$unit_dir/nuv-server.service" 2>&1 || echo "exit status $?")
 [ -z "$report" ] || { echo "FAIL: systemd-analyze verify: $report" >&2; exit 1; }
@@ -47,12 +47,12 @@ stage=$(mktemp -d)
 trap 'rm -rf "$unit_dir" "$stage"' EXIT
 DESTDIR="$stage" cmake --install build --prefix /usr --component server >/dev/null
 installed=$(cd "$stage/usr" && find . -type f | sed 's|^\./||' | sort)
-expected="games/nuv-server
-lib/systemd/system/nuv-server.service
+expected="lib/systemd/system/nuv-server.service
+sbin/nuv-server
 share/doc/nuv-server/changelog.gz
 share/doc/nuv-server/copyright
 share/man/man8/nuv-server.8.gz"
 [ "$installed" == "$expected" ] || { echo "FAIL: the server component holds:
 $installed" >&2; exit 1; }
-"$stage/usr/games/nuv-server" --version | head -n 1 | grep -qx "nuv-server 1.1" || { echo "FAIL: nuv-server --version" >&2; exit 1; }
+"$stage/usr/sbin/nuv-server" --version | head -n 1 | grep -qx "nuv-server 1.1" || { echo "FAIL: nuv-server --version" >&2; exit 1; }
 echo "the server's tests, manual page, unit and install as expected"
