@@ -16,9 +16,19 @@ ci_install() {
   DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
 }
 
-# The README's command after MARKER: the first line of the code block that follows it.
-readme_command() {
-  awk -v marker="<!-- $1 -->" '$0 == marker {found=1; next} found && /^```/ {getline; print; exit}' README.md
+# The command after the comment <!-- MARKER --> in FILE: the first line of the
+# code block that follows it.
+doc_command() {
+  awk -v marker="<!-- $2 -->" '$0 == marker {found=1; next} found && /^```/ {getline; print; exit}' "$1"
+}
+
+# The README's command after MARKER.
+readme_command() { doc_command README.md "$1"; }
+
+# A documented command as CI runs it: CI is root already, so without sudo,
+# and apt-get asks nothing.
+as_ci_runs() {
+  sed -E 's/(^|[;&|(] *)sudo /\1/g; s/apt-get install /DEBIAN_FRONTEND=noninteractive apt-get install -y -qq /g' <<<"$1"
 }
 
 # The packages of the one `apt-get install ...` line in backticks that the

@@ -17,7 +17,8 @@ build="${BUILD_DIR:-build-bench}"
 quick=no
 [ "${1:-}" = "--quick" ] && quick=yes
 
-cmake -S . -B "$build" -DNUV_BUILD_TESTS=OFF -DNUV_BUILD_BENCHMARKS=ON >/dev/null
+# The server is required: without its libraries configure names them.
+cmake -S . -B "$build" -DNUV_BUILD_TESTS=OFF -DNUV_BUILD_BENCHMARKS=ON -DNUV_BUILD_SERVER=ON >/dev/null
 cmake --build "$build" -j "${JOBS:-4}" --target nuv nuv_benchmarks nuv_terminal_output nuv_measure nuv_server_benchmark
 
 status=0

@@ -36,7 +36,7 @@ echo "the page for the server's package: ${web:-none (no build-web/web)}"
 export DEB_BUILD_MAINT_OPTIONS=hardening=+all
 CXXFLAGS="$(dpkg-buildflags --get CXXFLAGS) $(dpkg-buildflags --get CPPFLAGS)" \
   LDFLAGS="$(dpkg-buildflags --get LDFLAGS)" \
-  cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DNUV_BUILD_TESTS=ON -DNUV_WARNINGS_AS_ERRORS=ON \
+  cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DNUV_BUILD_TESTS=ON -DNUV_WARNINGS_AS_ERRORS=ON -DNUV_BUILD_SERVER=ON \
   -DCMAKE_INSTALL_PREFIX=/usr -DNUV_SERVER_WEB_DIR="$web"
 cmake --build "$build" -j "$(nproc)"
 ctest --test-dir "$build" --output-on-failure -j "$(nproc)"
@@ -51,18 +51,31 @@ share/doc/nuv/copyright
 share/man/man6/nuv-headless.6.gz
 share/man/man6/nuv.6.gz"
 
-echo "+ cmake --install"
+# The commands of docs/packaging.md, as root runs them: the same build folder,
+# configured again without the tests (the programs do not change).
+[ "$build" == build-release ] || fail "docs/packaging.md builds in build-release, this step in $build"
+echo "+ cmake --install, as docs/packaging.md gives it, into a temporary folder"
+install_command=$(as_ci_runs "$(doc_command docs/packaging.md ci:install-command)")
+[ -n "$install_command" ] || fail "docs/packaging.md has no install command"
+echo "+ $install_command"
 stage=$(mktemp -d)
 trap 'rm -rf "$stage"' EXIT
-DESTDIR="$stage" cmake --install "$build" --prefix /usr/local >/dev/null
+DESTDIR="$stage" bash -c "$install_command" >/dev/null
+# Nothing may land outside the prefix that the page names.
+outside=$(cd "$stage" && find . -type f -not -path './usr/local/*')
+[ -z "$outside" ] || fail "cmake --install put files outside /usr/local: $outside"
 installed=$(cd "$stage/usr/local" && find . -type f | sed 's|^\./||' | sort)
 [ "$installed" == "$expected_files" ] || fail "cmake --install gave:
 $installed"
 "$stage/usr/local/games/nuv" --version | head -n 1 | grep -qx "nuv 1.1" || fail "the installed nuv --version"
 
-echo "+ cpack -G DEB"
+echo "+ cpack -G DEB and the game's package installed, as docs/packaging.md gives it"
 rm -f "$build"/nuv_*.deb "$build"/nuv-server_*.deb
-(cd "$build" && cpack -G DEB >/dev/null)
+dpkg --purge nuv >/dev/null 2>&1 || true
+package_command=$(as_ci_runs "$(doc_command docs/packaging.md ci:package-command)")
+[ -n "$package_command" ] || fail "docs/packaging.md has no package command"
+echo "+ $package_command"
+bash -c "$package_command" >/dev/null
 deb=$(ls "$build"/nuv_*.deb)
 server_deb=$(ls "$build"/nuv-server_*.deb)
 dpkg-deb -I "$deb"
@@ -71,6 +84,8 @@ packaged=$(dpkg-deb -c "$deb" | awk '$1 !~ /^d/ { print $6 }' | sed 's|^\./usr/|
 $packaged"
 field() { dpkg-deb -f "$deb" "$1"; }
 [ "$(field Section)" == games ] || fail "Section is '$(field Section)'"
+# The project has no web site: neither package may name one.
+[ -z "$(field Homepage)" ] || fail "the game's package names a Homepage: $(field Homepage)"
 [ "$(field Recommends)" == libasound2 ] || fail "Recommends is '$(field Recommends)'"
 [[ "$(field Depends)" == *libc6* && "$(field Depends)" == *libstdc++6* ]] ||
   fail "Depends is '$(field Depends)', not what dpkg-shlibdeps finds"
@@ -85,9 +100,7 @@ lint_package() {
 echo "+ lintian"
 lint_package "$deb"
 
-echo "+ dpkg -i, and the installed game"
-dpkg --purge nuv >/dev/null 2>&1 || true
-dpkg -i "$deb" >/dev/null
+echo "+ the installed game"
 /usr/games/nuv --version | head -n 1 | grep -qx "nuv 1.1" || fail "/usr/games/nuv --version"
 [ "$(man -w nuv)" == /usr/share/man/man6/nuv.6.gz ] || fail "man -w nuv gives '$(man -w nuv 2>&1)'"
 [ "$(man -w 6 nuv-headless)" == /usr/share/man/man6/nuv-headless.6.gz ] || fail "man -w 6 nuv-headless"
@@ -135,8 +148,8 @@ done
 # --- the server's package ---
 echo "+ the server's package"
 dpkg-deb -I "$server_deb"
-server_files="games/nuv-server
-lib/systemd/system/nuv-server.service
+server_files="lib/systemd/system/nuv-server.service
+sbin/nuv-server
 share/doc/nuv-server/changelog.gz
 share/doc/nuv-server/copyright
 share/man/man8/nuv-server.8.gz"
@@ -151,13 +164,16 @@ for library in libpq5 libsqlite3-0 libssl3 libstdc++6; do
   [[ "$(server_field Depends)" == *"$library"* ]] || fail "the server's Depends '$(server_field Depends)' lacks $library"
 done
 [ -z "$(server_field Recommends)" ] || fail "the server recommends '$(server_field Recommends)'"
+[ -z "$(server_field Homepage)" ] || fail "the server's package names a Homepage: $(server_field Homepage)"
 lint_package "$server_deb"
 
-echo "+ apt-get install of the server's package"
+echo "+ apt-get install of the server's package, as docs/packaging.md gives it"
 dpkg --purge nuv-server >/dev/null 2>&1 || true
-DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "$PWD/$server_deb" >/dev/null
+server_package_command=$(as_ci_runs "$(doc_command docs/packaging.md ci:server-package-command)")
+echo "+ $server_package_command"
+bash -c "$server_package_command" >/dev/null
 dpkg-query -W -f='${Status}' nuv-server | grep -q 'install ok installed' || fail "nuv-server is not installed"
-/usr/games/nuv-server --version | head -n 1 | grep -qx "nuv-server 1.1" || fail "/usr/games/nuv-server --version"
+/usr/sbin/nuv-server --version | head -n 1 | grep -qx "nuv-server 1.1" || fail "/usr/sbin/nuv-server --version"
 [ "$(man -w 8 nuv-server)" == /usr/share/man/man8/nuv-server.8.gz ] || fail "man -w 8 nuv-server gives '$(man -w 8 nuv-server 2>&1)'"
 unit=/usr/lib/systemd/system/nuv-server.service
 cmp -s "$unit" packaging/nuv-server.service || fail "$unit is not packaging/nuv-server.service"
@@ -172,7 +188,7 @@ run=$(mktemp -d)
 chown nobody "$run"
 trap 'pane kill-server 2>/dev/null || true; [ -n "${server_pid:-}" ] && kill "$server_pid" 2>/dev/null; rm -rf "$stage" "$work" "$run"' EXIT
 setpriv --reuid=nobody --regid=nogroup --clear-groups --reset-env \
-  /usr/games/nuv-server --listen 127.0.0.1:0 --database "sqlite:$run/scores.sqlite" --workers 1 \
+  /usr/sbin/nuv-server --listen 127.0.0.1:0 --database "sqlite:$run/scores.sqlite" --workers 1 \
   >"$run/out" 2>"$run/err" &
 server_pid=$!
 address=
@@ -215,7 +231,7 @@ ln -sfn private/nuv-server /var/lib/nuv-server
 owned=$(dpkg-query -L nuv-server)
 dpkg --purge nuv-server >/dev/null
 dpkg-query -W -f='${Status}' nuv-server 2>/dev/null | grep -q 'install ok' && fail "nuv-server is still installed"
-shared_dirs="/. /usr /usr/games /usr/lib /usr/lib/systemd /usr/lib/systemd/system /usr/share /usr/share/doc /usr/share/man /usr/share/man/man8"
+shared_dirs="/. /usr /usr/sbin /usr/lib /usr/lib/systemd /usr/lib/systemd/system /usr/share /usr/share/doc /usr/share/man /usr/share/man/man8"
 for path in $owned; do
   [[ " $shared_dirs " == *" $path "* ]] && continue
   [ -e "$path" ] && fail "$path is left after the purge"
