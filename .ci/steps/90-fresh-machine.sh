@@ -122,6 +122,12 @@ for ((tries = 0; tries < 100; ++tries)); do
   sleep 0.1
 done
 [ "$(cat "$work/play-code" 2>/dev/null)" == 0 ] || step_failed "the game did not end with 0 after ESC"
+# The Play line brings none of the server's libraries: configure said so, on
+# its one line, naming the packages, and went on without it.
+left_out=$(pane capture-pane -p -J -S - -t game | grep '^NUV: left out:' || true)
+echo "configure said: ${left_out:-nothing left out}"
+[[ "$left_out" == *nuv-server*libboost-system-dev* ]] ||
+  step_failed "configure after the Play line did not say that it left the server out, and which packages bring it"
 pane kill-server 2>/dev/null || true
 
 echo "+ Test: apt-get install $test_packages"
