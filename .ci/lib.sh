@@ -52,7 +52,6 @@ ctest_ran_everything() {
   if grep -q -e '\*\*\*Skipped' -e '^The following tests did not run:' "$1"; then
     echo "FAIL: tests were skipped or did not run:" >&2
     sed -n '/^The following tests did not run:/,/^$/p' "$1" >&2
-    grep -e '\*\*\*Skipped' "$1" >&2 || true
     return 1
   fi
 }
