@@ -148,14 +148,4 @@ std::string HelpColumns(std::span<const std::pair<std::string, std::string_view>
     return text;
 }
 
-int WriteListing(std::string_view program, const std::string& text, std::ostream& out, std::ostream& errors) {
-    out << text << std::flush;
-    return out ? 0 : ListingFailed(program, errors);
-}
-
-int ListingFailed(std::string_view program, std::ostream& errors) {
-    errors << program << ": cannot write to standard output\n";
-    return kOutputFailed;
-}
-
 }  // namespace nuv

@@ -10,7 +10,7 @@
 #include <charconv>
 #include <functional>
 #include <optional>
-#include <ostream>
+#include <iosfwd>
 #include <span>
 #include <string>
 #include <string_view>
