@@ -50,8 +50,9 @@ int main(int argc, char** argv) {
     // without a page still keeps the table, and says so once it could open it.
     const std::string installed = NUV_INSTALLED_WEB_DIR;
     std::error_code missing;
-    const bool noPage = options.web.empty() && !(!installed.empty() && std::filesystem::is_directory(installed, missing));
-    if (options.web.empty() && !noPage) options.web = installed;
+    const bool pageInstalled = !installed.empty() && std::filesystem::is_directory(installed, missing);
+    if (options.web.empty() && pageInstalled) options.web = installed;
+    const bool noPage = options.web.empty();
 
     try {
         std::unique_ptr<ScoreStore> store;
