@@ -27,16 +27,7 @@ constexpr nuv::HelpSwitch kHelpSwitch = nuv::HelpSwitch::DashesOnly;
 constexpr bool kCtrlZSuspends = true;
 #endif
 
-// EX_IOERR, the code the game ends with when its output goes away.
-constexpr int kOutputFailed = 74;
-constexpr int kBadCommandLine = 2;
-
-int Print(const std::string& text) {
-    std::cout << text << std::flush;
-    if (std::cout) return 0;
-    std::cerr << "nuv: cannot write to standard output\n";
-    return kOutputFailed;
-}
+int Print(const std::string& text) { return nuv::WriteListing("nuv", text, std::cout, std::cerr); }
 
 std::string FirstLine(const std::string& text) { return text.substr(0, text.find('\n')); }
 
@@ -46,7 +37,7 @@ int main(int argc, char** argv) {
     const nuv::CommandLineResult parsed = nuv::ParseCommandLine(argc, argv, kHelpSwitch);
     if (const auto* error = std::get_if<nuv::CommandLineError>(&parsed)) {
         std::cerr << nuv::CommandLineErrorText(*error);
-        return kBadCommandLine;
+        return nuv::kBadCommandLine;
     }
     const auto& options = std::get<nuv::CommandLineOptions>(parsed);
     if (options.help) return Print(nuv::HelpText());
@@ -68,7 +59,7 @@ int main(int argc, char** argv) {
     auto opened = nuv::RecordingFiles::Open(paths, layers);
     if (const auto* error = std::get_if<std::string>(&opened)) {
         std::cerr << "nuv: " << *error << "\n";
-        return kBadCommandLine;
+        return nuv::kBadCommandLine;
     }
     nuv::RecordingFiles& files = *std::get<std::unique_ptr<nuv::RecordingFiles>>(opened);
     const nuv::GameOptions game = nuv::StartOptions(options.game, layers.Replay());

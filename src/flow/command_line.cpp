@@ -1,8 +1,8 @@
 #include "flow/command_line.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "base/message_text.h"
@@ -10,16 +10,6 @@
 namespace nuv {
 
 namespace {
-
-// A whole decimal number, digits only, within [low, high].
-template <typename Number>
-std::optional<Number> WholeNumber(std::string_view text, Number low, Number high) {
-    if (text.empty() || text.front() < '0' || text.front() > '9') return std::nullopt;
-    Number value{};
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (error != std::errc{} || end != text.data() + text.size() || value < low || value > high) return std::nullopt;
-    return value;
-}
 
 bool StoreHelp(CommandLineOptions& options, std::string_view) { return options.help = true; }
 bool StoreVersion(CommandLineOptions& options, std::string_view) { return options.version = true; }
@@ -55,17 +45,17 @@ bool StoreScores(CommandLineOptions& options, std::string_view) { return options
 bool StoreVerifyScores(CommandLineOptions& options, std::string_view) { return options.verifyScores = true; }
 
 constexpr OptionRow kOptions[] = {
-    {'h', "help", "", "", StoreHelp},
-    {'V', "version", "", "", StoreVersion},
-    {'\0', "speed", "N", "a whole number from 1 to 5", StoreSpeed},
-    {'\0', "seed", "N", "a whole number from 0 to 4294967295", StoreSeed},
-    {'\0', "mute", "", "", StoreMute},
-    {'\0', "record", "FILE", "a file name", StoreRecord},
-    {'\0', "overwrite", "", "", StoreOverwrite},
-    {'\0', "replay", "FILE", "a file name", StoreReplay},
-    {'\0', "name", "NAME", "a name", StoreName},
-    {'\0', "scores", "", "", StoreScores},
-    {'\0', "verify-scores", "", "", StoreVerifyScores},
+    {{'h', "help", "", ""}, StoreHelp},
+    {{'V', "version", "", ""}, StoreVersion},
+    {{'\0', "speed", "N", "a whole number from 1 to 5"}, StoreSpeed},
+    {{'\0', "seed", "N", "a whole number from 0 to 4294967295"}, StoreSeed},
+    {{'\0', "mute", "", ""}, StoreMute},
+    {{'\0', "record", "FILE", "a file name"}, StoreRecord},
+    {{'\0', "overwrite", "", ""}, StoreOverwrite},
+    {{'\0', "replay", "FILE", "a file name"}, StoreReplay},
+    {{'\0', "name", "NAME", "a name"}, StoreName},
+    {{'\0', "scores", "", ""}, StoreScores},
+    {{'\0', "verify-scores", "", ""}, StoreVerifyScores},
 };
 
 // Each option's line of the help text, apart from the table that reads the
@@ -86,33 +76,38 @@ constexpr OptionHelpRow kOptionHelp[] = {
     {"overwrite", "let --record replace an existing FILE"},
     {"replay", "show the recording FILE (SPACE pause, + - pace, q end)"},
     {"name", "your name in the score table (default: the login name)"},
-    {"scores", "print the score tables and exit"},
+    {"scores", "print the score tables and exit (with --speed N, only\nthat difficulty's)"},
     {"verify-scores", "replay each score's recording, a line each, and exit"},
 };
 
-// --overwrite only says what --record may do. A replay is the recorded game:
-// what would change it, or record it again, is refused.
-std::optional<CommandLineError> CheckCombination(const CommandLineOptions& options) {
-    if (options.overwrite && !options.record) {
-        return CommandLineError{"--overwrite needs --record: it lets --record replace an existing FILE"};
+// Which options each way of running takes; --help and --version take any.
+// A way of running other than play is chosen by its own option, and an option
+// that it would not use is refused rather than ignored: a replay is the
+// recorded game (its seed, its speed, and no session to record or to name),
+// and the score commands play nothing.
+struct RunMode {
+    std::string_view option;  // the option that chooses it; empty for play
+    std::string_view takes[6];
+};
+
+constexpr RunMode kRunModes[] = {
+    {"", {"speed", "seed", "mute", "record", "overwrite", "name"}},
+    {"replay", {"mute"}},
+    {"scores", {"speed"}},
+    {"verify-scores", {}},
+};
+
+// The way of running that this option chooses, or none.
+const RunMode* ChosenBy(std::string_view option) {
+    for (const RunMode& mode : kRunModes) {
+        if (!mode.option.empty() && mode.option == option) return &mode;
     }
-    if (!options.replay) return std::nullopt;
-    if (options.record) return CommandLineError{"--replay and --record cannot be given together"};
-    if (options.game.seed) return CommandLineError{"--replay takes its seed from the recording, not from --seed"};
-    if (options.game.speed) return CommandLineError{"--replay takes its speed from the recording, not from --speed"};
-    return std::nullopt;
+    return nullptr;
 }
 
-const OptionRow* FindLong(std::string_view name) {
-    const auto row = std::find_if(std::begin(kOptions), std::end(kOptions),
-                                  [name](const OptionRow& option) { return option.longName == name; });
-    return row == std::end(kOptions) ? nullptr : row;
-}
-
-const OptionRow* FindShort(char name) {
-    const auto row = std::find_if(std::begin(kOptions), std::end(kOptions),
-                                  [name](const OptionRow& option) { return option.shortName == name; });
-    return name == '\0' || row == std::end(kOptions) ? nullptr : row;
+bool Takes(const RunMode& mode, std::string_view option) {
+    return mode.option == option ||
+           std::find(std::begin(mode.takes), std::end(mode.takes), option) != std::end(mode.takes);
 }
 
 // Appended rather than "--" + std::string(name): GCC 12 at -O2 and above
@@ -123,102 +118,62 @@ std::string LongSpelling(std::string_view name) {
     return spelling;
 }
 
-std::string Spelling(const OptionRow& row, bool asShort) {
-    return QuotedToken(asShort ? std::string{'-', row.shortName} : LongSpelling(row.longName));
-}
-
-// Stores a row's value; `value` is empty when none was given with the option.
-std::optional<CommandLineError> Store(CommandLineOptions& options, const OptionRow& row, bool asShort,
-                                      std::optional<std::string_view> value) {
-    const std::string name = Spelling(row, asShort);
-    if (row.valueName.empty()) {
-        if (value) return CommandLineError{"option " + name + " takes no value"};
-        row.store(options, "");
-        return std::nullopt;
+// `given`: the long names of the options given, each once, in their order.
+std::optional<CommandLineError> CheckCombination(const CommandLineOptions& options,
+                                                 const std::vector<std::string_view>& given) {
+    if (options.help || options.version) return std::nullopt;
+    const RunMode* mode = &kRunModes[0];
+    for (std::string_view option : given) {
+        if (const RunMode* chosen = ChosenBy(option)) {
+            mode = chosen;
+            break;
+        }
     }
-    if (!value) return CommandLineError{"option " + name + " needs a value: " + std::string(row.accepted)};
-    if (!row.store(options, *value)) {
-        return CommandLineError{"option " + name + " takes " + std::string(row.accepted) + ", not " +
-                                QuotedToken(*value)};
+    for (std::string_view option : given) {
+        if (Takes(*mode, option)) continue;
+        return CommandLineError{LongSpelling(mode->option) + " and " + LongSpelling(option) + " do not go together"};
+    }
+    // --overwrite only says what --record may do.
+    if (options.overwrite && !options.record) {
+        return CommandLineError{"--overwrite needs --record: it lets --record replace an existing FILE"};
     }
     return std::nullopt;
 }
 
-class Parser {
-public:
-    Parser(std::span<const std::string_view> arguments, HelpSwitch helpSwitch)
-        : arguments_(arguments), helpSwitch_(helpSwitch) {}
+const OptionRow* FindLong(std::string_view name) { return FindOptionRow<OptionRow>(kOptions, name); }
 
-    CommandLineResult Run() {
-        bool optionsEnded = false;
-        while (next_ < arguments_.size()) {
-            const std::string_view argument = arguments_[next_++];
-            std::optional<CommandLineError> error;
-            if (optionsEnded || argument == "-" || argument.empty() || argument.front() != '-') {
-                error = Operand(argument);
-            } else if (argument == "--") {
-                optionsEnded = true;
-            } else if (argument.starts_with("--")) {
-                error = LongOption(argument.substr(2));
-            } else {
-                error = ShortOptions(argument.substr(1));
-            }
-            if (error) return *error;
-        }
-        if (auto error = CheckCombination(options_)) return *error;
-        return options_;
-    }
-
-private:
-    std::optional<CommandLineError> Operand(std::string_view argument) {
-        if (helpSwitch_ == HelpSwitch::AlsoSlashQuestionMark && argument == "/?") {
-            options_.help = true;
-            return std::nullopt;
-        }
-        return CommandLineError{"unexpected argument " + QuotedToken(argument) + " (nuv takes options only)"};
-    }
-
-    std::optional<CommandLineError> LongOption(std::string_view text) {
-        const std::size_t equals = text.find('=');
-        const std::string_view name = text.substr(0, equals);
-        const OptionRow* row = FindLong(name);
-        if (!row) return CommandLineError{"unknown option " + QuotedToken(LongSpelling(name))};
-        if (equals != std::string_view::npos) return Store(options_, *row, false, text.substr(equals + 1));
-        return Store(options_, *row, false, row->valueName.empty() ? std::nullopt : NextArgument());
-    }
-
-    // "-hV": flags may share one dash; an option with a value takes the rest of
-    // the argument, or the next argument.
-    std::optional<CommandLineError> ShortOptions(std::string_view letters) {
-        for (std::size_t i = 0; i < letters.size(); ++i) {
-            const OptionRow* row = FindShort(letters[i]);
-            if (!row) return CommandLineError{"unknown option " + QuotedToken(std::string{'-', letters[i]})};
-            if (!row->valueName.empty()) {
-                const std::string_view rest = letters.substr(i + 1);
-                return Store(options_, *row, true, rest.empty() ? NextArgument() : rest);
-            }
-            if (auto error = Store(options_, *row, true, std::nullopt)) return error;
-        }
-        return std::nullopt;
-    }
-
-    std::optional<std::string_view> NextArgument() {
-        if (next_ >= arguments_.size()) return std::nullopt;
-        return arguments_[next_++];
-    }
-
-    std::span<const std::string_view> arguments_;
-    HelpSwitch helpSwitch_;
-    std::size_t next_ = 0;
-    CommandLineOptions options_;
-};
+// Every spec the reader hands back is one of kOptions' rows.
+bool StoreRow(CommandLineOptions& options, const OptionSpec& spec, std::string_view value) {
+    return static_cast<const OptionRow&>(spec).store(options, value);
+}
 
 }  // namespace
 
 std::span<const OptionRow> OptionTable() { return kOptions; }
 
 CommandLineResult ParseCommandLine(std::span<const std::string_view> arguments, HelpSwitch helpSwitch) {
-    return Parser(arguments, helpSwitch).Run();
+    CommandLineOptions options;
+    std::vector<std::string_view> given;
+    const OptionReading reading{
+        .findLong = [](std::string_view name) -> const OptionSpec* { return FindLong(name); },
+        .findShort = [](char name) -> const OptionSpec* { return FindOptionRow<OptionRow>(kOptions, name); },
+        .store =
+            [&](const OptionSpec& spec, std::string_view value) {
+                if (!StoreRow(options, spec, value)) return false;
+                if (std::find(given.begin(), given.end(), spec.longName) == given.end()) given.push_back(spec.longName);
+                return true;
+            },
+        .operand = [&](std::string_view argument) -> std::optional<std::string> {
+            if (helpSwitch == HelpSwitch::AlsoSlashQuestionMark && argument == "/?") {
+                options.help = true;
+                return std::nullopt;
+            }
+            return "unexpected argument " + QuotedToken(argument) + " (nuv takes options only)";
+        },
+    };
+    if (auto fault = ReadArguments(arguments, reading)) return CommandLineError{*fault};
+    if (auto error = CheckCombination(options, given)) return *error;
+    return options;
 }
 
 CommandLineResult ParseCommandLine(int argc, const char* const* argv, HelpSwitch helpSwitch) {
@@ -230,8 +185,11 @@ CommandLineResult ParseCommandLine(int argc, const char* const* argv, HelpSwitch
 std::optional<CommandLineError> ApplyOption(CommandLineOptions& options, std::string_view longName,
                                             std::optional<std::string_view> value) {
     const OptionRow* row = FindLong(longName);
-    if (!row) return CommandLineError{"unknown option " + QuotedToken(LongSpelling(longName))};
-    return Store(options, *row, false, value);
+    if (!row) return CommandLineError{UnknownOption(longName)};
+    auto fault = GiveOption(*row, value,
+                            [&](const OptionSpec& spec, std::string_view text) { return StoreRow(options, spec, text); });
+    if (fault) return CommandLineError{*fault};
+    return std::nullopt;
 }
 
 bool AcceptOption(CommandLineOptions& options, std::string_view longName, std::optional<std::string_view> value) {
@@ -248,37 +206,39 @@ std::string_view OptionHelp(std::string_view longName) {
     return {};
 }
 
-std::string HelpText() {
-    std::string text =
-        "Usage: nuv [OPTION]...\n"
-        "Claim the field for yourself: walk its lines, cut through the free middle\n"
-        "and close off three quarters of it, away from the snake and the zombies.\n"
-        "Needs a terminal of at least 80 columns by 25 rows.\n"
-        "\n"
-        "Options:\n";
-    for (const OptionRow& row : kOptions) {
-        std::string left = "      ";
-        if (row.shortName != '\0') left = {' ', ' ', '-', row.shortName, ',', ' '};
-        left += LongSpelling(row.longName);
-        if (!row.valueName.empty()) {
-            left += ' ';
-            left += row.valueName;
+// "--scores takes only --speed.": a line for each way of running but play.
+static std::string ModeLines() {
+    std::string text;
+    for (const RunMode& mode : kRunModes) {
+        if (mode.option.empty()) continue;
+        std::string takes;
+        for (std::string_view option : mode.takes) {
+            if (option.empty()) continue;
+            takes += takes.empty() ? "only " : " and ";
+            takes += LongSpelling(option);
         }
-        left.resize(std::max<std::size_t>(left.size() + 2, 22), ' ');
-        text += left;
-        text += OptionHelp(row.longName);
-        text += '\n';
+        text += LongSpelling(mode.option) + " takes " + (takes.empty() ? "no other option" : takes) + ".\n";
     }
-    text +=
-        "\n"
-        "Keys: the cursor keys or 8 4 6 2 steer, SPACE or ENTER lets you step off\n"
-        "the line, p or Pause pauses, F1 or ? shows the help, ESC quits.\n"
-        "See nuv(6) for the rules.\n";
     return text;
 }
 
-std::string CommandLineErrorText(const CommandLineError& error) {
-    return "nuv: " + error.message + "\nTry 'nuv --help'.\n";
+std::string HelpText() {
+    std::vector<std::pair<std::string, std::string_view>> rows;
+    for (const OptionRow& row : kOptions) rows.emplace_back(OptionHelpLeft(row), OptionHelp(row.longName));
+    return "Usage: nuv [OPTION]...\n"
+           "Claim the field for yourself: walk its lines, cut through the free middle\n"
+           "and close off three quarters of it, away from the snake and the zombies.\n"
+           "Needs a terminal of at least 80 columns by 25 rows.\n"
+           "\n"
+           "Options:\n" +
+           HelpColumns(rows) +
+           "\n" + ModeLines() +
+           "\n"
+           "Keys: the cursor keys or 8 4 6 2 steer, SPACE or ENTER lets you step off\n"
+           "the line, p or Pause pauses, F1 or ? shows the help, ESC quits.\n"
+           "See nuv(6) for the rules.\n";
 }
+
+std::string CommandLineErrorText(const CommandLineError& error) { return CommandLineFaultText("nuv", error.message); }
 
 }  // namespace nuv

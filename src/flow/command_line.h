@@ -11,6 +11,7 @@
 #include <string_view>
 #include <variant>
 
+#include "base/command_line_reader.h"
 #include "flow/game_options.h"
 
 namespace nuv {
@@ -38,12 +39,9 @@ struct CommandLineError {
 
 using CommandLineResult = std::variant<CommandLineOptions, CommandLineError>;
 
-// A row of the option table; adding an option is adding a row.
-struct OptionRow {
-    char shortName;              // '\0' for an option with a long name only
-    std::string_view longName;   // without the leading "--"
-    std::string_view valueName;  // empty for an option that takes no value
-    std::string_view accepted;   // the values taken, as the error message names them
+// A row of the option table; adding an option is adding a row (and a place
+// in the table of what each way of running takes).
+struct OptionRow : OptionSpec {
     // Records the option; false when it does not take this value (a flag
     // always takes its empty value).
     bool (*store)(CommandLineOptions& options, std::string_view value);
@@ -55,7 +53,10 @@ std::span<const OptionRow> OptionTable();
 enum class HelpSwitch { DashesOnly, AlsoSlashQuestionMark };
 
 // The arguments after the program's name. A later option overrides an earlier
-// one; any fault makes the whole line a fault, also beside --help.
+// one; any fault makes the whole line a fault, also beside --help. Beside
+// --help or --version nothing else is done, so they take any other option;
+// otherwise an option that the way of running (play, --replay, --scores,
+// --verify-scores) would not use is a fault that names the two.
 CommandLineResult ParseCommandLine(std::span<const std::string_view> arguments,
                                    HelpSwitch helpSwitch = HelpSwitch::DashesOnly);
 CommandLineResult ParseCommandLine(int argc, const char* const* argv, HelpSwitch helpSwitch = HelpSwitch::DashesOnly);

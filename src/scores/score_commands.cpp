@@ -1,5 +1,6 @@
 #include "scores/score_commands.h"
 
+#include "base/command_line_reader.h"
 #include "base/message_text.h"
 #include "scores/score_listing.h"
 #include "scores/session_files.h"
@@ -36,16 +37,18 @@ std::optional<ScoreTable> ReadTable(std::ostream& errors) {
 int PrintScoreTables(std::optional<int> difficulty, std::ostream& out, std::ostream& errors) {
     const std::optional<ScoreTable> table = ReadTable(errors);
     if (!table) return 1;
-    out << ScoreListing(*table, difficulty) << std::flush;
-    return out ? 0 : 1;
+    return WriteListing("nuv", ScoreListing(*table, difficulty), out, errors);
 }
 
 int VerifyScoreTables(std::ostream& out, std::ostream& errors) {
     const std::optional<ScoreTable> table = ReadTable(errors);
     if (!table) return 1;
+    // A check of nothing says so, rather than print nothing and pass.
+    if (table->entries.empty()) return WriteListing("nuv", "no scores are kept yet\n", out, errors);
     const bool all = VerifyScores(*table, out);
     out.flush();
-    return all && out ? 0 : 1;
+    if (!out) return ListingFailed("nuv", errors);
+    return all ? 0 : 1;
 }
 
 ScoreSession::ScoreSession() {

@@ -15,9 +15,12 @@
 
 namespace nuv {
 
-// nuv --scores: the tables on `out`; exit code 0, or 1 when the table cannot be read.
+// nuv --scores: the tables on `out`; exit code 0, 1 when the table cannot be
+// read, 74 (with a line on `errors`) when `out` cannot be written.
 int PrintScoreTables(std::optional<int> difficulty, std::ostream& out, std::ostream& errors);
-// nuv --verify-scores: a line per entry; 0 when every recording replays to its score.
+// nuv --verify-scores: a line per entry, or that no scores are kept yet; 0
+// when every recording replays to its score, 1 when one does not or the table
+// cannot be read, 74 as for --scores.
 int VerifyScoreTables(std::ostream& out, std::ostream& errors);
 
 // The state folder's part of one session of play.

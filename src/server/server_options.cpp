@@ -1,114 +1,126 @@
 #include "server/server_options.h"
 
-#include <algorithm>
-#include <charconv>
+#include <filesystem>
+#include <limits>
+#include <utility>
+#include <vector>
 
+#include "base/command_line_reader.h"
 #include "base/message_text.h"
 
 namespace nuv::server {
 
-const char* const kServerUsage =
-    "usage: nuv-server [--listen HOST:PORT] [--database URL] [--web DIR] [--workers N]\n"
-    "                  [--trusted-proxy ADDR]";
-
-const char* const kServerHelp =
-    "Usage: nuv-server [--listen HOST:PORT] [--database URL] [--web DIR] [--workers N]\n"
-    "                  [--trusted-proxy ADDR]\n"
-    "Keeps one table of NUV scores, each proved by replaying its recording, and\n"
-    "serves the web page beside it.\n"
-    "\n"
-    "  -h, --help             show this help and exit\n"
-    "  -V, --version          show the version and exit\n"
-    "      --listen HOST:PORT where to listen (default 127.0.0.1:8080; port 0 takes\n"
-    "                         a free one)\n"
-    "      --database URL     sqlite:PATH or a postgresql:// URI (default: sqlite: and\n"
-    "                         scores.sqlite in the user's data folder)\n"
-    "      --web DIR          the built page's folder, served at / (default: the\n"
-    "                         installed page)\n"
-    "      --workers N        replays side by side (default: one per core)\n"
-    "      --trusted-proxy A  a proxy whose X-Forwarded-For names the client\n"
-    "      --queue N          submissions waiting for a worker (default 8 per worker)\n"
-    "      --rate N           submissions per minute per client (default 30; 0: any)\n"
-    "      --timeout S        seconds for a request's header, and again for its body\n"
-    "                         (default 10)\n"
-    "      --connections N    connections open at once (default 1024)\n"
-    "\n"
-    "SIGTERM or SIGINT finishes the requests in flight and exits 0. See nuv-server(8).\n";
-
 namespace {
 
-template <typename Number>
-bool ParseNumber(std::string_view text, Number& value) {
-    if (text.empty()) return false;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    return error == std::errc{} && end == text.data() + text.size();
+constexpr int kMostOfANumber = 100'000;
+
+bool StoreHelp(ServerOptions& options, std::string_view) { return options.help = true; }
+bool StoreVersion(ServerOptions& options, std::string_view) { return options.version = true; }
+
+// HOST:PORT, the host perhaps in brackets ("[::1]:8080"), the port 0 to 65535.
+bool StoreListen(ServerOptions& options, std::string_view value) {
+    const std::size_t colon = value.rfind(':');
+    if (colon == std::string_view::npos || colon == 0) return false;
+    std::string_view host = value.substr(0, colon);
+    if (host.size() > 2 && host.front() == '[' && host.back() == ']') host = host.substr(1, host.size() - 2);
+    const auto port = WholeNumber<std::uint16_t>(value.substr(colon + 1), 0, std::numeric_limits<std::uint16_t>::max());
+    if (!port) return false;
+    options.host = std::string(host);
+    options.port = *port;
+    return true;
 }
 
-std::string Quoted(std::string_view text) { return "\"" + EscapeToken(text) + "\""; }
+bool StoreText(std::string& field, std::string_view value) {
+    if (value.empty()) return false;
+    field = std::string(value);
+    return true;
+}
+
+bool StoreDatabase(ServerOptions& options, std::string_view value) { return StoreText(options.database, value); }
+bool StoreWeb(ServerOptions& options, std::string_view value) { return StoreText(options.web, value); }
+bool StoreProxy(ServerOptions& options, std::string_view value) { return StoreText(options.trustedProxy, value); }
+
+bool StoreNumber(int& field, std::string_view value, int low) {
+    const std::optional<int> number = WholeNumber(value, low, kMostOfANumber);
+    if (number) field = *number;
+    return number.has_value();
+}
+
+bool StoreWorkers(ServerOptions& options, std::string_view value) { return StoreNumber(options.workers, value, 1); }
+bool StoreQueue(ServerOptions& options, std::string_view value) { return StoreNumber(options.queue, value, 1); }
+bool StoreRate(ServerOptions& options, std::string_view value) { return StoreNumber(options.rate, value, 0); }
+bool StoreTimeout(ServerOptions& options, std::string_view value) {
+    return StoreNumber(options.timeoutSeconds, value, 1);
+}
+bool StoreConnections(ServerOptions& options, std::string_view value) {
+    return StoreNumber(options.connections, value, 1);
+}
+
+struct ServerOption : OptionSpec {
+    bool (*store)(ServerOptions& options, std::string_view value);
+    std::string_view help;  // its lines in --help; a '\n' starts the next
+};
+
+constexpr ServerOption kOptions[] = {
+    {{'h', "help", "", ""}, StoreHelp, "show this help and exit"},
+    {{'V', "version", "", ""}, StoreVersion, "show the version and build details, and exit"},
+    {{'\0', "listen", "HOST:PORT", "HOST:PORT with a port from 0 to 65535"},
+     StoreListen,
+     "where to listen (default 127.0.0.1:8080; port 0\ntakes a free one)"},
+    {{'\0', "database", "URL", "sqlite:PATH or a postgresql:// URI"},
+     StoreDatabase,
+     "sqlite:PATH or a postgresql:// URI (default:\nsqlite: and scores.sqlite in the user's data\nfolder)"},
+    {{'\0', "web", "DIR", "a folder"}, StoreWeb, "the built page's folder, served at / (default: the\ninstalled page)"},
+    {{'\0', "workers", "N", "a whole number from 1 to 100000"},
+     StoreWorkers,
+     "replays side by side (default: one per core)"},
+    {{'\0', "trusted-proxy", "ADDR", "an address or a CIDR range"},
+     StoreProxy,
+     "a proxy whose X-Forwarded-For names the client"},
+    {{'\0', "queue", "N", "a whole number from 1 to 100000"},
+     StoreQueue,
+     "submissions waiting for a worker (default 8 per\nworker)"},
+    {{'\0', "rate", "N", "a whole number from 0 to 100000"},
+     StoreRate,
+     "submissions per minute per client (default 30;\n0: any)"},
+    {{'\0', "timeout", "S", "a whole number from 1 to 100000"},
+     StoreTimeout,
+     "seconds for a request's header, and again for its\nbody (default 10)"},
+    {{'\0', "connections", "N", "a whole number from 1 to 100000"},
+     StoreConnections,
+     "connections open at once (default 1024)"},
+};
 
 }  // namespace
 
+std::string ServerHelpText() {
+    std::vector<std::pair<std::string, std::string_view>> rows;
+    for (const ServerOption& option : kOptions) rows.emplace_back(OptionHelpLeft(option), option.help);
+    return "Usage: nuv-server [OPTION]...\n"
+           "Keeps one table of NUV scores, each proved by replaying its recording, and\n"
+           "serves the web page beside it.\n"
+           "\n" +
+           HelpColumns(rows) +
+           "\n"
+           "SIGTERM or SIGINT finishes the requests in flight and exits 0.\n"
+           "See nuv-server(8).\n";
+}
+
 std::variant<ServerOptions, ServerOptionsError> ParseServerOptions(std::span<const std::string_view> args) {
     ServerOptions options;
-    constexpr std::string_view kValued[] = {"--listen", "--database", "--web",           "--workers",    "--queue",
-                                            "--rate",   "--timeout",  "--trusted-proxy", "--connections"};
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        std::string_view arg = args[i];
-        std::optional<std::string_view> inlineValue;
-        if (const std::size_t equals = arg.find('='); arg.starts_with("--") && equals != std::string_view::npos) {
-            inlineValue = arg.substr(equals + 1);
-            arg = arg.substr(0, equals);
-        }
-        if ((arg == "--help" || arg == "-h") && !inlineValue) {
-            options.help = true;
-            continue;
-        }
-        if ((arg == "--version" || arg == "-V") && !inlineValue) {
-            options.version = true;
-            continue;
-        }
-        if (std::find(std::begin(kValued), std::end(kValued), arg) == std::end(kValued)) {
-            return ServerOptionsError{"unknown option " + Quoted(args[i])};
-        }
-        std::string_view value;
-        if (inlineValue) {
-            value = *inlineValue;
-        } else if (i + 1 < args.size()) {
-            value = args[++i];
-        } else {
-            return ServerOptionsError{std::string(arg) + " needs a value"};
-        }
-        const std::string bad = "bad value " + Quoted(value) + " for " + std::string(arg);
-        if (arg == "--listen") {
-            const std::size_t colon = value.rfind(':');
-            if (colon == std::string_view::npos || colon == 0) return ServerOptionsError{bad + " (HOST:PORT)"};
-            std::string_view host = value.substr(0, colon);
-            if (host.size() > 2 && host.front() == '[' && host.back() == ']') host = host.substr(1, host.size() - 2);
-            if (!ParseNumber(value.substr(colon + 1), options.port)) return ServerOptionsError{bad + " (HOST:PORT)"};
-            options.host = std::string(host);
-        } else if (arg == "--database") {
-            if (value.empty()) return ServerOptionsError{bad};
-            options.database = std::string(value);
-        } else if (arg == "--web") {
-            if (value.empty()) return ServerOptionsError{bad};
-            options.web = std::string(value);
-        } else if (arg == "--trusted-proxy") {
-            if (value.empty()) return ServerOptionsError{bad};
-            options.trustedProxy = std::string(value);
-        } else {
-            int number = 0;
-            const bool zeroAllowed = arg == "--rate";
-            if (!ParseNumber(value, number) || number < (zeroAllowed ? 0 : 1) || number > 100'000) {
-                return ServerOptionsError{bad +
-                                          (zeroAllowed ? " (a whole number from 0)" : " (a whole number from 1)")};
-            }
-            if (arg == "--workers") options.workers = number;
-            if (arg == "--queue") options.queue = number;
-            if (arg == "--rate") options.rate = number;
-            if (arg == "--timeout") options.timeoutSeconds = number;
-            if (arg == "--connections") options.connections = number;
-        }
-    }
+    const std::span<const ServerOption> table = kOptions;
+    const OptionReading reading{
+        .findLong = [&](std::string_view name) -> const OptionSpec* { return FindOptionRow(table, name); },
+        .findShort = [&](char name) -> const OptionSpec* { return FindOptionRow(table, name); },
+        .store =
+            [&](const OptionSpec& spec, std::string_view value) {
+                return static_cast<const ServerOption&>(spec).store(options, value);
+            },
+        .operand = [](std::string_view argument) -> std::optional<std::string> {
+            return "unexpected argument " + QuotedToken(argument) + " (nuv-server takes options only)";
+        },
+    };
+    if (std::optional<std::string> fault = ReadArguments(args, reading)) return ServerOptionsError{*fault};
     return options;
 }
 
@@ -122,6 +134,37 @@ std::string DefaultDatabase(const char* dataHome, const char* home) {
         folder = ".";
     }
     return "sqlite:" + folder + "/scores.sqlite";
+}
+
+namespace {
+
+// A path in a start's message: escaped, and whole, as the operator needs it.
+std::string QuotedPath(std::string_view path) { return "'" + EscapeText(path) + "'"; }
+
+// Why `folder` is no folder to use, or nothing.
+std::optional<std::string> NoFolder(const std::filesystem::path& folder) {
+    std::error_code error;
+    if (std::filesystem::is_directory(folder, error)) return std::nullopt;
+    const bool there = std::filesystem::exists(folder, error);
+    return QuotedPath(folder.string()) + (there ? " is not a folder" : " does not exist");
+}
+
+}  // namespace
+
+std::optional<std::string> CheckStartFolders(const ServerOptions& options, bool databaseGiven) {
+    constexpr std::string_view kSqlite = "sqlite:";
+    if (databaseGiven && options.database.starts_with(kSqlite)) {
+        const std::filesystem::path folder = std::filesystem::path(options.database.substr(kSqlite.size())).parent_path();
+        if (!folder.empty()) {
+            if (auto why = NoFolder(folder)) {
+                return "cannot open the database " + QuotedPath(options.database) + ": its folder " + *why;
+            }
+        }
+    }
+    if (!options.web.empty()) {
+        if (auto why = NoFolder(options.web)) return "the page's folder " + *why;
+    }
+    return std::nullopt;
 }
 
 }  // namespace nuv::server

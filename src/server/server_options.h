@@ -41,7 +41,12 @@ std::variant<ServerOptions, ServerOptionsError> ParseServerOptions(std::span<con
 // else ~/.local/share/nuv.
 std::string DefaultDatabase(const char* dataHome, const char* home);
 
-extern const char* const kServerUsage;
-extern const char* const kServerHelp;
+// The usage, a line or two for each option, for standard output.
+std::string ServerHelpText();
+
+// The folders that an explicit --database sqlite:PATH and --web name must
+// exist before the server starts (only the default database's folder is
+// made): the fault, one line without the program's name, or nothing.
+std::optional<std::string> CheckStartFolders(const ServerOptions& options, bool databaseGiven);
 
 }  // namespace nuv::server

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 
 #include "badday/game_stages.h"
 #include "support/printable_text.h"
@@ -69,13 +70,16 @@ TEST(CommandLineProgram, HelpAndVersionPrintAndEndWithoutTouchingTheTerminal) {
     }
 }
 
-// Help that cannot be written is a failed write, as in the game: code 74 and a line on standard error.
-TEST(CommandLineProgram, HelpIntoAFullDeviceIsAFailedWrite) {
+// Every listing that cannot be written is a failed write, as in the game:
+// code 74 and a line on standard error. The score commands list an empty
+// table of their own here.
+TEST(CommandLineProgram, AListingIntoAFullDeviceIsAFailedWrite) {
     const std::string errors = ::testing::TempDir() + "nuv_full_" + std::to_string(::getpid());
-    for (const char* option : {"--help", "--version"}) {
+    const std::string state = ::testing::TempDir() + "nuv_full_state_" + std::to_string(::getpid());
+    for (const char* option : {"--help", "--version", "--scores", "--scores --speed 2", "--verify-scores"}) {
         SCOPED_TRACE(option);
-        const std::string command =
-            std::string(NUV_BINARY_DIR) + "/nuv " + option + " >/dev/full 2>" + errors + " </dev/null";
+        const std::string command = "XDG_STATE_HOME='" + state + "' " + std::string(NUV_BINARY_DIR) + "/nuv " +
+                                    option + " >/dev/full 2>" + errors + " </dev/null";
         const int status = std::system(command.c_str());
         ASSERT_TRUE(WIFEXITED(status));
         EXPECT_EQ(WEXITSTATUS(status), 74);
@@ -87,6 +91,8 @@ TEST(CommandLineProgram, HelpIntoAFullDeviceIsAFailedWrite) {
         EXPECT_STREQ(line, "nuv: cannot write to standard output\n");
     }
     std::remove(errors.c_str());
+    std::error_code ignored;
+    std::filesystem::remove_all(state, ignored);
 }
 
 struct BadCase {
@@ -109,6 +115,9 @@ TEST(CommandLineProgram, ABadLineIsOneLineAndTheHintWithCode2AndNothingOnTheTerm
         {{"--", "-h"}, "'-h'"},
         {{"-h", "--speed"}, "'--speed'"},
         {{"--overwrite"}, "--overwrite needs --record"},
+        {{"--scores", "--record", "f", "--seed", "5", "--overwrite", "--name", "foo"},
+         "--scores and --record do not go together"},
+        {{"--replay", "f", "--name", "foo"}, "--replay and --name do not go together"},
         {{"--\x1b[2Jx"}, "'--\\x1b[2Jx'"},
         {{"--seed", "\x1b]0;t\a"}, "not '\\x1b]0;t\\x07'"},
         {{"--\xc2\x9b"

@@ -76,6 +76,16 @@ protected:
     std::string errors_;
 };
 
+// With nothing kept, a check of the table says so rather than pass in silence.
+TEST_F(ScoresSession, NoScoresYetIsSaid) {
+    const auto [verified, code] = Command("--verify-scores");
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(verified, "no scores are kept yet\n");
+    const auto [listing, listed] = Command("--scores --speed 4");
+    EXPECT_EQ(listed, 0);
+    EXPECT_EQ(listing, "Difficulty 4\n     no games yet\n");
+}
+
 TEST_F(ScoresSession, GamesPlayedToTheirEndAreListedWithRecordingsThatReplayToTheirScores) {
     for (const char* name : {"ada", "bob\x1b[2J"}) {
         SCOPED_TRACE(name);

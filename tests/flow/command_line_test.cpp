@@ -112,7 +112,6 @@ TEST(CommandLine, BadLinesNameWhatIsWrong) {
         {{"--" + huge}, "unknown option '--" + huge.substr(0, 58) + "...'"},
         // --overwrite only says what --record may do.
         {{"--overwrite"}, "--overwrite needs --record: it lets --record replace an existing FILE"},
-        {{"--overwrite", "--replay", "x.rec"}, "--overwrite needs --record: it lets --record replace an existing FILE"},
     };
     for (const BadLine& line : kLines) {
         std::string shown;
@@ -127,6 +126,65 @@ TEST(CommandLine, BadLinesNameWhatIsWrong) {
         ASSERT_TRUE(std::holds_alternative<CommandLineError>(result));
         EXPECT_EQ(std::get<CommandLineError>(result).message, line.message);
     }
+}
+
+struct ModeLine {
+    std::vector<std::string_view> arguments;
+    std::string fault;  // empty: the line is taken
+};
+
+// Every way of running takes only the options it uses; any other is refused,
+// naming the way of running and the option, however the line is ordered.
+// Beside --help or --version nothing is refused.
+TEST(CommandLine, AnOptionThatTheWayOfRunningWouldNotUseIsRefused) {
+    const ModeLine kLines[] = {
+        {{"--speed", "2", "--seed", "1", "--mute", "--record", "f", "--overwrite", "--name", "n"}, ""},
+        {{"--replay", "f", "--mute"}, ""},
+        {{"--scores", "--speed", "3"}, ""},
+        {{"--verify-scores"}, ""},
+        {{"--help", "--scores", "--record", "f", "--overwrite"}, ""},
+        {{"--version", "--replay", "f", "--seed", "3"}, ""},
+        {{"-h", "--overwrite"}, ""},
+        {{"--scores", "--record", "f", "--seed", "5", "--overwrite", "--name", "foo"},
+         "--scores and --record do not go together"},
+        {{"--record", "f", "--scores"}, "--scores and --record do not go together"},
+        {{"--scores", "--seed", "1"}, "--scores and --seed do not go together"},
+        {{"--scores", "--mute"}, "--scores and --mute do not go together"},
+        {{"--name", "n", "--scores"}, "--scores and --name do not go together"},
+        {{"--scores", "--verify-scores"}, "--scores and --verify-scores do not go together"},
+        {{"--verify-scores", "--scores"}, "--verify-scores and --scores do not go together"},
+        {{"--verify-scores", "--speed", "3"}, "--verify-scores and --speed do not go together"},
+        {{"--verify-scores", "--mute"}, "--verify-scores and --mute do not go together"},
+        {{"--replay", "f", "--name", "foo"}, "--replay and --name do not go together"},
+        {{"--replay", "f", "--seed", "1"}, "--replay and --seed do not go together"},
+        {{"--speed=2", "--replay", "f"}, "--replay and --speed do not go together"},
+        {{"--replay", "f", "--record", "g"}, "--replay and --record do not go together"},
+        {{"--overwrite", "--replay", "f"}, "--replay and --overwrite do not go together"},
+        {{"--replay", "f", "--scores"}, "--replay and --scores do not go together"},
+        {{"--overwrite", "--mute"}, "--overwrite needs --record: it lets --record replace an existing FILE"},
+    };
+    for (const ModeLine& line : kLines) {
+        std::string shown;
+        for (std::string_view argument : line.arguments) {
+            shown += argument;
+            shown += ' ';
+        }
+        SCOPED_TRACE(shown);
+        const CommandLineResult result = Parse(line.arguments);
+        if (line.fault.empty()) {
+            EXPECT_TRUE(std::holds_alternative<CommandLineOptions>(result)) << std::get<CommandLineError>(result).message;
+        } else {
+            ASSERT_TRUE(std::holds_alternative<CommandLineError>(result));
+            EXPECT_EQ(std::get<CommandLineError>(result).message, line.fault);
+        }
+    }
+    // What was taken takes effect.
+    const auto scores = std::get<CommandLineOptions>(Parse({"--scores", "--speed", "3"}));
+    EXPECT_TRUE(scores.scores);
+    EXPECT_EQ(scores.game.speed, 3);
+    const auto replay = std::get<CommandLineOptions>(Parse({"--replay", "f", "--mute"}));
+    EXPECT_EQ(replay.replay, "f");
+    EXPECT_TRUE(replay.game.mute);
 }
 
 TEST(CommandLine, SlashQuestionMarkIsHelpWhereWindowsConventionsApply) {
@@ -189,8 +247,9 @@ TEST(CommandLine, HelpHasAUsageLineALineForEveryOptionAndTheKeys) {
         const std::size_t at = help.find(spelling + " ");
         ASSERT_NE(at, std::string::npos) << spelling;
         const std::size_t lineEnd = help.find('\n', at);
-        ASSERT_FALSE(OptionHelp(row.longName).empty()) << spelling;
-        EXPECT_NE(help.substr(at, lineEnd - at).find(OptionHelp(row.longName)), std::string::npos) << spelling;
+        const std::string_view own = OptionHelp(row.longName);
+        ASSERT_FALSE(own.empty()) << spelling;
+        EXPECT_NE(help.substr(at, lineEnd - at).find(own.substr(0, own.find('\n'))), std::string::npos) << spelling;
         if (row.shortName != '\0') {
             EXPECT_NE(help.find(std::string("-") + row.shortName + ", " + spelling), std::string::npos);
         }

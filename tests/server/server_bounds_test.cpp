@@ -5,6 +5,7 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -172,29 +173,97 @@ NUV_ON_BOTH_DATABASES(ServerBounds);
 struct CommandLineCase {
     std::vector<std::string> arguments;
     int exitCode;
+    std::string says;  // the line on standard error, after "nuv-server: "
 };
 
-TEST(ServerCommandLine, ABadLineExits2AndAnUnusableDatabaseExits1) {
+// A bad line is the fault and the hint with code 2, as nuv and nuv-headless
+// answer; what the server cannot use at start is one line with code 1.
+TEST(ServerCommandLine, ABadLineExits2AndWhatCannotBeUsedAtStartExits1) {
     const std::string folder = FreshFolder("command_line");
     std::ofstream(folder + "/not_a_folder") << "x";
+    const std::string listen = "HOST:PORT with a port from 0 to 65535";
     const CommandLineCase cases[] = {
-        {{"--frobnicate"}, 2},
-        {{"--listen"}, 2},
-        {{"--listen", "nohost"}, 2},
-        {{"--listen", "127.0.0.1:99999"}, 2},
-        {{"--workers", "0"}, 2},
-        {{"--database", "mysql://x"}, 1},
-        {{"--database", "sqlite:" + folder + "/not_a_folder/scores.sqlite"}, 1},
-        {{"--database", "postgresql://127.0.0.1:1/none?connect_timeout=5"}, 1},
-        {{"--help"}, 0},
-        {{"--version"}, 0},
+        {{"--frobnicate"}, 2, "unknown option '--frobnicate'"},
+        {{"-x"}, 2, "unknown option '-x'"},
+        {{"extra"}, 2, "unexpected argument 'extra' (nuv-server takes options only)"},
+        {{"--listen"}, 2, "option '--listen' needs a value: " + listen},
+        {{"--listen", "nohost"}, 2, "option '--listen' takes " + listen + ", not 'nohost'"},
+        {{"--listen=127.0.0.1:99999"}, 2, "option '--listen' takes " + listen + ", not '127.0.0.1:99999'"},
+        {{"--workers", "0"}, 2, "option '--workers' takes a whole number from 1 to 100000, not '0'"},
+        {{"--rate", "-1"}, 2, "option '--rate' takes a whole number from 0 to 100000, not '-1'"},
+        {{"--web="}, 2, "option '--web' takes a folder, not ''"},
+        {{"--help=yes"}, 2, "option '--help' takes no value"},
+        {{"--\x1b[2J"}, 2, "unknown option '--\\x1b[2J'"},
+        {{"--database", "mysql://x"}, 1, "the database must be sqlite:PATH or a postgresql:// URI"},
+        {{"--database", "sqlite:" + folder + "/not_a_folder/scores.sqlite"},
+         1,
+         "cannot open the database 'sqlite:" + folder + "/not_a_folder/scores.sqlite': its folder '" + folder +
+             "/not_a_folder' is not a folder"},
+        {{"--database", "sqlite:" + folder + "/missing/scores.sqlite"},
+         1,
+         "cannot open the database 'sqlite:" + folder + "/missing/scores.sqlite': its folder '" + folder +
+             "/missing' does not exist"},
+        {{"--web", folder + "/no_page"}, 1, "the page's folder '" + folder + "/no_page' does not exist"},
+        {{"--web", folder + "/not_a_folder"}, 1, "the page's folder '" + folder + "/not_a_folder' is not a folder"},
     };
     for (const CommandLineCase& c : cases) {
-        SCOPED_TRACE(c.arguments[0] + (c.arguments.size() > 1 ? " " + c.arguments[1] : ""));
+        SCOPED_TRACE(c.says);
         std::vector<std::string> run = {ServerProgram()};
         run.insert(run.end(), c.arguments.begin(), c.arguments.end());
-        EXPECT_EQ(RunProgram(run), c.exitCode);
+        const ProgramOutcome outcome = RunProgramOutput(run);
+        EXPECT_EQ(outcome.exitCode, c.exitCode);
+        const std::string hint = c.exitCode == 2 ? "Try 'nuv-server --help'.\n" : "";
+        EXPECT_EQ(outcome.err, "nuv-server: " + c.says + "\n" + hint);
+        EXPECT_EQ(outcome.out, "");
     }
+    EXPECT_FALSE(std::filesystem::exists(folder + "/missing")) << "only the default folder is made";
+    const ProgramOutcome unreachable =
+        RunProgramOutput({ServerProgram(), "--database", "postgresql://127.0.0.1:1/none?connect_timeout=5"});
+    EXPECT_EQ(unreachable.exitCode, 1);
+    EXPECT_EQ(std::count(unreachable.err.begin(), unreachable.err.end(), '\n'), 1) << unreachable.err;
+}
+
+TEST(ServerCommandLine, HelpAndVersionPrintAndFailedWritesAreSaid) {
+    const std::pair<const char*, const char*> kCases[] = {
+        {"--help", "Usage: nuv-server [OPTION]...\n"},
+        {"-h", "Usage: nuv-server [OPTION]...\n"},
+        {"--version", "nuv-server 1.1\nbuilt by "},
+        {"-V", "nuv-server 1.1\nbuilt by "},
+    };
+    for (const auto& [option, startsWith] : kCases) {
+        SCOPED_TRACE(option);
+        const ProgramOutcome shown = RunProgramOutput({ServerProgram(), option, "--workers", "2"});
+        EXPECT_EQ(shown.exitCode, 0);
+        EXPECT_TRUE(shown.out.starts_with(startsWith)) << shown.out;
+        EXPECT_EQ(shown.err, "");
+        const ProgramOutcome full = RunProgramOutput({ServerProgram(), option}, "/dev/full");
+        EXPECT_EQ(full.exitCode, 74);
+        EXPECT_EQ(full.err, "nuv-server: cannot write to standard output\n");
+    }
+}
+
+// Without --web, the installed page; where none is installed the server
+// keeps the table all the same and says once that it serves no page.
+TEST(ServerCommandLine, AServerWithoutAPageSaysSoAtStart) {
+    const std::string folder = FreshFolder("no_page");
+    ServerProcess server({"--database", "sqlite:" + folder + "/scores.sqlite"});
+    ASSERT_TRUE(server.Started());
+    const std::string errors = server.Errors();
+    constexpr std::string_view kLine = "nuv-server: serving no page: none is installed in '";
+    if (errors.find(kLine) == std::string::npos) {
+        EXPECT_EQ(server.Get("/").status, 200) << "no line, so the installed page is served: " << errors;
+        return;
+    }
+    EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 1) << errors;
+    EXPECT_TRUE(errors.ends_with("', and no --web was given\n")) << errors;
+    const std::string installed = errors.substr(kLine.size(), errors.find("', and") - kLine.size());
+    EXPECT_FALSE(std::filesystem::exists(installed)) << installed;
+    EXPECT_EQ(server.Get("/").status, 404);
+    EXPECT_EQ(server.Get("/healthz").status, 200);
+
+    ServerProcess served({"--database", "sqlite:" + folder + "/scores.sqlite", "--web", folder});
+    ASSERT_TRUE(served.Started());
+    EXPECT_EQ(served.Errors(), "");
 }
 
 }  // namespace

@@ -59,7 +59,7 @@ Outcome RunHeadless(const std::string& arguments, const std::string& input = "")
 struct BadCommandCase {
     std::vector<std::string> arguments;
     std::string says;  // the message line after "nuv-headless: "
-    bool usage;        // a bad command line is followed by the usage line
+    bool usage;        // a bad command line is followed by the hint at --help
 };
 
 // Every echoed argument or path is quoted and escaped as nuv does it, so the
@@ -75,6 +75,11 @@ TEST(HeadlessCommandLine, BadArgumentsEndWithCode2AndOneEscapedMessage) {
         {{"--seed", "4294967296"}, "option '--seed' takes a whole number from 0 to 4294967295, not '4294967296'", true},
         {{"--max-ms", "1e3"}, "option '--max-ms' takes a whole number from 0 to 9223372036854775807, not '1e3'", true},
         {{"--fast"}, "unknown option '--fast'", true},
+        {{"-x"}, "unknown option '-x'", true},
+        {{"--trace=yes"}, "option '--trace' takes no value", true},
+        {{"--max-ms"}, "option '--max-ms' needs a value: a whole number from 0 to 9223372036854775807", true},
+        {{"--max-ms=-1"}, "option '--max-ms' takes a whole number from 0 to 9223372036854775807, not '-1'", true},
+        {{"--seed", "+3"}, "option '--seed' takes a whole number from 0 to 4294967295, not '+3'", true},
         {{"a.txt", "b.txt"}, "unexpected argument 'b.txt' (only one script may be given)", true},
         {{"--\x1b[2Jx"}, "unknown option '--\\x1b[2Jx'", true},
         {{"--seed", "\x1b]0;t\a"},
@@ -101,7 +106,7 @@ TEST(HeadlessCommandLine, BadArgumentsEndWithCode2AndOneEscapedMessage) {
         for (const std::string& argument : c.arguments) arguments += ShellWord(argument) + " ";
         const Outcome outcome = RunHeadless(arguments);
         EXPECT_EQ(outcome.exitCode, 2);
-        const std::string usage = c.usage ? "usage: nuv-headless [--seed N] [--trace] [--max-ms M] [SCRIPT]\n" : "";
+        const std::string usage = c.usage ? "Try 'nuv-headless --help'.\n" : "";
         EXPECT_EQ(outcome.err, "nuv-headless: " + c.says + "\n" + usage);
         EXPECT_TRUE(nuv::testing::IsPrintableAscii(outcome.err.substr(0, outcome.err.find('\n'))));
         EXPECT_TRUE(outcome.out.empty());
@@ -116,7 +121,8 @@ struct TextCase {
 // Help and version print and end before any script is read, even one that would fail.
 TEST(HeadlessCommandLine, HelpAndVersionPrintWithCode0AndRunNothing) {
     const TextCase kCases[] = {
-        {"--help", "Usage: nuv-headless [--seed N] [--trace] [--max-ms M] [SCRIPT]\n"},
+        {"--help", "Usage: nuv-headless [OPTION]... [SCRIPT]\n"},
+        {"-hV", "Usage: nuv-headless "},
         {"-h /nonexistent/script.txt", "Usage: nuv-headless "},
         {"--version", "nuv-headless 1.1\nbuilt by "},
         {"--seed 3 -V", "nuv-headless 1.1\nbuilt by "},
@@ -131,6 +137,32 @@ TEST(HeadlessCommandLine, HelpAndVersionPrintWithCode0AndRunNothing) {
     const Outcome both = RunHeadless("--help --fast");
     EXPECT_EQ(both.exitCode, 2);
     EXPECT_TRUE(both.out.empty());
+}
+
+// Output that cannot be written is said, with code 74, whether help, version or the report.
+TEST(HeadlessCommandLine, OutputThatCannotBeWrittenIsSaidWithCode74) {
+    for (const char* arguments : {"--help", "--version", "--trace -"}) {
+        SCOPED_TRACE(arguments);
+        const std::string in = TempPath("in"), err = TempPath("err");
+        std::ofstream(in) << "10 3\n20 Right\n2000 Esc\n";
+        const std::string command =
+            std::string(NUV_BINARY_DIR) + "/nuv-headless " + arguments + " <" + in + " >/dev/full 2>" + err;
+        const int status = std::system(command.c_str());
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 74);
+        EXPECT_EQ(ReadFile(err), "nuv-headless: cannot write to standard output\n");
+    }
+}
+
+// The GNU spellings nuv takes: a value after "=", and "--" before the script.
+TEST(HeadlessCommandLine, AValueAfterAnEqualsSignAndTwoDashesBeforeTheScript) {
+    const std::string script = "10 2\n20 Right\n700 Esc\n";
+    const std::string path = TempPath("dashes");
+    std::ofstream(path) << script;
+    const Outcome spaced = RunHeadless("--seed 42 --trace", script);
+    const Outcome joined = RunHeadless("--seed=42 --trace -- " + path);
+    EXPECT_EQ(joined.exitCode, 0) << joined.err;
+    EXPECT_EQ(joined.out, spaced.out);
 }
 
 TEST(HeadlessCommandLine, ABadScriptLineIsNamedAndNothingRuns) {

@@ -4,13 +4,16 @@
 //   nuv-headless [--seed N] [--trace] [--max-ms M] [SCRIPT]
 //   nuv-headless --help | --version
 #include <cerrno>
-#include <charconv>
 #include <cstdint>
 #include <exception>
 #include <iostream>
+#include <limits>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
+#include "base/command_line_reader.h"
 #include "base/message_text.h"
 #include "console/script/script_file.h"
 #include "flow/command_line.h"
@@ -18,83 +21,104 @@
 
 namespace {
 
-constexpr std::string_view kUsage = "usage: nuv-headless [--seed N] [--trace] [--max-ms M] [SCRIPT]";
+constexpr std::string_view kProgram = "nuv-headless";
 
-constexpr std::string_view kHelp =
-    "Usage: nuv-headless [--seed N] [--trace] [--max-ms M] [SCRIPT]\n"
-    "Plays NUV on an in-memory console with a virtual clock, driven by a script of\n"
-    "key events, one \"<time_ms> <key> [hold_ms]\" a line, and prints a JSON report.\n"
-    "\n"
-    "  -h, --help      show this help and exit\n"
-    "  -V, --version   show the version and build details, and exit\n"
-    "      --seed N    the tick count at start-up, which seeds the game (default:\n"
-    "                  a recording's \"# seed\" line, or 0)\n"
-    "      --trace     print a JSON line of the game's state after every tick\n"
-    "      --max-ms M  end the run as \"timeout\" once the clock passes M ms\n"
-    "                  (default 36000000, ten hours)\n"
-    "  SCRIPT          the file of key events; - or none reads standard input\n"
-    "\n"
-    "Exit code 0 when the run was carried out, 2 for a bad command line or script,\n"
-    "1 for an internal failure. See nuv-headless(6).\n";
+struct HeadlessLine {
+    nuv::headless::RunOptions run;
+    bool seedGiven = false;
+    bool help = false;
+    bool version = false;
+    std::string scriptPath = "-";
+    bool havePath = false;
+};
 
-template <typename Number>
-bool ParseNumber(std::string_view text, Number& value) {
-    if (text.empty()) return false;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    return error == std::errc{} && end == text.data() + text.size();
+bool StoreHelp(HeadlessLine& line, std::string_view) { return line.help = true; }
+bool StoreVersion(HeadlessLine& line, std::string_view) { return line.version = true; }
+bool StoreTrace(HeadlessLine& line, std::string_view) { return line.run.trace = true; }
+
+bool StoreSeed(HeadlessLine& line, std::string_view value) {
+    const auto seed = nuv::WholeNumber<std::uint32_t>(value, 0, std::numeric_limits<std::uint32_t>::max());
+    if (seed) line.run.seed = *seed;
+    line.seedGiven = line.seedGiven || seed;
+    return seed.has_value();
+}
+
+bool StoreMaxMs(HeadlessLine& line, std::string_view value) {
+    const auto limit = nuv::WholeNumber<std::int64_t>(value, 0, std::numeric_limits<std::int64_t>::max());
+    if (limit) line.run.maxMs = *limit;
+    return limit.has_value();
+}
+
+struct HeadlessOption : nuv::OptionSpec {
+    bool (*store)(HeadlessLine& line, std::string_view value);
+    std::string_view help;  // its lines in --help; a '\n' starts the next
+};
+
+constexpr HeadlessOption kOptions[] = {
+    {{'h', "help", "", ""}, StoreHelp, "show this help and exit"},
+    {{'V', "version", "", ""}, StoreVersion, "show the version and build details, and exit"},
+    {{'\0', "seed", "N", "a whole number from 0 to 4294967295"},
+     StoreSeed,
+     "the tick count at start-up, which seeds the game (default:\na recording's \"# seed\" line, or 0)"},
+    {{'\0', "trace", "", ""}, StoreTrace, "print a JSON line of the game's state after every tick"},
+    {{'\0', "max-ms", "M", "a whole number from 0 to 9223372036854775807"},
+     StoreMaxMs,
+     "end the run as \"timeout\" once the clock passes M ms\n(default 36000000, ten hours)"},
+};
+
+std::string HelpText() {
+    std::vector<std::pair<std::string, std::string_view>> rows;
+    for (const HeadlessOption& option : kOptions) rows.emplace_back(nuv::OptionHelpLeft(option), option.help);
+    rows.emplace_back("  SCRIPT", "the file of key events; - or none reads standard input");
+    return "Usage: nuv-headless [OPTION]... [SCRIPT]\n"
+           "Plays NUV on an in-memory console with a virtual clock, driven by a script of\n"
+           "key events, one \"<time_ms> <key> [hold_ms]\" a line, and prints a JSON report.\n"
+           "\n" +
+           nuv::HelpColumns(rows) +
+           "\n"
+           "Exit code 0 when the run was carried out, 2 for a bad command line or script,\n"
+           "1 for an internal failure, 74 when the report cannot be written.\n"
+           "See nuv-headless(6).\n";
 }
 
 // Every echoed argument is quoted and escaped as nuv quotes it, so that the
 // message stays one line and sends nothing but text to the terminal.
-int BadCommandLine(const std::string& why) {
-    std::cerr << "nuv-headless: " << why << "\n" << kUsage << "\n";
-    return 2;
+std::optional<std::string> ReadCommandLine(int argc, char** argv, HeadlessLine& line) {
+    const std::vector<std::string_view> arguments(argv + 1, argv + argc);
+    const std::span<const HeadlessOption> table = kOptions;
+    const nuv::OptionReading reading{
+        .findLong = [&](std::string_view name) -> const nuv::OptionSpec* { return nuv::FindOptionRow(table, name); },
+        .findShort = [&](char name) -> const nuv::OptionSpec* { return nuv::FindOptionRow(table, name); },
+        .store =
+            [&](const nuv::OptionSpec& spec, std::string_view value) {
+                return static_cast<const HeadlessOption&>(spec).store(line, value);
+            },
+        .operand = [&](std::string_view argument) -> std::optional<std::string> {
+            if (line.havePath) {
+                return "unexpected argument " + nuv::QuotedToken(argument) + " (only one script may be given)";
+            }
+            line.scriptPath = std::string(argument);
+            line.havePath = true;
+            return std::nullopt;
+        },
+    };
+    return nuv::ReadArguments(arguments, reading);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    nuv::headless::RunOptions options;
-    std::string scriptPath = "-";
-    bool havePath = false;
-    bool seedGiven = false;
-    bool help = false;
-    bool version = false;
-    for (int i = 1; i < argc; ++i) {
-        const std::string_view arg = argv[i];
-        if (arg == "--help" || arg == "-h") {
-            help = true;
-        } else if (arg == "--version" || arg == "-V") {
-            version = true;
-        } else if (arg == "--trace") {
-            options.trace = true;
-        } else if (arg == "--seed" || arg == "--max-ms") {
-            const std::string name = "option " + nuv::QuotedToken(arg);
-            const std::string_view accepted = arg == "--seed" ? "a whole number from 0 to 4294967295"
-                                                              : "a whole number from 0 to 9223372036854775807";
-            if (i + 1 >= argc) return BadCommandLine(name + " needs a value: " + std::string(accepted));
-            const std::string_view value = argv[++i];
-            const bool ok = arg == "--seed" ? ParseNumber(value, options.seed)
-                                            : ParseNumber(value, options.maxMs) && options.maxMs >= 0;
-            if (!ok) {
-                return BadCommandLine(name + " takes " + std::string(accepted) + ", not " + nuv::QuotedToken(value));
-            }
-            seedGiven = seedGiven || arg == "--seed";
-        } else if (arg.size() > 1 && arg[0] == '-') {
-            return BadCommandLine("unknown option " + nuv::QuotedToken(arg));
-        } else if (havePath) {
-            return BadCommandLine("unexpected argument " + nuv::QuotedToken(arg) + " (only one script may be given)");
-        } else {
-            scriptPath = arg;
-            havePath = true;
-        }
+    HeadlessLine line;
+    if (const std::optional<std::string> fault = ReadCommandLine(argc, argv, line)) {
+        std::cerr << nuv::CommandLineFaultText(kProgram, *fault);
+        return nuv::kBadCommandLine;
     }
+    nuv::headless::RunOptions& options = line.run;
+    const std::string& scriptPath = line.scriptPath;
 
     // As for nuv: a fault anywhere on the line wins over --help and --version.
-    if (help || version) {
-        std::cout << (help ? std::string(kHelp) : nuv::VersionText("nuv-headless")) << std::flush;
-        return std::cout ? 0 : 1;
-    }
+    if (line.help) return nuv::WriteListing(kProgram, HelpText(), std::cout, std::cerr);
+    if (line.version) return nuv::WriteListing(kProgram, nuv::VersionText(kProgram), std::cout, std::cerr);
 
     try {
         nuv::ScriptFile file;
@@ -120,13 +144,13 @@ int main(int argc, char** argv) {
         }
         const nuv::KeyScript& script = std::get<nuv::KeyScript>(read);
         // A recording says how its game was started; --seed on the command line wins.
-        if (!seedGiven && script.seed) options.seed = *script.seed;
+        if (!line.seedGiven && script.seed) options.seed = *script.seed;
         options.speed = script.speed;
         options.checks = script.checks;
         std::ios::sync_with_stdio(false);
         nuv::headless::RunHeadless(options, script.keys, std::cout);
         std::cout.flush();
-        return std::cout ? 0 : 1;
+        return std::cout ? 0 : nuv::ListingFailed(kProgram, std::cerr);
     } catch (const std::exception& failure) {
         std::cerr << "nuv-headless: internal failure: " << failure.what() << "\n";
         return 1;

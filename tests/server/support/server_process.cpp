@@ -16,8 +16,11 @@
 #include <boost/beast/http.hpp>
 #include <chrono>
 #include <cstdlib>
+#include <atomic>
 #include <filesystem>
+#include <fstream>
 #include <mutex>
+#include <sstream>
 #include <string_view>
 #include <thread>
 
@@ -149,7 +152,54 @@ int RunProgram(const std::vector<std::string>& arguments, const std::string& asU
     return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
+namespace {
+
+std::string FileText(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// A file name of its own in a folder made once for the test process.
+std::string OwnFile(const std::string& what) {
+    static const std::string folder = FreshFolder("outputs");
+    static std::atomic<int> next{0};
+    return folder + "/" + what + "_" + std::to_string(next++);
+}
+
+}  // namespace
+
+ProgramOutcome RunProgramOutput(const std::vector<std::string>& arguments, const std::string& stdoutPath) {
+    const std::string out = stdoutPath.empty() ? OwnFile("out") : stdoutPath;
+    const std::string err = OwnFile("err");
+    std::vector<std::string> copy = arguments;
+    std::vector<char*> argv = Argv(copy);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        const int in = open("/dev/null", O_RDONLY);
+        const int outFile = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        const int errFile = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (in < 0 || outFile < 0 || errFile < 0) _exit(126);
+        dup2(in, 0);
+        dup2(outFile, 1);
+        dup2(errFile, 2);
+        execv(argv[0], argv.data());
+        _exit(127);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    ProgramOutcome outcome;
+    outcome.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    if (stdoutPath.empty()) outcome.out = FileText(out);
+    outcome.err = FileText(err);
+    return outcome;
+}
+
+std::string ServerProcess::Errors() const { return errorsPath_.empty() ? "" : FileText(errorsPath_); }
+
 ServerProcess::ServerProcess(std::vector<std::string> arguments) {
+    errorsPath_ = OwnFile("server_errors");
     arguments.insert(arguments.begin(), {ServerProgram(), "--listen", "127.0.0.1:0"});
     std::vector<char*> argv = Argv(arguments);
     int out[2];
@@ -159,6 +209,8 @@ ServerProcess::ServerProcess(std::vector<std::string> arguments) {
     }
     pid_ = fork();
     if (pid_ == 0) {
+        const int errors = open(errorsPath_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (errors >= 0) dup2(errors, 2);
         dup2(out[1], 1);
         close(out[0]);
         close(out[1]);
@@ -189,7 +241,7 @@ ServerProcess::ServerProcess(std::vector<std::string> arguments) {
     }
     close(out[0]);
     port_ = port();
-    if (port_ == 0) ADD_FAILURE() << "nuv-server did not start; it wrote: " << text;
+    if (port_ == 0) ADD_FAILURE() << "nuv-server did not start; it wrote: " << text << Errors();
 }
 
 ServerProcess::~ServerProcess() {

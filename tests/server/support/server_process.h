@@ -48,6 +48,9 @@ public:
     // Sends the signal and waits for the end; the exit code, or 128 + the signal.
     int Stop(int signal);
 
+    // What the server wrote on standard error so far.
+    std::string Errors() const;
+
     HttpAnswer Get(const std::string& target) const { return HttpCall(port_, "GET", target); }
     HttpAnswer Post(const std::string& target, const std::string& body) const {
         return HttpCall(port_, "POST", target, body);
@@ -56,6 +59,7 @@ public:
 private:
     pid_t pid_ = -1;
     int port_ = 0;
+    std::string errorsPath_;
 };
 
 // The server program of this build.
@@ -65,5 +69,15 @@ std::string ServerProgram();
 std::string FreshFolder(const std::string& name);
 // A run of a program with arguments, no shell; its exit code.
 int RunProgram(const std::vector<std::string>& arguments, const std::string& asUser = "");
+
+// A run of a program with arguments, no shell, standard input from
+// /dev/null: its exit code and what it wrote. `stdoutPath`, when given,
+// takes its standard output instead (/dev/full for a failed write).
+struct ProgramOutcome {
+    int exitCode = -1;
+    std::string out;
+    std::string err;
+};
+ProgramOutcome RunProgramOutput(const std::vector<std::string>& arguments, const std::string& stdoutPath = "");
 
 }  // namespace nuv::testing
