@@ -223,7 +223,7 @@ TEST_F(ScoresSession, AReplayThatPartsFromItsRecordingSaysAtWhichLineAndWhichVer
     ASSERT_TRUE(session.Start()) << session.Failure();
     const ExitResult result = session.WaitForExit();
     EXPECT_EQ(result.ShellStatus(), 1);
-    EXPECT_EQ(session.Errors(), "nuv: the recording does not match this version of the game at line " +
+    EXPECT_EQ(session.Errors(), "nuv: the recording is changed, or made by another version of the game, at line " +
                                     std::to_string(line) + " (it says '# version nuv test')\n");
 }
 

@@ -144,6 +144,9 @@ TEST_P(ServerEndpoints, AnswersEveryBadInputWithItsStatusAndAOneLineError) {
     const auto partedLine =
         std::count(parted.begin(), parted.begin() + static_cast<std::ptrdiff_t>(afterHead), '\n') + 1;
     parted.insert(afterHead, "# check final game 1 difficulty 1 level 9 score 1 covered 0 clock 1\n");
+    // The same from a recording that names the version that made it.
+    std::string partedWithVersion = parted;
+    partedWithVersion.insert(afterHead, "# version nuv 0.9\n");
     struct Case {
         std::string method;
         std::string target;
@@ -162,7 +165,10 @@ TEST_P(ServerEndpoints, AnswersEveryBadInputWithItsStatusAndAOneLineError) {
         {"POST", "/api/games?name=me", FixtureRecording("bad_line.txt"), 400, "line 5: "},
         {"POST", "/api/games?name=me", "100 Right\n", 400, "not a recording"},
         {"POST", "/api/games?name=me", parted, 400,
-         "does not match this version of the game at line " + std::to_string(partedLine)},
+         "the recording is changed, or made by another version of the game, at line " + std::to_string(partedLine)},
+        {"POST", "/api/games?name=me", partedWithVersion, 400,
+         "the recording is changed, or made by another version of the game, at line " +
+             std::to_string(partedLine + 1) + " (it says '# version nuv 0.9')"},
         {"POST", "/api/games?name=me", "# nuv recording 1\n# seed 1\n", 400, "no finished game"},
         {"POST", "/api/games?name=me", PastTheLimitRecording(), 400, "ten hours"},
         {"POST", "/api/games?name=me", "# nuv recording 1\n\x1b]0;title\x07 1 Right\n", 400, "\\x1b"},
