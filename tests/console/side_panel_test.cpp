@@ -51,6 +51,30 @@ TEST(SidePanelPlacement, SitsRightOfTheCentredFieldOnlyWhereTheWindowHasRoom) {
     }
 }
 
+TEST(StateLinePlacement, GoesBelowTheFieldWhereThereIsARowElseBesideItElseNowhere) {
+    struct Case {
+        const char* name;
+        ConsoleSize window;
+        std::string line;
+        SidePanelPlacement expected;
+    };
+    const Case cases[] = {
+        {"the field's own size: nowhere", {80, 25}, "replay x2", {}},
+        {"one row more: the row below", {80, 26}, "replay x2", {26, 1, 80, {"replay x2" + std::string(71, ' ')}}},
+        {"100x40: below the centred field",
+         {100, 40},
+         "replay x2",
+         {33, 11, 80, {"replay x2" + std::string(71, ' ')}}},
+        {"wide but no row to spare: beside", {120, 25}, "replay x2", {1, 103, 18, {"replay x2" + std::string(9, ' ')}}},
+        {"too narrow beside and no row below: nowhere", {106, 25}, "replay x2", {}},
+        {"an empty line: nothing", {100, 40}, "", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(PlaceStateLine(c.window, kField, c.line, false), c.expected);
+    }
+}
+
 struct FitCase {
     const char* name;
     std::string text;

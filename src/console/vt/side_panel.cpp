@@ -56,4 +56,14 @@ SidePanelPlacement PlaceSidePanel(ConsoleSize window, ConsoleSize buffer, const 
     return placement;
 }
 
+SidePanelPlacement PlaceStateLine(ConsoleSize window, ConsoleSize buffer, std::string_view line, bool asciiOnly) {
+    if (line.empty()) return {};
+    const ConsoleCursor origin = CentredOrigin(window, buffer);
+    if (window.columns >= buffer.columns && window.rows > origin.row + buffer.rows) {
+        return {origin.row + buffer.rows + 1, origin.column + 1, buffer.columns,
+                {FitToColumns(line, buffer.columns, asciiOnly)}};
+    }
+    return PlaceSidePanel(window, buffer, {std::string(line)}, asciiOnly);
+}
+
 }  // namespace nuv

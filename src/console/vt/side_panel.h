@@ -42,6 +42,12 @@ ConsoleCursor CentredOrigin(ConsoleSize window, ConsoleSize buffer);
 SidePanelPlacement PlaceSidePanel(ConsoleSize window, ConsoleSize buffer, const std::vector<std::string>& lines,
                                   bool asciiOnly);
 
+// The state line for a buffer centred in `window`: on the row below the
+// buffer, as wide as the buffer, where the window has such a row; else where
+// the side panel would stand; else (or for an empty line) nothing. A replay's
+// state takes the panel's place: a replay keeps no scores.
+SidePanelPlacement PlaceStateLine(ConsoleSize window, ConsoleSize buffer, std::string_view line, bool asciiOnly);
+
 // The text cut so that it takes at most `width` columns on a terminal, then
 // padded with blanks to exactly `width`: a wide character that would reach
 // beyond goes whole. A control character or invalid UTF-8 shows as "?".
