@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "base/message_text.h"
+#include "base/player_name_rule.h"
 
 namespace nuv {
 
@@ -50,7 +51,9 @@ bool StorePath(std::optional<std::string>& field, std::string_view value) {
 bool StoreRecord(CommandLineOptions& options, std::string_view value) { return StorePath(options.record, value); }
 bool StoreOverwrite(CommandLineOptions& options, std::string_view) { return options.overwrite = true; }
 bool StoreReplay(CommandLineOptions& options, std::string_view value) { return StorePath(options.replay, value); }
-bool StoreName(CommandLineOptions& options, std::string_view value) { return StorePath(options.name, value); }
+bool StoreName(CommandLineOptions& options, std::string_view value) {
+    return PlayerNameRefusal(value).empty() && StorePath(options.name, value);
+}
 bool StoreScores(CommandLineOptions& options, std::string_view) { return options.scores = true; }
 bool StoreVerifyScores(CommandLineOptions& options, std::string_view) { return options.verifyScores = true; }
 
@@ -137,6 +140,12 @@ std::optional<CommandLineError> Store(CommandLineOptions& options, const OptionR
         return std::nullopt;
     }
     if (!value) return CommandLineError{"option " + name + " needs a value: " + std::string(row.accepted)};
+    // A name the shared score table would refuse is refused here, in its words.
+    if (row.store == StoreName) {
+        if (const std::string refusal = PlayerNameRefusal(*value); !refusal.empty()) {
+            return CommandLineError{"option " + name + ": " + refusal};
+        }
+    }
     if (!row.store(options, *value)) {
         return CommandLineError{"option " + name + " takes " + std::string(row.accepted) + ", not " +
                                 QuotedToken(*value)};

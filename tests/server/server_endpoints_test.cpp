@@ -157,6 +157,7 @@ TEST_P(ServerEndpoints, AnswersEveryBadInputWithItsStatusAndAOneLineError) {
     const Case cases[] = {
         {"POST", "/api/games", game, 400, "names no player"},
         {"POST", "/api/games?name=", game, 400, "empty"},
+        {"POST", "/api/games?name=%20%20", game, 400, "the name is only blanks"},
         {"POST", "/api/games?name=1234567890123456789012345", game, 400, "longer than 24"},
         {"POST", "/api/games?name=%FF", game, 400, "UTF-8"},
         {"POST", "/api/games?name=a%07b", game, 400, "control"},
