@@ -3,20 +3,21 @@
 // viewer's keys pause it, change its pace within 1/4 and 64 times or end it,
 // and at the end the last screen stays until the viewer presses a key. Time on
 // the console beneath is the real time the replay took. The window title tells
-// the replay's pace, its pause and its end.
+// the replay's pace, its pause and its end, and so does the screen, through
+// the notices a terminal lays beneath the replay.
 #include "console/recording/replay_console.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <utility>
-
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "console/console.h"
 #include "console/forwarding_console.h"
 #include "console/memory/memory_console.h"
+#include "console/recording/replay_notices.h"
 #include "console/script/key_script.h"
 #include "console/us_keyboard.h"
 #include "flow/run_game.h"
@@ -212,12 +213,15 @@ private:
     std::vector<std::string> lines_;
 };
 
-// The recording replayed for a viewer whose terminal shows no title.
+// The recording replayed for a viewer whose terminal shows no title, with
+// the notices a terminal's front end lays beneath the replay.
 void View(ViewedTerminal& terminal, MemoryConsole& memory, const std::vector<ViewerKey>& keys) {
     const KeyScript recording = std::get<KeyScript>(ReadScript(kRecording));
     for (const ViewerKey& key : keys) memory.QueueKey(key.at, *UsKeyEvent(key.key));
     ResetGameState();
-    ReplayConsole replay(terminal, recording);
+    ReplayNotices notices(terminal);
+    ReplayConsole replay(notices, recording);
+    replay.ShowStateWith([&notices](int step, bool paused, bool atEnd) { notices.Tell(step, paused, atEnd); });
     UseConsolePlatform(replay);
     GameOptions options;
     options.seed = recording.seed;

@@ -39,47 +39,13 @@ void ReplayConsole::ShowState() const {
     if (showState_) showState_(paceStep_, paused_, awaitedEnd_);
 }
 
-ReplayStage ReplayConsole::Stage() const {
-    if (awaitedEnd_) return ReplayStage::AtItsEnd;
-    return paused_ ? ReplayStage::Paused : ReplayStage::Playing;
-}
-
-void ReplayConsole::SayOnScreen(bool changed) {
-    if (showState_) return;
-    const ReplayStage stage = Stage();
-    const std::string text = ReplayStateText(paceStep_, stage);
-    if (Below().ShowStateLine(text)) {
-        notice_.reset();
-        return;
-    }
-    // With no room outside the field, only news is worth covering it for.
-    if (!changed && stage != ReplayStage::AtItsEnd) return;
-    notice_.emplace(std::vector<std::string_view>{text});
-    noticeShownAt_ = Below().TickCount();
-    noticeStays_ = stage == ReplayStage::AtItsEnd;
-}
-
-bool ReplayConsole::NoticeGone() {
-    if (!notice_ || noticeStays_ || Below().TickCount() - noticeShownAt_ < kReplayNoticeMs) return false;
-    notice_.reset();
-    return true;
-}
-
-void ReplayConsole::Present() {
-    NoticeGone();
-    if (notice_) notice_->Draw(Below());
-    Below().Present();
-    if (notice_) notice_->Lift(Below());
-}
-
 double ReplayConsole::Scaled(int milliseconds) const {
     return std::ldexp(static_cast<double>(std::max(milliseconds, 0)), -paceStep_);
 }
 
 void ReplayConsole::SetTitle(std::string_view title) {
     gameTitle_ = std::string(title);
-    ShowTitle(Stage());
-    SayOnScreen(false);
+    ShowTitle(paused_ ? ReplayStage::Paused : ReplayStage::Playing);
 }
 
 void ReplayConsole::ShowTitle(ReplayStage stage) { Below().SetTitle(ReplayTitle(gameTitle_, paceStep_, stage)); }
@@ -117,7 +83,6 @@ void ReplayConsole::Wait(int milliseconds) {
             owedGameMs_ -= std::ldexp(static_cast<double>(slice), paceStep_);
         }
         Below().Sleep(slice);
-        if (NoticeGone()) Below().Present();
         // Only after a sleep: a console may wait a little on a second empty
         // check in a row.
         TakeViewerKeys();
@@ -152,10 +117,9 @@ void ReplayConsole::Steer(const ConsoleKeyEvent& key) {
             return;
     }
     if (step == paceStep_ && paused == paused_) return;
-    ShowTitle(Stage());
+    ShowTitle(paused_ ? ReplayStage::Paused : ReplayStage::Playing);
     ShowState();
-    SayOnScreen(true);
-    Present();
+    Below().Present();
 }
 
 void ReplayConsole::EndByViewer() {
@@ -168,8 +132,7 @@ void ReplayConsole::AwaitKeyAtEnd() {
     awaitedEnd_ = true;
     ShowTitle(ReplayStage::AtItsEnd);
     ShowState();
-    SayOnScreen(true);
-    Present();
+    Below().Present();
     // Keys that steered the replay before its end do not end it.
     Below().FlushInput();
     for (;;) {

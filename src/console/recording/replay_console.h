@@ -8,22 +8,17 @@
 // resumes, "+" and "-" double and halve the pace (1/4 to 64 times), ESC or "q"
 // ends it. When the recording has no key left for a game that waits for one,
 // the last screen stays until a key is pressed. The window title says that it
-// is a replay, its pace, a pause, and at the end that a key ends it; so does
-// the screen, for terminals that show no title: on a line outside the field
-// where the window has room for one, else in a notice over the field, which
-// after a change of pace or a pause goes by itself a moment later (on the
-// clock of the console beneath) and at the end stays. A front end that is told
-// the state (ShowStateWith) shows it itself, and gets neither.
+// is a replay, its pace, a pause, and at the end that a key ends it; a front
+// end shows the same beside or over its screen, told by ShowStateWith (a
+// terminal's through console/recording/replay_notices.h).
 #pragma once
 
 #include <algorithm>
 #include <cstdint>
 #include <functional>
-#include <optional>
 #include <string>
 #include <string_view>
 
-#include "console/field_box.h"
 #include "console/forwarding_console.h"
 #include "console/recording/replay_title.h"
 #include "console/script/key_script.h"
@@ -36,8 +31,6 @@ namespace nuv {
 inline constexpr int kReplayWaitShownMs = 600;
 inline constexpr int kSlowestPaceStep = -2;  // 1/4
 inline constexpr int kFastestPaceStep = 6;   // 64 times
-// How long, in real time, a notice of a new pace or a pause stays over the field.
-inline constexpr std::uint32_t kReplayNoticeMs = 1500;
 
 class ReplayConsole final : public ForwardingConsole {
 public:
@@ -75,10 +68,6 @@ public:
     }
     void Beep(int hertz, int milliseconds) override;
     std::uint32_t TickCount() override;
-    // The notice, when one is up, is drawn for the console beneath to show
-    // and lifted again at once, so that the game goes on drawing on its own
-    // cells (and reads back its own) under it.
-    void Present() override;
 
 private:
     // Real time for `milliseconds` of the game's clock, with the viewer's keys
@@ -88,14 +77,8 @@ private:
     void TakeViewerKeys();
     void Steer(const ConsoleKeyEvent& key);
     [[noreturn]] void EndByViewer();
-    ReplayStage Stage() const;
     void ShowTitle(ReplayStage stage);
     void ShowState() const;
-    // The state on the screen: its line outside the field, or a notice over
-    // it when `changed` (or at the end).
-    void SayOnScreen(bool changed);
-    // Takes down a notice whose moment has passed; true when it did.
-    bool NoticeGone();
 
     TimedInputQueue input_;
     std::uint32_t seed_;
@@ -104,9 +87,6 @@ private:
     bool endedByViewer_ = false;
     bool awaitedEnd_ = false;
     std::string gameTitle_;
-    std::optional<FieldBox> notice_;
-    std::uint32_t noticeShownAt_ = 0;  // on the clock of the console beneath
-    bool noticeStays_ = false;
     StateShown showState_;
     double owedGameMs_ = 0;  // the game's time not yet waited for, less than a real millisecond
 };
