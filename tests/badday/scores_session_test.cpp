@@ -77,12 +77,20 @@ protected:
 };
 
 TEST_F(ScoresSession, GamesPlayedToTheirEndAreListedWithRecordingsThatReplayToTheirScores) {
-    for (const char* name : {"ada", "bob\x1b[2J"}) {
+    for (const char* name : {"ada", "bob"}) {
         SCOPED_TRACE(name);
         const ExitResult result = PlayOneGame(state_, {"--name", name});
         EXPECT_EQ(result.ShellStatus(), 0);
         EXPECT_EQ(errors_, "");
     }
+    // --name takes no control byte, but a table written by hand (or before
+    // names were checked) may hold one: the listing still shows it escaped.
+    const std::string tablePath = state_ + "/nuv/scores.txt";
+    std::string tableText = ReadFileText(tablePath);
+    const std::size_t bob = tableText.find("\tbob\t");
+    ASSERT_NE(bob, std::string::npos) << tableText;
+    tableText.replace(bob, 5, "\tbob\\x1b[2J\t");
+    std::ofstream(tablePath, std::ios::binary | std::ios::trunc) << tableText;
     const ScoreTable table = Table();
     ASSERT_EQ(table.entries.size(), 2u);
     for (const ScoreEntry& entry : table.entries) {
