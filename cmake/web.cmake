@@ -25,7 +25,9 @@ target_link_libraries(nuv_web_console PUBLIC nuv_browser_keys)
 # folder a web server serves, and nuv-web-one-file with the WebAssembly inside
 # its script for nuv.html, the page in one file. The page links no recording
 # files: it is handed its recordings as text.
-add_executable(nuv-web-program ${PROJECT_SOURCE_DIR}/src/nuv_web_main.cpp)
+# The name check the page's script calls is in the program itself: nothing in
+# the program calls it, so from a library the linker would leave it out.
+add_executable(nuv-web-program ${PROJECT_SOURCE_DIR}/src/nuv_web_main.cpp ${NUV_WEB_SOURCE}/page_name_check.cpp)
 target_link_libraries(nuv-web-program PRIVATE nuv_frontend nuv_console_layers nuv_web_console)
 set_target_properties(nuv-web-program PROPERTIES OUTPUT_NAME nuv SUFFIX .js RUNTIME_OUTPUT_DIRECTORY ${NUV_WEB_DIR}
   LINK_DEPENDS ${NUV_WEB_SOURCE}/asyncify_never_waits.txt)

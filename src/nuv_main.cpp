@@ -10,6 +10,7 @@
 #include "console/console.h"
 #include "console/console_layers.h"
 #include "console/native_console.h"
+#include "console/recording/replay_notices.h"
 #include "console/recording_files.h"
 #include "flow/command_line.h"
 #include "flow/game_start.h"
@@ -45,7 +46,12 @@ int main(int argc, char** argv) {
     if (options.scores) return nuv::PrintScoreTables(options.game.speed, std::cout, std::cerr);
     if (options.verifyScores) return nuv::VerifyScoreTables(std::cout, std::cerr);
 
-    nuv::ConsoleLayers layers({.holds = {.suspendKey = kCtrlZSuspends}});
+    // A replay says its state on the screen too, for terminals that show no title.
+    std::optional<nuv::ReplayNotices> replayNotices;
+    nuv::ConsoleLayers layers({.holds = {.suspendKey = kCtrlZSuspends},
+                               .replayState = [&replayNotices](int paceStep, bool paused, bool atEnd) {
+                                   if (replayNotices) replayNotices->Tell(paceStep, paused, atEnd);
+                               }});
     // Every session played is recorded into the state folder, so that each
     // score comes with the recording that replays to it; a replay is no session.
     std::optional<nuv::ScoreSession> scores;
@@ -65,6 +71,7 @@ int main(int argc, char** argv) {
     const nuv::GameOptions game = nuv::StartOptions(options.game, layers.Replay());
     const int exitCode = nuv::RunOnNativeConsole([&] {
         nuv::ConsolePlatform* below = &nuv::ActiveConsolePlatform();
+        if (options.replay) below = &replayNotices.emplace(*below);
         if (scores) {
             const std::string name = options.name ? *options.name : nuv::storage::LoginName();
             below = &scores->Start(*below, [&files] { return files.SessionFailure(); },

@@ -4,6 +4,7 @@
 
 #include "base/message_text.h"
 #include "console/console.h"
+#include "console/recording/parted_recording.h"
 
 namespace nuv {
 
@@ -49,9 +50,7 @@ void ConsoleLayers::Run(ConsolePlatform& backend, const std::function<void()>& p
 
 std::optional<std::string> ConsoleLayers::MismatchText() const {
     if (!mismatchLine_) return std::nullopt;
-    std::string text = "the recording does not match this version of the game at line " + std::to_string(*mismatchLine_);
-    if (replay_ && replay_->version) text += " (it says '" + EscapeToken(*replay_->version) + "')";
-    return text;
+    return "the recording is " + PartedRecordingText(*mismatchLine_, replay_ ? replay_->version : std::nullopt);
 }
 
 }  // namespace nuv

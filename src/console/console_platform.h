@@ -207,6 +207,17 @@ public:
     // ReadCells gives and the screen of a window with no room beside the
     // buffer stay exactly as they were. A backend without such room ignores them.
     virtual void ShowSidePanel(const std::vector<std::string>& lines) { (void)lines; }
+    // One line of the program's own state (UTF-8 without control bytes) for
+    // the window outside the buffer: below it where the window has a row to
+    // spare, else beside it where it has the panel's room. It replaces the
+    // line shown so far (an empty one clears it) and is shown from the next
+    // Present; the buffer's cells stay as they were. True when the window
+    // shows it now; false when there is no room outside the buffer (or no
+    // window at all), so that the caller says it another way.
+    virtual bool ShowStateLine(std::string_view text) {
+        (void)text;
+        return false;
+    }
 };
 
 }  // namespace nuv

@@ -46,6 +46,7 @@ public:
     void ReportGameResult(const GameResult& result) override { below_.ReportGameResult(result); }
     void ReportGameStart(int gameNumber, int difficulty) override { below_.ReportGameStart(gameNumber, difficulty); }
     void ShowSidePanel(const std::vector<std::string>& lines) override { below_.ShowSidePanel(lines); }
+    bool ShowStateLine(std::string_view text) override { return below_.ShowStateLine(text); }
 
 protected:
     ConsolePlatform& Below() { return below_; }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "base/message_text.h"
+#include "base/player_name_rule.h"
 
 namespace nuv {
 
@@ -40,7 +41,10 @@ bool StorePath(std::optional<std::string>& field, std::string_view value) {
 bool StoreRecord(CommandLineOptions& options, std::string_view value) { return StorePath(options.record, value); }
 bool StoreOverwrite(CommandLineOptions& options, std::string_view) { return options.overwrite = true; }
 bool StoreReplay(CommandLineOptions& options, std::string_view value) { return StorePath(options.replay, value); }
-bool StoreName(CommandLineOptions& options, std::string_view value) { return StorePath(options.name, value); }
+// A name the shared score table would refuse is refused here too.
+bool StoreName(CommandLineOptions& options, std::string_view value) {
+    return PlayerNameRefusal(value).empty() && StorePath(options.name, value);
+}
 bool StoreScores(CommandLineOptions& options, std::string_view) { return options.scores = true; }
 bool StoreVerifyScores(CommandLineOptions& options, std::string_view) { return options.verifyScores = true; }
 
@@ -154,11 +158,19 @@ std::span<const OptionRow> OptionTable() { return kOptions; }
 CommandLineResult ParseCommandLine(std::span<const std::string_view> arguments, HelpSwitch helpSwitch) {
     CommandLineOptions options;
     std::vector<std::string_view> given;
+    std::optional<std::string> nameRefusal;
     const OptionReading reading{
         .findLong = [](std::string_view name) -> const OptionSpec* { return FindLong(name); },
         .findShort = [](char name) -> const OptionSpec* { return FindOptionRow<OptionRow>(kOptions, name); },
         .store =
             [&](const OptionSpec& spec, std::string_view value) {
+                // A refused name is said in the shared score table's own words.
+                if (spec.longName == "name") {
+                    if (const std::string refusal = PlayerNameRefusal(value); !refusal.empty()) {
+                        nameRefusal = "option " + QuotedToken(LongSpelling(spec.longName)) + ": " + refusal;
+                        return false;
+                    }
+                }
                 if (!StoreRow(options, spec, value)) return false;
                 if (std::find(given.begin(), given.end(), spec.longName) == given.end()) given.push_back(spec.longName);
                 return true;
@@ -171,7 +183,7 @@ CommandLineResult ParseCommandLine(std::span<const std::string_view> arguments, 
             return "unexpected argument " + QuotedToken(argument) + " (nuv takes options only)";
         },
     };
-    if (auto fault = ReadArguments(arguments, reading)) return CommandLineError{*fault};
+    if (auto fault = ReadArguments(arguments, reading)) return CommandLineError{nameRefusal ? *nameRefusal : *fault};
     if (auto error = CheckCombination(options, given)) return *error;
     return options;
 }

@@ -1,6 +1,7 @@
 #include "scores/score_listing.h"
 
 #include "base/message_text.h"
+#include "console/recording/parted_recording.h"
 #include "console/script/script_file.h"
 #include "replay/recording_replay.h"
 
@@ -38,10 +39,9 @@ std::optional<std::string> VerifyEntry(const ScoreEntry& entry) {
         if (error->lineNumber == 0) return "its recording cannot be read: " + error->message;
         return "its recording is refused: " + error->message;
     }
-    const ReplayOutcome outcome = ReplayRecording(std::get<KeyScript>(read));
-    if (outcome.mismatchLine) {
-        return "its recording does not match this version of the game at line " + std::to_string(*outcome.mismatchLine);
-    }
+    const KeyScript& script = std::get<KeyScript>(read);
+    const ReplayOutcome outcome = ReplayRecording(script);
+    if (outcome.mismatchLine) return "its recording is " + PartedRecordingText(*outcome.mismatchLine, script.version);
     for (const ReplayedGame& game : outcome.games) {
         if (game.game != entry.game) continue;
         if (game.score == entry.score && game.difficulty == entry.difficulty && game.level == entry.level &&

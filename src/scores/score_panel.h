@@ -1,7 +1,7 @@
 // What the side panel beside the field says: the best games at the
 // difficulty being played and, once a game has ended, how it placed. Plain
-// lines; the terminal cuts each at the panel's width, so every line ends in
-// the part that may be cut (a name).
+// lines; the terminal breaks one too long for the panel at its blanks, so
+// the words of a line are its units (a name's words are its last).
 #pragma once
 
 #include <optional>

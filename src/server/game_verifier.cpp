@@ -2,6 +2,7 @@
 
 #include <variant>
 
+#include "console/recording/parted_recording.h"
 #include "console/script/key_script.h"
 #include "replay/recording_replay.h"
 #include "server/recording_digest.h"
@@ -24,8 +25,7 @@ VerifiedGames Verify(std::string_view recording, const VerifyLimits& limits) {
     // results taken from the game, the check lines only saying where it parts.
     const ReplayOutcome outcome = ReplayRecording(script, limits.maxPlayMs);
     if (outcome.mismatchLine) {
-        verified.error =
-            "the recording does not match this version of the game at line " + std::to_string(*outcome.mismatchLine);
+        verified.error = "the recording is " + PartedRecordingText(*outcome.mismatchLine, script.version);
         return verified;
     }
     if (outcome.end == "timeout") {

@@ -21,14 +21,13 @@ constexpr CodePointRange kRefusedRanges[] = {
 }  // namespace
 
 std::string CheckPlayerName(std::string_view name) {
-    if (name.empty()) return "the name is empty (give 1 to 24 characters as ?name=...)";
-    int count = 0;
+    std::string refusal = PlayerNameRefusal(name);
+    if (name.empty()) refusal += " (give 1 to 24 characters as ?name=...)";
+    if (!refusal.empty()) return refusal;
+    // Valid UTF-8 by now.
     for (std::size_t at = 0; at < name.size();) {
-        // The decoder takes no overlong form, no surrogate and nothing past U+10FFFF.
         const Utf8Sequence sequence = DecodeUtf8At(name, at);
-        if (sequence.length == 0) return "the name is not valid UTF-8";
         if (InCodePointRanges(kRefusedRanges, sequence.codePoint)) return "the name holds a control or format character";
-        if (++count > kLongestName) return "the name is longer than 24 characters";
         at += sequence.length;
     }
     return {};

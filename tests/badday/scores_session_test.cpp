@@ -87,12 +87,20 @@ TEST_F(ScoresSession, NoScoresYetIsSaid) {
 }
 
 TEST_F(ScoresSession, GamesPlayedToTheirEndAreListedWithRecordingsThatReplayToTheirScores) {
-    for (const char* name : {"ada", "bob\x1b[2J"}) {
+    for (const char* name : {"ada", "bob"}) {
         SCOPED_TRACE(name);
         const ExitResult result = PlayOneGame(state_, {"--name", name});
         EXPECT_EQ(result.ShellStatus(), 0);
         EXPECT_EQ(errors_, "");
     }
+    // --name takes no control byte, but a table written by hand (or before
+    // names were checked) may hold one: the listing still shows it escaped.
+    const std::string tablePath = state_ + "/nuv/scores.txt";
+    std::string tableText = ReadFileText(tablePath);
+    const std::size_t bob = tableText.find("\tbob\t");
+    ASSERT_NE(bob, std::string::npos) << tableText;
+    tableText.replace(bob, 5, "\tbob\\x1b[2J\t");
+    std::ofstream(tablePath, std::ios::binary | std::ios::trunc) << tableText;
     const ScoreTable table = Table();
     ASSERT_EQ(table.entries.size(), 2u);
     for (const ScoreEntry& entry : table.entries) {
@@ -233,7 +241,7 @@ TEST_F(ScoresSession, AReplayThatPartsFromItsRecordingSaysAtWhichLineAndWhichVer
     ASSERT_TRUE(session.Start()) << session.Failure();
     const ExitResult result = session.WaitForExit();
     EXPECT_EQ(result.ShellStatus(), 1);
-    EXPECT_EQ(session.Errors(), "nuv: the recording does not match this version of the game at line " +
+    EXPECT_EQ(session.Errors(), "nuv: the recording is changed, or made by another version of the game, at line " +
                                     std::to_string(line) + " (it says '# version nuv test')\n");
 }
 

@@ -5,6 +5,7 @@
 #include <deque>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "console/us_keyboard.h"
 
@@ -43,6 +44,16 @@ TEST(KeyRepeatFilter, ARepeatOfTheKeyWaitingUnreadIsDroppedWithItsRelease) {
     EXPECT_EQ(Queue(queue, filter, "Left"), "v^");
     EXPECT_EQ(Queue(queue, filter, "Right"), "v^");
     EXPECT_EQ(queue.size(), 6u);
+}
+
+TEST(KeyRepeatFilter, EveryPressOfAPaceKeyIsKeptSinceEachIsAStep) {
+    for (const auto& [name, shift] : {std::pair{"=", true}, std::pair{"-", false}}) {
+        SCOPED_TRACE(name);
+        std::deque<ConsoleInputEvent> queue;
+        KeyRepeatFilter filter;
+        for (int press = 0; press < 3; ++press) EXPECT_EQ(Queue(queue, filter, name, shift), "v^");
+        EXPECT_EQ(queue.size(), 6u);
+    }
 }
 
 TEST(KeyRepeatFilter, TheSameKeyIsTakenAgainOnceTheGameHasReadIt) {

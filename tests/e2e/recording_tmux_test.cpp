@@ -160,15 +160,17 @@ TEST_F(TmuxRecording, GamesRecordedInTheTerminalReplayToItsLastScreen) {
     ExpectEndedWithTheTerminalRestored();
 
     // The same recording shown by the game itself, sped up by "+", ends on that
-    // screen and stays until a key is pressed.
+    // screen and stays until a key is pressed. In a window a row taller than
+    // the field, the replay's state stands on that row, under the field; a
+    // quick run of "+" is a step for every press.
     Start("--replay '" + atPrompt + "'");
     ASSERT_TRUE(WaitForPane("Difficulty level"));
-    // One at a time: a terminal without release events drops a press that
-    // repeats the key still waiting unread.
-    for (int i = 0; i < 6; ++i) {
-        SendKeys("+");
-        std::this_thread::sleep_for(60ms);
-    }
+    Tmux("resize-window -t game -x 80 -y 26");
+    ASSERT_TRUE(WaitForText(26, "replay x1")) << CapturePane(false);
+    SendKeys("+++");
+    ASSERT_TRUE(WaitForText(26, "replay x8")) << CapturePane(false);
+    SendKeys("+++");
+    ASSERT_TRUE(WaitForText(26, "replay x64")) << CapturePane(false);
     std::optional<std::string> shown;
     for (auto deadline = std::chrono::steady_clock::now() + kGameGuard; std::chrono::steady_clock::now() < deadline;) {
         const std::string pane = CapturePane(true);
@@ -179,8 +181,9 @@ TEST_F(TmuxRecording, GamesRecordedInTheTerminalReplayToItsLastScreen) {
         std::this_thread::sleep_for(50ms);
     }
     ASSERT_TRUE(shown) << CapturePane(false);
+    EXPECT_TRUE(WaitForText(26, "replay over - press a key to end")) << CapturePane(false);
     std::this_thread::sleep_for(300ms);
-    EXPECT_TRUE(SameScreen(CapturePane(true), report)) << "the last screen stays";
+    EXPECT_TRUE(SameScreen(CapturePane(true), report)) << "the last screen stays, the field uncovered";
     EXPECT_TRUE(Recorded("code").empty());
     SendKeys("z");
     ExpectEndedWithTheTerminalRestored();

@@ -110,6 +110,13 @@ TEST(CommandLine, BadLinesNameWhatIsWrong) {
         // A huge argument costs one short line.
         {{huge}, "unexpected argument '" + huge.substr(0, 60) + "...' (nuv takes options only)"},
         {{"--" + huge}, "unknown option '--" + huge.substr(0, 58) + "...'"},
+        // A name the shared score table would refuse, in the score server's words.
+        {{"--name", std::string(25, 'x')}, "option '--name': the name is longer than 24 characters"},
+        {{"--name="}, "option '--name': the name is empty"},
+        {{"--name", "  "}, "option '--name': the name is only blanks"},
+        {{"--name", "a\x1b[2J"}, "option '--name': the name holds a control or format character"},
+        {{"--name", "a\xe2\x80\xae" "b"}, "option '--name': the name holds a control or format character"},
+        {{"--name", "a\xff"}, "option '--name': the name is not valid UTF-8"},
         // --overwrite only says what --record may do.
         {{"--overwrite"}, "--overwrite needs --record: it lets --record replace an existing FILE"},
     };

@@ -44,5 +44,40 @@ TEST(VerifyEntry, NamesARecordingThatCannotBeReadApartFromOneThatIsRefused) {
     fs::remove_all(folder);
 }
 
+// A check line that the game does not meet: the recording was edited, or
+// another build of the game made it; its version line, when it has one, is
+// quoted so that the reader can tell which.
+TEST(VerifyEntry, CallsARecordingThatPartsFromItsCheckLineChangedNamingItsVersionLine) {
+    const std::string folder = ::testing::TempDir() + "nuv_verify_parted_" + std::to_string(::getpid());
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    const std::string unmet = "# check final game 1 difficulty 1 level 9 score 1 covered 0 clock 1\n";
+    struct Case {
+        const char* name;
+        std::string head;
+        std::string fault;
+    };
+    const Case cases[] = {
+        {"with a version line", "# version nuv 0.9\n",
+         "its recording is changed, or made by another version of the game, at line 4 (it says '# version nuv "
+         "0.9')"},
+        {"a version line with a control byte", "# version nuv\x1b[2J\n",
+         "its recording is changed, or made by another version of the game, at line 4 (it says '# version "
+         "nuv\\x1b[2J')"},
+        {"without one: no parenthesis", "",
+         "its recording is changed, or made by another version of the game, at line 3"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = folder + "/parted.rec";
+        std::ofstream(path, std::ios::trunc) << "# nuv recording 1\n# seed 5\n" << c.head << unmet;
+        ScoreEntry entry;
+        entry.game = 1;
+        entry.session = path;
+        EXPECT_EQ(VerifyEntry(entry), c.fault);
+    }
+    fs::remove_all(folder);
+}
+
 }  // namespace
 }  // namespace nuv

@@ -144,6 +144,9 @@ TEST_P(ServerEndpoints, AnswersEveryBadInputWithItsStatusAndAOneLineError) {
     const auto partedLine =
         std::count(parted.begin(), parted.begin() + static_cast<std::ptrdiff_t>(afterHead), '\n') + 1;
     parted.insert(afterHead, "# check final game 1 difficulty 1 level 9 score 1 covered 0 clock 1\n");
+    // The same from a recording that names the version that made it.
+    std::string partedWithVersion = parted;
+    partedWithVersion.insert(afterHead, "# version nuv 0.9\n");
     struct Case {
         std::string method;
         std::string target;
@@ -154,6 +157,7 @@ TEST_P(ServerEndpoints, AnswersEveryBadInputWithItsStatusAndAOneLineError) {
     const Case cases[] = {
         {"POST", "/api/games", game, 400, "names no player"},
         {"POST", "/api/games?name=", game, 400, "empty"},
+        {"POST", "/api/games?name=%20%20", game, 400, "the name is only blanks"},
         {"POST", "/api/games?name=1234567890123456789012345", game, 400, "longer than 24"},
         {"POST", "/api/games?name=%FF", game, 400, "UTF-8"},
         {"POST", "/api/games?name=a%07b", game, 400, "control"},
@@ -162,7 +166,10 @@ TEST_P(ServerEndpoints, AnswersEveryBadInputWithItsStatusAndAOneLineError) {
         {"POST", "/api/games?name=me", FixtureRecording("bad_line.txt"), 400, "line 5: "},
         {"POST", "/api/games?name=me", "100 Right\n", 400, "not a recording"},
         {"POST", "/api/games?name=me", parted, 400,
-         "does not match this version of the game at line " + std::to_string(partedLine)},
+         "the recording is changed, or made by another version of the game, at line " + std::to_string(partedLine)},
+        {"POST", "/api/games?name=me", partedWithVersion, 400,
+         "the recording is changed, or made by another version of the game, at line " +
+             std::to_string(partedLine + 1) + " (it says '# version nuv 0.9')"},
         {"POST", "/api/games?name=me", "# nuv recording 1\n# seed 1\n", 400, "no finished game"},
         {"POST", "/api/games?name=me", PastTheLimitRecording(), 400, "ten hours"},
         {"POST", "/api/games?name=me", "# nuv recording 1\n\x1b]0;title\x07 1 Right\n", 400, "\\x1b"},

@@ -32,6 +32,9 @@ TEST(PlayerName, TakesOneToTwentyFourPrintableCodePoints) {
         {"1234567890123456789012345", false},
         {"ääääääääääääääääääääääää", true},  // 24 code points, 48 bytes
         {"", false},
+        {"   ", false},
+        {" spaced ", true},
+        {"soft\xc2\xadhyphen", false},
         {"tab\there", false},
         {"bell\a", false},
         {"del\x7f", false},

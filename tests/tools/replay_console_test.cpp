@@ -3,16 +3,21 @@
 // viewer's keys pause it, change its pace within 1/4 and 64 times or end it,
 // and at the end the last screen stays until the viewer presses a key. Time on
 // the console beneath is the real time the replay took. The window title tells
-// the replay's pace, its pause and its end.
+// the replay's pace, its pause and its end, and so does the screen, through
+// the notices a terminal lays beneath the replay.
 #include "console/recording/replay_console.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "console/console.h"
+#include "console/forwarding_console.h"
 #include "console/memory/memory_console.h"
+#include "console/recording/replay_notices.h"
 #include "console/script/key_script.h"
 #include "console/us_keyboard.h"
 #include "flow/run_game.h"
@@ -168,6 +173,97 @@ TEST(ReplayConsole, TellsItsPaceItsPauseAndItsEndAsTheyChange) {
                                                "-1 playing", "0 playing",  "1 playing",  "2 playing",  "3 playing",
                                                "4 playing",  "5 playing",  "5 end"};
     EXPECT_EQ(shown.states, expected);
+}
+
+// The terminal as the viewer sees it: each frame the replay presents (the
+// notice's row of the field, at the moment of the console beneath), and
+// whether it has room for a state line outside the field, with the lines it
+// was given.
+class ViewedTerminal final : public ForwardingConsole {
+public:
+    ViewedTerminal(MemoryConsole& below, bool roomOutside) : ForwardingConsole(below), memory_(below), room_(roomOutside) {}
+
+    void Present() override { frames_.push_back({memory_.Clock(), memory_.Screen().RowGlyphs(11)}); }
+    bool ShowStateLine(std::string_view text) override {
+        lines_.emplace_back(text);
+        return room_;
+    }
+
+    // The notice's row as the last frame presented at or before `ms` showed it.
+    std::string RowAt(std::int64_t ms) const {
+        std::string row;
+        for (const auto& [at, glyphs] : frames_) {
+            if (at <= ms) row = glyphs;
+        }
+        return row;
+    }
+    const std::string& LastRow() const { return frames_.back().second; }
+    const std::vector<std::string>& Lines() const { return lines_; }
+    bool AnyFrameHas(std::string_view text) const {
+        for (const auto& frame : frames_) {
+            if (frame.second.find(text) != std::string::npos) return true;
+        }
+        return false;
+    }
+
+private:
+    MemoryConsole& memory_;
+    bool room_;
+    std::vector<std::pair<std::int64_t, std::string>> frames_;
+    std::vector<std::string> lines_;
+};
+
+// The recording replayed for a viewer whose terminal shows no title, with
+// the notices a terminal's front end lays beneath the replay.
+void View(ViewedTerminal& terminal, MemoryConsole& memory, const std::vector<ViewerKey>& keys) {
+    const KeyScript recording = std::get<KeyScript>(ReadScript(kRecording));
+    for (const ViewerKey& key : keys) memory.QueueKey(key.at, *UsKeyEvent(key.key));
+    ResetGameState();
+    ReplayNotices notices(terminal);
+    ReplayConsole replay(notices, recording);
+    replay.ShowStateWith([&notices](int step, bool paused, bool atEnd) { notices.Tell(step, paused, atEnd); });
+    UseConsolePlatform(replay);
+    GameOptions options;
+    options.seed = recording.seed;
+    try {
+        InitConsole();
+        RunGame(options);
+    } catch (const ProgramExit&) {
+    } catch (const MemoryConsoleStop&) {
+    }
+}
+
+TEST(ReplayConsole, WithNoRoomOutsideTheFieldANewPaceOrAPauseIsANoticeThatGoesByItself) {
+    MemoryConsole memory(0);
+    ViewedTerminal terminal(memory, false);
+    // "+" at 1 s, then a pause from 4 s to 8 s; the last screen waits from
+    // about 7 s of the game's clock on (at twice the pace) until the key at 60 s.
+    View(terminal, memory, {{1000, "+"}, {4000, "Space"}, {8000, "Space"}, {60'000, "x"}});
+    EXPECT_FALSE(terminal.AnyFrameHas("replay x1")) << "the pace it starts at is no news";
+    EXPECT_NE(terminal.RowAt(1100).find("\xb3 replay x2 \xb3"), std::string::npos) << terminal.RowAt(1100);
+    EXPECT_NE(terminal.RowAt(1000 + kReplayNoticeMs - 50).find("replay x2"), std::string::npos)
+        << "still there just before its moment is over";
+    EXPECT_EQ(terminal.RowAt(1000 + kReplayNoticeMs + 50).find("replay"), std::string::npos)
+        << terminal.RowAt(1000 + kReplayNoticeMs + 50);
+    // The pause's notice goes by itself too, though the replay stays paused.
+    EXPECT_NE(terminal.RowAt(4100).find("replay x2 - paused"), std::string::npos) << terminal.RowAt(4100);
+    EXPECT_EQ(terminal.RowAt(7000).find("replay"), std::string::npos) << terminal.RowAt(7000);
+    // Going on is news as well; the end's notice stays until the key.
+    EXPECT_NE(terminal.RowAt(8100).find("replay x2"), std::string::npos) << terminal.RowAt(8100);
+    EXPECT_NE(terminal.LastRow().find("replay over - press a key to end"), std::string::npos) << terminal.LastRow();
+    EXPECT_GE(memory.Clock(), 60'000);
+}
+
+TEST(ReplayConsole, WithRoomOutsideTheFieldTheStateGoesThereAndNeverOverTheField) {
+    MemoryConsole memory(0);
+    ViewedTerminal terminal(memory, true);
+    View(terminal, memory, {{1000, "+"}, {1001, "+"}, {1100, "Space"}, {1200, "Space"}, {60'000, "x"}});
+    EXPECT_FALSE(terminal.AnyFrameHas("replay"));
+    std::vector<std::string> told = terminal.Lines();
+    told.erase(std::unique(told.begin(), told.end()), told.end());
+    const std::vector<std::string> expected = {"replay x1", "replay x2", "replay x4", "replay x4 - paused", "replay x4",
+                                               "replay over - press a key to end"};
+    EXPECT_EQ(told, expected);
 }
 
 }  // namespace

@@ -71,15 +71,22 @@ test("a refusal is said and the game may be sent again; a session sent after eac
   const sent = () => page.$eval('#nuv-sent', (element) => element.textContent);
   const seedSeven = async () => (await api('/api/scores?speed=5')).scores.filter((entry) => entry.seed === 7);
 
-  // A name of 30 letters is more than the table keeps.
+  // A name of 30 letters is more than the table keeps: the page says so
+  // itself, in the server's words, and sends nothing.
   await typeName('x'.repeat(30));
   await waitForStatus(page, 'waiting');
   await page.keyboard.press('ArrowRight');
   await waitForPlayAgain(page);
   await page.click('#nuv-send');
   await waitForPage(page, () => document.getElementById('nuv-sent').textContent.startsWith('Not sent: '));
-  assert.match(await sent(), /^Not sent: .*name.*\.$/);
+  assert.equal(await sent(), 'Not sent: the name is longer than 24 characters.');
   assert.equal(await page.$eval('#nuv-send', (element) => element.hidden), false);
+  assert.deepEqual(await seedSeven(), []);
+  // A soft hyphen takes the server's full rule to refuse: the server says it.
+  await typeName('a\u00adb');
+  await page.click('#nuv-send');
+  await waitForPage(page, () => document.getElementById('nuv-sent').textContent !== 'Not sent: the name is longer than 24 characters.');
+  assert.equal(await sent(), 'Not sent: the name holds a control or format character.');
   assert.deepEqual(await seedSeven(), []);
 
   await typeName('Bo');

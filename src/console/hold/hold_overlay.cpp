@@ -1,59 +1,10 @@
 #include "console/hold/hold_overlay.h"
 
-#include <algorithm>
-
 namespace nuv {
 
-namespace {
-
-constexpr char kDownRight = static_cast<char>(218);
-constexpr char kDownLeft = static_cast<char>(191);
-constexpr char kUpRight = static_cast<char>(192);
-constexpr char kUpLeft = static_cast<char>(217);
-constexpr char kHorizontal = static_cast<char>(196);
-constexpr char kVertical = static_cast<char>(179);
-
-// Runs of equal attribute along a row, so that a row takes few fills.
-void RestoreAttributes(ConsolePlatform& console, ConsoleCursor from, const std::vector<ConsoleCell>& cells) {
-    std::size_t start = 0;
-    for (std::size_t i = 1; i <= cells.size(); ++i) {
-        if (i < cells.size() && cells[i].attribute == cells[start].attribute) continue;
-        console.FillAttributes({from.column + static_cast<int>(start), from.row}, cells[start].attribute,
-                               static_cast<int>(i - start));
-        start = i;
-    }
-}
-
-}  // namespace
-
-std::vector<std::string> FramedLines(const std::vector<std::string_view>& lines) {
-    std::size_t width = 0;
-    for (std::string_view line : lines) width = std::max(width, line.size());
-    std::vector<std::string> rows;
-    rows.push_back(kDownRight + std::string(width + 2, kHorizontal) + kDownLeft);
-    for (std::string_view line : lines) {
-        rows.push_back(std::string(1, kVertical) + ' ' + std::string(line) + std::string(width - line.size(), ' ') +
-                       ' ' + kVertical);
-    }
-    rows.push_back(kUpRight + std::string(width + 2, kHorizontal) + kUpLeft);
-    return rows;
-}
-
-HoldOverlay::HoldOverlay(ConsolePlatform& console, const std::vector<std::string_view>& lines) : console_(console) {
-    const std::vector<std::string> rows = FramedLines(lines);
-    const int width = static_cast<int>(rows.front().size());
-    const int height = static_cast<int>(rows.size());
-    origin_ = {std::max(0, (kHoldField.columns - width) / 2), std::max(0, (kHoldField.rows - height) / 2)};
-    cursor_ = console_.CursorPosition();
-    cursorInfo_ = console_.CursorInfo();
-    for (int row = 0; row < height; ++row) {
-        const ConsoleCursor at{origin_.column, origin_.row + row};
-        covered_.push_back(console_.ReadCells(at, width));
-        console_.SetCursorPosition(at);
-        console_.WriteText(rows[static_cast<std::size_t>(row)]);
-        console_.FillAttributes(at, kHoldBoxAttribute, width);
-    }
-    console_.SetCursorInfo({cursorInfo_.size, false});
+HoldOverlay::HoldOverlay(ConsolePlatform& console, const std::vector<std::string_view>& lines)
+    : console_(console), box_(lines) {
+    box_.Draw(console_);
     console_.Present();
     shown_ = true;
 }
@@ -61,16 +12,7 @@ HoldOverlay::HoldOverlay(ConsolePlatform& console, const std::vector<std::string
 void HoldOverlay::Remove() {
     if (!shown_) return;
     shown_ = false;
-    for (std::size_t row = 0; row < covered_.size(); ++row) {
-        const ConsoleCursor at{origin_.column, origin_.row + static_cast<int>(row)};
-        std::string glyphs;
-        for (const ConsoleCell& cell : covered_[row]) glyphs += static_cast<char>(cell.glyph);
-        console_.SetCursorPosition(at);
-        console_.WriteText(glyphs);
-        RestoreAttributes(console_, at, covered_[row]);
-    }
-    console_.SetCursorPosition(cursor_);
-    console_.SetCursorInfo(cursorInfo_);
+    box_.Lift(console_);
     console_.Present();
 }
 

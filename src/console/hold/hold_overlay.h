@@ -1,24 +1,19 @@
 // A framed box of text laid over the middle of the field while the game is
-// held. Everything it covers (glyphs, attributes, the cursor and its shape) is
-// read first and put back cell for cell when it goes.
+// held, shown at once and put back cell for cell when it goes
+// (console/field_box.h).
 #pragma once
 
 #include <cstdint>
-#include <string>
 #include <string_view>
 #include <vector>
 
 #include "console/console_platform.h"
+#include "console/field_box.h"
 
 namespace nuv {
 
-// The field the boxes are centred on: the 80 x 24 cells above the status line.
-inline constexpr ConsoleSize kHoldField{80, 24};
-inline constexpr std::uint16_t kHoldBoxAttribute = 15;
-
-// The rows of a single-line frame around the lines, one blank of margin on
-// either side, every row as wide as the longest line; code page 437 bytes.
-std::vector<std::string> FramedLines(const std::vector<std::string_view>& lines);
+inline constexpr ConsoleSize kHoldField = kBoxField;
+inline constexpr std::uint16_t kHoldBoxAttribute = kBoxAttribute;
 
 class HoldOverlay {
 public:
@@ -32,10 +27,7 @@ public:
 
 private:
     ConsolePlatform& console_;
-    ConsoleCursor origin_{};
-    std::vector<std::vector<ConsoleCell>> covered_;
-    ConsoleCursor cursor_{};
-    ConsoleCursorInfo cursorInfo_{};
+    FieldBox box_;
     bool shown_ = false;
 };
 

@@ -328,8 +328,16 @@ void TerminalConsole::Present() {
 
 void TerminalConsole::CentreBuffer() {
     renderer_.SetOrigin(CentredOrigin(window_, screen_.Size()));
-    renderer_.SetSidePanel(
-        PlaceSidePanel(window_, screen_.Size(), sidePanel_, traits_.glyphs == VtGlyphSet::LineDrawing));
+    const bool asciiOnly = traits_.glyphs == VtGlyphSet::LineDrawing;
+    // The state line, when there is one, stands in the panel's place: only a
+    // replay has one, and a replay keeps no scores.
+    renderer_.SetSidePanel(stateLine_.empty() ? PlaceSidePanel(window_, screen_.Size(), sidePanel_, asciiOnly)
+                                              : PlaceStateLine(window_, screen_.Size(), stateLine_, asciiOnly));
+}
+
+bool TerminalConsole::ShowStateLine(std::string_view text) {
+    stateLine_ = std::string(text);
+    return !PlaceStateLine(window_, screen_.Size(), "x", false).lines.empty();
 }
 
 void TerminalConsole::FlushInput() {

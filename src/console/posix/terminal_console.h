@@ -67,6 +67,9 @@ public:
     // Drawn in the columns right of the centred buffer where the window has
     // them (console/vt/side_panel.h); a resize places it again, or clears it.
     void ShowSidePanel(const std::vector<std::string>& lines) override { sidePanel_ = lines; }
+    // Below the centred buffer, or where the side panel would stand; placed
+    // again at a resize like the panel.
+    bool ShowStateLine(std::string_view text) override;
     void Present() override;
     void FlushInput() override;
     std::uint32_t PendingEventCount() override;
@@ -131,6 +134,7 @@ private:
     bool noticeShown_ = false;
     ConsoleSize window_{};  // 0 x 0 when the terminal does not tell
     std::vector<std::string> sidePanel_;
+    std::string stateLine_;
     std::optional<TonePath> tonePath_;
     std::unique_ptr<AlsaTone> alsa_;
 };

@@ -8,7 +8,9 @@
 // resumes, "+" and "-" double and halve the pace (1/4 to 64 times), ESC or "q"
 // ends it. When the recording has no key left for a game that waits for one,
 // the last screen stays until a key is pressed. The window title says that it
-// is a replay, its pace, a pause, and at the end that a key ends it.
+// is a replay, its pace, a pause, and at the end that a key ends it; a front
+// end shows the same beside or over its screen, told by ShowStateWith (a
+// terminal's through console/recording/replay_notices.h).
 #pragma once
 
 #include <algorithm>

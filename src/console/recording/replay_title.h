@@ -1,6 +1,7 @@
 // The window title while a recording is shown: the game's own title, then that
 // it is a replay, at which pace, whether it is paused, and at its end that a
-// key ends it. Pure, so that every console that shows a title says the same.
+// key ends it; and the same state as the screen shows it, for terminals that
+// show no title. Pure, so that every console says the same.
 #pragma once
 
 #include <string>
@@ -13,7 +14,11 @@ enum class ReplayStage { Playing, Paused, AtItsEnd };
 // The pace as the title names it: "x4" for the step 2, "x1/2" for -1.
 std::string PaceText(int paceStep);
 
-// `gameTitle` as the game set it, its blanks around it left out.
+// The replay's own state as the screen shows it: "replay x4", "replay x4 -
+// paused", "replay over - press a key to end".
+std::string ReplayStateText(int paceStep, ReplayStage stage);
+
+// `gameTitle` as the game set it, its blanks around it left out, then the state.
 std::string ReplayTitle(std::string_view gameTitle, int paceStep, ReplayStage stage);
 
 }  // namespace nuv

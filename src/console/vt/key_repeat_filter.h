@@ -3,7 +3,9 @@
 // key a tick, so a stream typed faster than that would still be acted on
 // seconds after the key was let go. Every key the game acts on means the same
 // when taken twice in a row, so a press that repeats the key still waiting
-// unread at the back of the queue is dropped, with its release.
+// unread at the back of the queue is dropped, with its release. A replay's
+// pace keys ("+" and "-") are the exception: each press is a step, so every
+// one is kept.
 #pragma once
 
 #include <deque>

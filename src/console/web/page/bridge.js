@@ -28,4 +28,6 @@ globalThis.nuvPage = {
   sessionLine: parts.scores.sessionLine,
   endSession: parts.scores.endSession,
   gameEnded: parts.scores.gameEnded,
+  typedName: parts.scores.typedName,
+  showNameRefusal: parts.scores.showNameRefusal,
 };

@@ -28,10 +28,18 @@ parts.scores = (() => {
   };
   let shown = +(new URLSearchParams(location.search).get('speed') || recall('nuv-difficulty'));
   if (!(shown >= 1 && shown <= 5)) shown = 1;
+  const refusalElement = document.getElementById('nuv-name-refused');
+  // Whether the shared table would take the name is the game's to say, in the
+  // score server's words (page_name_check.cpp); it answers by showNameRefusal.
+  let refusal = '';
+  const checkName = () => globalThis.Module.calledRun && globalThis.Module._nuv_check_name();
   nameElement.value = recall('nuv-name');
-  nameElement.addEventListener('input', () => remember('nuv-name', nameElement.value));
-  // The name as an entry keeps it: no control byte gets in.
-  const name = () => nameElement.value.replace(/[\0-\x1f\x7f]/g, '').trim() || 'player';
+  nameElement.addEventListener('input', () => {
+    remember('nuv-name', nameElement.value);
+    checkName();
+  });
+  // The name as an entry keeps it: no control byte gets in, and a refused name gives the default.
+  const name = () => (refusal ? '' : nameElement.value.replace(/[\0-\x1f\x7f]/g, '').trim()) || 'player';
   // Keys typed into a field of the page are not the game's; Enter or ESC hand the keys back.
   function keepKeys(element) {
     for (const type of ['keydown', 'keyup']) {
@@ -132,12 +140,19 @@ parts.scores = (() => {
 
   return {
     name,
+    nameRefusal: () => refusal,
+    typedName: () => nameElement.value,
+    showNameRefusal(words) {
+      refusal = words;
+      refusalElement.textContent = words && `Not for the shared table: ${words}.`;
+    },
     entryText,
     keepKeys,
     shown: () => shown,
     startSession(versionLine) {
       lines = [];
       version = versionLine;
+      checkName();
     },
     sessionLine: (line) => lines && lines.push(line),
     endSession() {

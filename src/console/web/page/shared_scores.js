@@ -45,6 +45,11 @@ parts.shared = (() => {
 
   sendElement.onclick = async () => {
     sendElement.blur();
+    // A name the game can tell the table would refuse is not sent.
+    if (parts.scores.nameRefusal()) {
+      sentElement.textContent = `Not sent: ${parts.scores.nameRefusal()}.`;
+      return;
+    }
     sendElement.hidden = true;
     try {
       const query = encodeURIComponent(parts.scores.name());
