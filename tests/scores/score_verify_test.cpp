@@ -61,6 +61,9 @@ TEST(VerifyEntry, CallsARecordingThatPartsFromItsCheckLineChangedNamingItsVersio
         {"with a version line", "# version nuv 0.9\n",
          "its recording is changed, or made by another version of the game, at line 4 (it says '# version nuv "
          "0.9')"},
+        {"a version line ending in CR LF, as a text file on Windows", "# version nuv 0.9\r\n",
+         "its recording is changed, or made by another version of the game, at line 4 (it says '# version nuv "
+         "0.9')"},
         {"a version line with a control byte", "# version nuv\x1b[2J\n",
          "its recording is changed, or made by another version of the game, at line 4 (it says '# version "
          "nuv\\x1b[2J')"},

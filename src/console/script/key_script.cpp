@@ -282,7 +282,12 @@ void KeyScriptReader::ReadLine(std::string_view line, bool last) {
 // recording <format>"; any other comment says nothing to the reader.
 void KeyScriptReader::ReadHeadLine(std::string_view line, std::string_view comment) {
     const std::string_view word = TakeField(comment);
-    if (word == "version") script_.version = std::string(line);
+    if (word == "version") {
+        // A file written with CR LF line endings leaves the CR on the line; it is no part of what the line says.
+        std::string_view said = line;
+        if (!said.empty() && said.back() == '\r') said.remove_suffix(1);
+        script_.version = std::string(said);
+    }
     const std::string_view value = TakeField(comment);
     const std::string_view more = TakeField(comment);
     if (word == "seed" || word == "speed") {
