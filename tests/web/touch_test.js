@@ -1,6 +1,7 @@
 // A phone plays by touch alone: the controls are buttons named by their keys,
-// beside the field held sideways, and a finger on one is its key pressed until
-// the finger lifts. Held upright the page says to turn the phone. The keyboard
+// beside the field held sideways, and a finger on one is its key's tap however
+// long it rests; a tap on the field answers a screen that waits for any key,
+// and Esc asks again in a game. Held upright the page says to turn the phone. The keyboard
 // stays the game's (Tab and ENTER never reach the recording picker), a replay
 // says its pace and its pause beside the screen, and a screen reader hears the
 // prompt and the status line.
@@ -11,7 +12,6 @@ import {kPauseNotice, kResumeNotice, openGame, shows, useBrowserAndServer, waitF
 
 const site = useBrowserAndServer();
 
-const kSideways = [{width: 740, height: 360}, {width: 844, height: 390}];
 const phone = (size) => ({viewport: {...size, hasTouch: true, isMobile: true}});
 
 // The box of the button whose accessible name is `name`.
@@ -29,57 +29,135 @@ async function touch(page, name, {keep = false} = {}) {
 
 const covered = () => Number(/Covered\s+([0-9.]+)/.exec(window.nuv.screen()[24])?.[1] || 0);
 
-test('held sideways, the controls stand beside the field, and a phone plays a whole game by touch', async () => {
-  for (const size of kSideways) {
+// The phones (at three device pixels per CSS pixel) and the tablet that play,
+// each with its own field and controls.
+const kPlaying = [
+  {width: 844, height: 390, deviceScaleFactor: 3},
+  {width: 740, height: 360, deviceScaleFactor: 3},
+  {width: 667, height: 375, deviceScaleFactor: 3},
+  {width: 820, height: 1180, deviceScaleFactor: 2},
+];
+const sizeName = (size) => `${size.width}x${size.height}`;
+
+// A tap on the middle of the field.
+async function tapField(page) {
+  const box = await page.$eval('#nuv-stage', (element) => element.getBoundingClientRect().toJSON());
+  await page.touchscreen.tap(box.x + box.width / 2, box.y + box.height / 2);
+}
+
+// The player and the zombies on the screen, as the page's hook shows it.
+const positions = () => {
+  const cells = window.nuv.screen().slice(0, 24).join('\n');
+  const all = (glyph) => [...cells.matchAll(new RegExp(`\\${glyph}`, 'g'))].map((match) => match.index);
+  return {player: all('#'), zombies: all('*')};
+};
+const asked = () => !document.getElementById('nuv-ask').hidden;
+
+test('on every phone held sideways and on a tablet, a whole game is played by touch alone', async () => {
+  for (const size of kPlaying) {
+    const label = sizeName(size);
     const {page, problems} = await openGame(site, '?seed=42', phone(size));
     await waitForText(page, 'Difficulty level');
     await buttonBox(page, '5');
     const field = await page.$eval('#nuv-stage', (element) => element.getBoundingClientRect().toJSON());
-    assert.ok(field.height >= size.height * 0.8, `the field fills the height (${field.height})`);
+    assert.ok(field.width / 80 >= 5, `${label}: a cell is ${field.width / 80} pixels wide`);
+    const boxes = {};
     for (const name of ['Up', 'Down', 'Left', 'Right', 'Space', 'Pause', 'Help', 'Escape', '1', '5']) {
-      const box = await buttonBox(page, name);
-      assert.ok(box.width >= 44 && box.height >= 44, `${name} is large enough`);
-      assert.ok(box.x + box.width <= field.x || box.x >= field.x + field.width, `${name} is beside the field`);
+      const box = boxes[name] = await buttonBox(page, name);
+      assert.ok(box.width >= 44 && box.height >= 44, `${label}: ${name} is large enough`);
+      assert.ok(box.x + box.width <= field.x || box.x >= field.x + field.width || box.y >= field.y + field.height,
+                `${label}: ${name} is beside or below the field`);
     }
-    // The prompt's answer, then the first step right along the top line.
+    // No slip from a neighbour lands on Esc: every other button stands 8 pixels off.
+    const esc = boxes.Escape;
+    for (const [name, box] of Object.entries(boxes).filter(([name]) => name !== 'Escape')) {
+      const apart = Math.max(box.x - (esc.x + esc.width), esc.x - (box.x + box.width), box.y - (esc.y + esc.height),
+                             esc.y - (box.y + box.height));
+      assert.ok(apart >= 8, `${label}: ${name} is ${apart} pixels from Esc`);
+    }
+
     await touch(page, '1');
     await waitForText(page, 'Speed 1');
+    // The field stays where it was when the difficulty buttons go.
+    await waitForPage(page, () => !document.querySelector('.nuv-prompt'));
+    assert.deepEqual(await page.$eval('#nuv-stage', (element) => element.getBoundingClientRect().toJSON()), field, label);
     await waitForStatus(page, 'waiting');
-    await touch(page, 'Right');
-    await waitForPage(page, () => window.nuv.screen()[0].indexOf('#') >= 4);
-    // A finger left on a button holds the game as a held key does; lifting it is the key.
-    await touch(page, 'Space', {keep: true});
-    await waitForStatus(page, 'waiting');
+
+    // A thumb resting on a button is its tap: the player walks and the zombies
+    // go on while the finger stays down.
+    const before = await page.evaluate(positions);
+    await touch(page, 'Right', {keep: true});
+    await waitForPage(page, ({f, was}) => {
+      const now = new Function(`return (${f})()`)();
+      return now.player[0] >= was.player[0] + 4 && now.zombies.join() !== was.zombies.join();
+    }, {f: positions.toString(), was: before});
     await page.touchscreen.touchEnd();
-    await touch(page, 'Down');
-    await waitForPage(page, () => window.nuv.screen().findIndex((row) => row.includes('#')) >= 3);
-    await touch(page, 'Left');
-    await waitForPage(page, covered, undefined, 20000);
-    await touch(page, 'Pause');
+
+    // Esc's first tap pauses and asks; a tap on the field goes on.
+    await touch(page, 'Escape');
     await waitForText(page, kPauseNotice);
-    await touch(page, 'Pause');
+    await waitForPage(page, asked);
+    assert.equal(await page.$eval('#nuv-ask', (element) => element.textContent), 'Tap Esc again to end', label);
+    await tapField(page);
     await waitForPage(page, (t) => !window.nuv.screen().some((row) => row.includes(t)), kPauseNotice);
+    assert.equal(await page.evaluate(asked), false, label);
     await waitForStatus(page, 'running');
+    // The help goes by a tap on the field too.
+    await touch(page, 'Help');
+    await waitForText(page, 'this help');
+    await tapField(page);
+    await waitForPage(page, (t) => !window.nuv.screen().some((row) => row.includes(t)), 'this help');
+    // Esc twice ends the program, and a tap on the field starts it again.
+    await touch(page, 'Escape');
+    await waitForPage(page, asked);
     await touch(page, 'Escape');
     await waitForStatus(page, 'ended');
-    assert.deepEqual(problems, [], `${size.width}x${size.height}`);
+    await tapField(page);
+    await waitForText(page, 'Difficulty level');
+    assert.deepEqual(problems, [], label);
     await page.close();
   }
 });
 
-test('held upright the page says to turn the phone, and turned it plays', async () => {
-  const {page} = await openGame(site, '', phone({width: 360, height: 740}));
+test('at the play-again prompt a tap on the field does nothing, and its buttons answer it', async () => {
+  const {page} = await openGame(site, '?seed=42&speed=5', phone(kPlaying[0]));
+  await waitForStatus(page, 'waiting');
+  await touch(page, 'Down');
+  // Left standing on the line, the player meets the zombies until the game ends.
+  await waitForPlayAgain(page);
+  await tapField(page);
+  await buttonBox(page, 'Y');
+  assert.equal(await page.evaluate(() => window.nuv.status()), 'waiting');
+  assert.ok(shows(await page.evaluate(() => window.nuv.screen()), 'Play again?'));
+  await touch(page, 'Y');
   await waitForText(page, 'Difficulty level');
-  await waitForPage(page, () => /Turn the phone sideways/.test(document.getElementById('nuv-notice').textContent) &&
-                                !document.getElementById('nuv-notice').hidden);
-  await page.setViewport(phone(kSideways[0]).viewport);
+  await page.close();
+});
+
+test('held upright a phone is asked to turn; turned at a prompt the next tap answers it, in a game a box waits', async () => {
+  const upright = phone({width: 390, height: 844, deviceScaleFactor: 3});
+  const sideways = phone(kPlaying[0]);
+  const notice = () => !document.getElementById('nuv-notice').hidden && document.getElementById('nuv-notice').textContent;
+  const {page} = await openGame(site, '', upright);
+  await waitForText(page, 'Difficulty level');
+  await waitForPage(page, (f) => /Turn the phone sideways/.test(new Function(`return (${f})()`)()), notice.toString());
+  await page.setViewport(sideways.viewport);
   await waitForPage(page, () => document.getElementById('nuv-notice').hidden);
-  // Back in view, the game waits behind its notice that any key goes on, for a key it does not get.
-  await waitForText(page, kResumeNotice);
-  await touch(page, '3');
-  await waitForPage(page, (t) => !window.nuv.screen().some((row) => row.includes(t)), kResumeNotice);
+  // At the prompt no box comes: the first tap chooses.
   await touch(page, '3');
   await waitForText(page, 'Speed 3');
+  assert.ok(!shows(await page.evaluate(() => window.nuv.screen()), kResumeNotice));
+  await touch(page, 'Right');
+  await waitForStatus(page, 'running');
+  // In a game the box waits for a tap, and a screen reader hears it.
+  await page.setViewport(upright.viewport);
+  await waitForPage(page, (f) => /Turn the phone/.test(new Function(`return (${f})()`)()), notice.toString());
+  await page.setViewport(sideways.viewport);
+  await waitForText(page, kResumeNotice);
+  await waitForPage(page, (t) => document.getElementById('nuv-say').textContent.includes(t), kResumeNotice);
+  await tapField(page);
+  await waitForPage(page, (t) => !window.nuv.screen().some((row) => row.includes(t)), kResumeNotice);
+  await waitForStatus(page, 'running');
   await page.close();
 });
 
@@ -147,8 +225,9 @@ test('a replay says its pace beside the screen, "paused" while paused, and at it
   for (let i = 0; i < 5; ++i) await page.keyboard.press('+');
   await waitForPlayAgain(page);
   await waitForPage(page, (f) => /at its end: press a key/.test(new Function(`return (${f})()`)()), line.toString());
+  // One key after the end reaches the intro.
   await page.keyboard.press('x');
-  await waitForStatus(page, 'ended');
+  await waitForText(page, 'Difficulty level');
   assert.equal(await page.evaluate(line), '');
   await page.close();
 });

@@ -109,5 +109,11 @@ parts.keys = (() => {
     forgetNewRunKeys() {
       newRunKeys.clear();
     },
+    // The key that ended a replay goes on to the next run: at its release
+    // while it is held; says whether it is up already.
+    carryOver() {
+      for (const name of keysDown.keys()) newRunKeys.add(name);
+      return keysDown.size === 0;
+    },
   };
 })();

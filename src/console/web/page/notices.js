@@ -6,6 +6,7 @@ parts.notices = (() => {
   const noteElement = document.getElementById('nuv-note');
   const messagesElement = document.getElementById('nuv-messages');
   const replayElement = document.getElementById('nuv-replay');
+  let replay = 0;  // 1 while a replay plays, 2 at its end, when any key goes on
 
   function show(element, text) {
     if (text !== null) element.textContent = text;
@@ -19,11 +20,14 @@ parts.notices = (() => {
     note: (text) => show(noteElement, text),
     // The replay's line: its pace (2 to the paceStep), paused, or at its end.
     showReplay(shown, paceStep, paused, atEnd) {
+      replay = shown && 1 + atEnd;
       const pace = paceStep < 0 ? `1/${2 ** -paceStep}` : `${2 ** paceStep}`;
       show(replayElement, !shown ? null : atEnd ? 'Replay at its end: press a key to go on.' :
           `Replay at ${pace}\u00d7 pace${paused ? ': paused' : ''}.`);
       parts.layout.fit();
     },
+    replaying: () => replay === 1,
+    replayAtEnd: () => replay === 2,
     // A message kept below the screen for as long as the page is open.
     say(text) {
       const line = document.createElement('p');

@@ -26,9 +26,11 @@ parts.unseen = (() => {
       wasUnseen = true;
       return;
     }
-    // The player is back: the game's hold layer waits behind its notice
-    // for a key before anything moves (after a run has ended there is no game).
-    if (wasUnseen && parts.run.status() !== 'ended') parts.events.queueResumed();
+    // The player is back: in a game the hold layer waits behind its notice
+    // for a key before anything moves. A prompt moves nothing meanwhile, and
+    // after a run has ended there is no game: the next key acts as it would.
+    const {game, prompt} = parts.reader.look();
+    if (wasUnseen && parts.run.status() !== 'ended' && game && !prompt) parts.events.queueResumed();
     wasUnseen = false;
     releases.wake();
   }
