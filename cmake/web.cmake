@@ -126,11 +126,18 @@ add_dependencies(nuv-web-program nuv-web-page)
 
 # The service worker, named for this build's files, and the page in one file.
 set(NUV_WEB_OFFLINE_FILES index.html nuv_page.css nuv_page.js nuv.js nuv.wasm nuv.webmanifest nuv_icon.svg)
+set(NUV_WEB_SW_MINIFY)
+if(NOT CMAKE_BUILD_TYPE STREQUAL "Debug")
+  # Short names and no blanks, as the page's script: the worker is part of the download.
+  set(NUV_WEB_SW_MINIFY COMMAND ${CMAKE_COMMAND} -DOUTPUT=${NUV_WEB_DIR}/nuv_sw.js -DMODULES=${NUV_WEB_DIR}/nuv_sw.js
+      ${NUV_WEB_MINIFY} -P ${PROJECT_SOURCE_DIR}/cmake/join_page_script.cmake)
+endif()
 add_custom_command(OUTPUT ${NUV_WEB_DIR}/nuv_sw.js
   COMMAND ${CMAKE_COMMAND} -DTEMPLATE=${NUV_WEB_SOURCE}/nuv_sw.js -DOUTPUT=${NUV_WEB_DIR}/nuv_sw.js -DDIR=${NUV_WEB_DIR}
           "-DFILES=${NUV_WEB_OFFLINE_FILES}" -P ${PROJECT_SOURCE_DIR}/cmake/write_service_worker.cmake
+  ${NUV_WEB_SW_MINIFY}
   DEPENDS nuv-web-program ${NUV_WEB_COPIES} ${NUV_WEB_SOURCE}/nuv_sw.js ${PROJECT_SOURCE_DIR}/cmake/write_service_worker.cmake
-          $<TARGET_FILE:nuv-web-program>
+          $<TARGET_FILE:nuv-web-program> ${PROJECT_SOURCE_DIR}/cmake/join_page_script.cmake
   VERBATIM)
 add_custom_command(OUTPUT ${NUV_WEB_DIR}/nuv.html
   COMMAND ${CMAKE_COMMAND} -DPAGE=${NUV_WEB_DIR}/index.html -DDIR=${NUV_WEB_DIR} -DPROGRAM=$<TARGET_FILE:nuv-web-one-file>

@@ -134,6 +134,44 @@ test('at the play-again prompt a tap on the field does nothing, and its buttons 
   await page.close();
 });
 
+// The page's own controls below and beside the screen that show, with their sizes.
+const controlSizes = () => [...document.querySelectorAll(':is(#nuv-open, #nuv-scores) :is(button, input, select, a)')]
+    .filter((element) => element.offsetParent !== null)
+    .map((element) => ({name: element.id || element.textContent, ...element.getBoundingClientRect().toJSON()}));
+const lineText = (id) => document.getElementById(id).hidden ? '' : document.getElementById(id).textContent;
+
+test('on touch the controls below the screen take a fingertip, a replay has buttons, and the lines name taps', async () => {
+  for (const size of kPlaying) {
+    const label = sizeName(size);
+    const {page, problems} = await openGame(site, '?replay=fixtures/capture.txt&rate=8', phone(size));
+    await waitForPage(page, (id) => document.getElementById(id).textContent === 'Replay at 8\u00d7 pace.', 'nuv-replay');
+    const controls = await page.evaluate(controlSizes);
+    assert.deepEqual(controls.map((control) => control.name), ['nuv-open-button', 'nuv-name'], label);
+    for (const {name, width, height} of controls) assert.ok(width >= 44 && height >= 44, `${label}: ${name} is ${width}x${height}`);
+    assert.match(await page.$eval('#nuv-how', (element) => element.textContent), /buttons pause it, change its pace/);
+    // The pace's buttons and Space, by touch.
+    const minus = await buttonBox(page, '-');
+    assert.ok(minus.width >= 44 && minus.height >= 44, label);
+    await touch(page, '+');
+    await waitForPage(page, (id) => document.getElementById(id).textContent === 'Replay at 16\u00d7 pace.', 'nuv-replay');
+    await touch(page, 'Space');
+    await waitForPage(page, (id) => document.getElementById(id).textContent === 'Replay at 16\u00d7 pace: paused.', 'nuv-replay');
+    await touch(page, 'Space');
+    for (let i = 0; i < 2; ++i) await touch(page, '+');
+    await waitForPlayAgain(page);
+    await waitForPage(page, (f) => new Function(`return (${f})()`)() === 'Replay at its end: tap the screen to go on.',
+                      `() => (${lineText})('nuv-replay')`);
+    // One tap on the field reaches the intro; Esc there ends the program at once.
+    await tapField(page);
+    await waitForText(page, 'Difficulty level');
+    await touch(page, 'Escape');
+    await waitForStatus(page, 'ended');
+    assert.equal(await page.evaluate(lineText, 'nuv-note'), 'NUV has ended. Tap the screen to play again.', label);
+    assert.deepEqual(problems, [], label);
+    await page.close();
+  }
+});
+
 test('held upright a phone is asked to turn; turned at a prompt the next tap answers it, in a game a box waits', async () => {
   const upright = phone({width: 390, height: 844, deviceScaleFactor: 3});
   const sideways = phone(kPlaying[0]);
@@ -230,6 +268,62 @@ test('a replay says its pace beside the screen, "paused" while paused, and at it
   await waitForText(page, 'Difficulty level');
   assert.equal(await page.evaluate(line), '');
   await page.close();
+});
+
+// A page in a browsing context of its own (no service worker of another test
+// serves it), whose requests for `held` wait for the test's word, or fail.
+async function loadWith(held, fail) {
+  const context = await site.browser.createBrowserContext();
+  const page = await context.newPage();
+  await page.setViewport(phone(kPlaying[0]).viewport);
+  await page.setRequestInterception(true);
+  let release;
+  const released = new Promise((resolve) => { release = resolve; });
+  const onRequest = async (request) => {
+    if (!request.url().endsWith(held)) return request.continue();
+    if (fail) return request.abort();
+    await released;
+    request.continue();
+  };
+  page.on('request', onRequest);
+  page.goto(site.server.url, {waitUntil: 'load'}).catch(() => {});
+  // Every request goes through again.
+  const stop = async () => {
+    page.off('request', onRequest);
+    await page.setRequestInterception(false);
+  };
+  return {page, context, release, stop};
+}
+// What shows at the middle of the field: the loading line, or the game's canvas.
+const atMiddle = () => {
+  const box = document.getElementById('nuv-stage').getBoundingClientRect();
+  const element = document.elementFromPoint(box.x + box.width / 2, box.y + box.height / 2);
+  return element && (element.closest('#nuv-loading') ? `${element.closest('#nuv-loading').textContent}` : element.id);
+};
+
+test('the loading line shows over the screen until the game draws, and a failed load offers to try again', async () => {
+  const slow = await loadWith('nuv.wasm');
+  await waitForPage(slow.page, (f) => new Function(`return (${f})()`)() === 'Loading NUV\u2026', atMiddle.toString());
+  slow.release();
+  await waitForText(slow.page, 'Difficulty level');
+  await waitForPage(slow.page, (f) => new Function(`return (${f})()`)() === 'nuv-canvas', atMiddle.toString());
+  await slow.context.close();
+
+  // What fails is named: the program's script by its address, its WebAssembly as the program.
+  for (const [file, said] of [['nuv.js', /^NUV could not load: http:.*\/nuv\.js\. Try again$/],
+                              ['nuv.wasm', /^NUV could not load: the program \(.+\)\. Try again$/]]) {
+    const failing = await loadWith(file, true);
+    await waitForPage(failing.page, ({f, source}) => new RegExp(source).test(new Function(`return (${f})()`)()),
+                      {f: atMiddle.toString(), source: said.source});
+    // Its button loads the page again, which now plays.
+    await failing.stop();
+    const button = await failing.page.$('#nuv-loading button');
+    const box = await button.boundingBox();
+    await Promise.all([failing.page.waitForNavigation({waitUntil: 'load'}),
+                       failing.page.touchscreen.tap(box.x + box.width / 2, box.y + box.height / 2)]);
+    await waitForText(failing.page, 'Difficulty level');
+    await failing.context.close();
+  }
 });
 
 test('the page says it loads until the intro shows, and a screen reader hears the prompt and the status line', async () => {

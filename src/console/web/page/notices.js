@@ -6,10 +6,14 @@ parts.notices = (() => {
   const noteElement = document.getElementById('nuv-note');
   const messagesElement = document.getElementById('nuv-messages');
   const replayElement = document.getElementById('nuv-replay');
-  let replay = 0;  // 1 while a replay plays, 2 at its end, when any key goes on
+  let replay = 0;
 
+  // On touch a line names the tap that goes on, not a key.
   function show(element, text) {
-    if (text !== null) element.textContent = text;
+    if (text !== null) {
+      const touch = parts.touch && parts.touch.shown();
+      element.textContent = touch ? text.replace('Press any key', 'Tap the screen').replace('press a key', 'tap the screen') : text;
+    }
     element.hidden = text === null;
   }
 
@@ -26,8 +30,8 @@ parts.notices = (() => {
           `Replay at ${pace}\u00d7 pace${paused ? ': paused' : ''}.`);
       parts.layout.fit();
     },
-    replaying: () => replay === 1,
-    replayAtEnd: () => replay === 2,
+    // 1 while a replay plays, 2 at its end, else 0.
+    replay: () => replay,
     // A message kept below the screen for as long as the page is open.
     say(text) {
       const line = document.createElement('p');

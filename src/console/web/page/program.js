@@ -1,25 +1,30 @@
 // The program's start: Emscripten's module settings, which say a failure of
 // the program on the page, and the page's first layout.
 
-// A load that fails before the first drawing says what failed over the
-// screen, with a way to try again.
+// Until the game draws, a failure is a failed load: said over the screen with
+// what failed and a way to try again. From the disk the load fails as it
+// must, and the page says why below the screen instead.
 function failed(what) {
   const line = document.getElementById('nuv-loading');
+  if (line.hidden || parts.offline.cannotLoad()) return false;
   line.textContent = `NUV could not load: ${what}. `;
   line.appendChild(document.createElement('button')).textContent = 'Try again';
   line.onclick = () => location.reload();
+  return true;
 }
-addEventListener('error', (event) => event.target.src && failed(event.target.src), true);
+// The program's own fetch of its WebAssembly fails as a promise that nothing waits on.
+addEventListener('unhandledrejection', (event) => failed(`the program (${event.reason.message})`));
+
 globalThis.Module = {
   print: (text) => console.log(text),
   printErr: (text) => console.warn(text),
-  // From the disk the program's load fails as it must; the notice says why.
-  // A load that fails before the first drawing offers to try again.
-  onAbort: (what) => parts.offline.cannotLoad() ||
-      (document.getElementById('nuv-loading').hidden ? parts.notices.say(`NUV stopped: ${what}`) : failed(what)),
+  onAbort: (what) => failed(what) || parts.offline.cannotLoad() || parts.notices.say(`NUV stopped: ${what}`),
 };
 
-// A fault of the program's own, should one happen, is said on the page too.
-window.addEventListener('error', (event) => parts.offline.cannotLoad() || parts.notices.say(`NUV stopped: ${event.message}`));
+// A file of the page that does not arrive (its element is the target, and
+// the event reaches the window only on its way down); else a fault of the
+// program's own, should one happen, is said on the page too.
+addEventListener('error', (event) => (event.target.src ? failed(event.target.src) :
+                                      parts.offline.cannotLoad() || parts.notices.say(`NUV stopped: ${event.message}`)), true);
 
 parts.layout.fit();

@@ -43,7 +43,7 @@ parts.reader = (() => {
     timer = 0;
     const {rows, plainRows, prompt, held} = look();
     const words = [];
-    parts.touch.showPromptKeys(prompt ? prompt[1] : parts.notices.replaying() ? ['-', '+'] : []);
+    parts.touch.showPromptKeys(prompt ? prompt[1] : parts.notices.replay() === 1 ? ['-', '+'] : []);
     const shownNow = prompt ? plainRows.filter((row) => row.startsWith('Final score') || row.includes(prompt[0])).join('. ') :
         held;
     if (shownNow !== lastSaid) {

@@ -5,13 +5,13 @@
 // answers a screen that waits for any key; a swipe there steers. Shown at once
 // where the pointer is coarse, else from the first touch.
 parts.touch = (() => {
-  // Each button's name (its accessible name), label, and the browser's code and key for it.
+  // Each button's name (its accessible name), label, and the browser's code
+  // for it and its key, where that is not the code too.
   const KEYS = {
-    Up: ['\u2191', 'ArrowUp', 'ArrowUp'], Down: ['\u2193', 'ArrowDown', 'ArrowDown'],
-    Left: ['\u2190', 'ArrowLeft', 'ArrowLeft'], Right: ['\u2192', 'ArrowRight', 'ArrowRight'],
-    Space: ['Space', 'Space', ' '], Pause: ['Pause', 'Pause', 'Pause'], Help: ['Help', 'F1', 'F1'],
-    Escape: ['Esc', 'Escape', 'Escape'], Enter: ['Enter', 'Enter', 'Enter'], Y: ['Y', 'KeyY', 'y'],
-    N: ['N', 'KeyN', 'n'], '-': ['\u2212', 'NumpadSubtract', '-'], '+': ['+', 'NumpadAdd', '+'],
+    Up: ['\u2191', 'ArrowUp'], Down: ['\u2193', 'ArrowDown'], Left: ['\u2190', 'ArrowLeft'], Right: ['\u2192', 'ArrowRight'],
+    Space: ['Space', 'Space', ' '], Pause: ['Pause', 'Pause'], Help: ['Help', 'F1'], Escape: ['Esc', 'Escape'],
+    Enter: ['Enter', 'Enter'], Y: ['Y', 'KeyY', 'y'], N: ['N', 'KeyN', 'n'], '-': ['\u2212', 'NumpadSubtract', '-'],
+    '+': ['+', 'NumpadAdd', '+'],
   };
   for (const digit of '12345') KEYS[digit] = [digit, `Digit${digit}`, digit];
   const GAP_PX = 10;  // between the field and each pad, as the style sheet sets it
@@ -49,10 +49,10 @@ parts.touch = (() => {
     element.appendChild(button);
   }
 
-  const keyOf = (name) => KEYS[name].slice(1);
   function tap(name) {
-    parts.keys.press(...keyOf(name));
-    parts.keys.release(...keyOf(name));
+    const [, code, key = code] = KEYS[name];
+    parts.keys.press(code, key);
+    parts.keys.release(code, key);
   }
 
   function ask(asked) {
@@ -67,7 +67,7 @@ parts.touch = (() => {
       // The second tap: Esc ends the game, any other goes on as before the first.
       tap(name === 'Escape' ? name : endAsked === 1 ? 'Pause' : name);
       ask(0);
-    } else if (name === 'Escape' && game && !prompt && !parts.notices.replaying() && parts.run.status() !== 'ended') {
+    } else if (name === 'Escape' && game && !prompt && parts.notices.replay() !== 1 && parts.run.status() !== 'ended') {
       if (!held) tap('Pause');
       ask(held ? 2 : 1);
     } else {
@@ -96,6 +96,7 @@ parts.touch = (() => {
     if (shown) return;
     shown = true;
     document.body.classList.add('nuv-touch');
+    document.getElementById('nuv-how').textContent = 'While it plays its buttons pause it, change its pace and end it.';
     if (parts.run) parts.layout.fit();
   }
   if (matchMedia('(pointer: coarse)').matches) show();
@@ -116,7 +117,7 @@ parts.touch = (() => {
       // A tap: the key for a screen that waits for any key (never a prompt's
       // answer), or the answer to Esc's question.
       const {held} = parts.reader.look();
-      if (endAsked || parts.run.status() === 'ended' || parts.notices.replayAtEnd() || (held && !/press p/.test(held))) {
+      if (endAsked || parts.run.status() === 'ended' || parts.notices.replay() > 1 || (held && !/press p/.test(held))) {
         press('Space');
       }
       return;
