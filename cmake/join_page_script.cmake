@@ -4,7 +4,7 @@
 # `parts`; what the page's other scripts see is only what a module puts on
 # globalThis (the web console's calls, the test hook, Emscripten's settings).
 #
-#   cmake -DOUTPUT=<file> "-DMODULES=<file>;<file>;..." [-DNODE=<node> -DNODE_PATH=<path> -DMINIFIER=<acorn-optimizer.js>]
+#   cmake -DOUTPUT=<file> "-DMODULES=<file>;<file>;..." [-DNODE=<node> -DNODE_PATH=<path> -DMINIFIER=<acorn-optimizer.js>] [-DBARE=ON]
 #         -P join_page_script.cmake
 #
 # With a MINIFIER (Emscripten's JavaScript optimizer, run by NODE), the joined
@@ -17,7 +17,11 @@ foreach(variable OUTPUT MODULES)
 endforeach()
 
 set(joined "// NUV's page script, joined by the build from the modules in src/console/web/page/.\n")
-string(APPEND joined "'use strict';\n\n(function () {\nconst parts = {};\n")
+# With -DBARE=ON a script of its own (the service worker) is only made small:
+# it shares no `parts`, and its names at the top are its own.
+if(NOT BARE)
+  string(APPEND joined "'use strict';\n\n(function () {\nconst parts = {};\n")
+endif()
 foreach(module ${MODULES})
   file(READ ${module} text)
   # Lines that are only a comment stay in the modules, for their readers, and
@@ -27,7 +31,9 @@ foreach(module ${MODULES})
   get_filename_component(name ${module} NAME)
   string(APPEND joined "\n// ${name}${text}")
 endforeach()
-string(APPEND joined "})();\n")
+if(NOT BARE)
+  string(APPEND joined "})();\n")
+endif()
 if(NOT DEFINED MINIFIER)
   file(WRITE ${OUTPUT} "${joined}")
   return()

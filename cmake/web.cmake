@@ -82,8 +82,9 @@ target_link_options(nuv-web-one-file PRIVATE ${NUV_WEB_LINK_OPTIONS} -sSINGLE_FI
 set(NUV_WEB_COPIES)
 foreach(file ${NUV_WEB_PAGE_FILES})
   set(copy ${CMAKE_COMMAND} -E copy_if_different ${NUV_WEB_SOURCE}/${file} ${NUV_WEB_DIR}/${file})
-  if(file STREQUAL "nuv_page.css" AND NOT CMAKE_BUILD_TYPE STREQUAL "Debug")
-    # The style sheet without its comments and blanks, as the script below.
+  if(file MATCHES "^nuv_page.css|nuv.webmanifest$" AND NOT CMAKE_BUILD_TYPE STREQUAL "Debug")
+    # The style sheet without its comments and blanks, as the script below;
+    # the manifest's JSON too, whose strings hold no blank beside punctuation.
     set(copy ${CMAKE_COMMAND} -DINPUT=${NUV_WEB_SOURCE}/${file} -DOUTPUT=${NUV_WEB_DIR}/${file}
              -P ${PROJECT_SOURCE_DIR}/cmake/minify_css.cmake)
   endif()
@@ -129,7 +130,7 @@ set(NUV_WEB_OFFLINE_FILES index.html nuv_page.css nuv_page.js nuv.js nuv.wasm nu
 set(NUV_WEB_SW_MINIFY)
 if(NOT CMAKE_BUILD_TYPE STREQUAL "Debug")
   # Short names and no blanks, as the page's script: the worker is part of the download.
-  set(NUV_WEB_SW_MINIFY COMMAND ${CMAKE_COMMAND} -DOUTPUT=${NUV_WEB_DIR}/nuv_sw.js -DMODULES=${NUV_WEB_DIR}/nuv_sw.js
+  set(NUV_WEB_SW_MINIFY COMMAND ${CMAKE_COMMAND} -DOUTPUT=${NUV_WEB_DIR}/nuv_sw.js -DMODULES=${NUV_WEB_DIR}/nuv_sw.js -DBARE=ON
       ${NUV_WEB_MINIFY} -P ${PROJECT_SOURCE_DIR}/cmake/join_page_script.cmake)
 endif()
 add_custom_command(OUTPUT ${NUV_WEB_DIR}/nuv_sw.js

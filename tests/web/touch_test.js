@@ -29,12 +29,15 @@ async function touch(page, name, {keep = false} = {}) {
 
 const covered = () => Number(/Covered\s+([0-9.]+)/.exec(window.nuv.screen()[24])?.[1] || 0);
 
-// The phones (at three device pixels per CSS pixel) and the tablet that play,
+// The phones (at two or three device pixels per CSS pixel) and the tablet that play,
 // each with its own field and controls.
+// each with its own field and controls; on the smallest the keys may be 40
+// pixels square, to leave the field its 5 pixels a cell.
 const kPlaying = [
   {width: 844, height: 390, deviceScaleFactor: 3},
   {width: 740, height: 360, deviceScaleFactor: 3},
   {width: 667, height: 375, deviceScaleFactor: 3},
+  {width: 568, height: 320, deviceScaleFactor: 2, keyPx: 40},
   {width: 820, height: 1180, deviceScaleFactor: 2},
 ];
 const sizeName = (size) => `${size.width}x${size.height}`;
@@ -64,7 +67,7 @@ test('on every phone held sideways and on a tablet, a whole game is played by to
     const boxes = {};
     for (const name of ['Up', 'Down', 'Left', 'Right', 'Space', 'Pause', 'Help', 'Escape', '1', '5']) {
       const box = boxes[name] = await buttonBox(page, name);
-      assert.ok(box.width >= 44 && box.height >= 44, `${label}: ${name} is large enough`);
+      assert.ok(box.width >= (size.keyPx || 44) && box.height >= (size.keyPx || 44), `${label}: ${name} is large enough`);
       assert.ok(box.x + box.width <= field.x || box.x >= field.x + field.width || box.y >= field.y + field.height,
                 `${label}: ${name} is beside or below the field`);
     }
@@ -151,7 +154,7 @@ test('on touch the controls below the screen take a fingertip, a replay has butt
     assert.match(await page.$eval('#nuv-how', (element) => element.textContent), /buttons pause it, change its pace/);
     // The pace's buttons and Space, by touch.
     const minus = await buttonBox(page, '-');
-    assert.ok(minus.width >= 44 && minus.height >= 44, label);
+    assert.ok(minus.width >= (size.keyPx || 44) && minus.height >= (size.keyPx || 44), label);
     await touch(page, '+');
     await waitForPage(page, (id) => document.getElementById(id).textContent === 'Replay at 16\u00d7 pace.', 'nuv-replay');
     await touch(page, 'Space');
@@ -164,6 +167,7 @@ test('on touch the controls below the screen take a fingertip, a replay has butt
     // One tap on the field reaches the intro; Esc there ends the program at once.
     await tapField(page);
     await waitForText(page, 'Difficulty level');
+    await buttonBox(page, '5');
     await touch(page, 'Escape');
     await waitForStatus(page, 'ended');
     assert.equal(await page.evaluate(lineText, 'nuv-note'), 'NUV has ended. Tap the screen to play again.', label);
@@ -176,6 +180,12 @@ test('held upright a phone is asked to turn; turned at a prompt the next tap ans
   const upright = phone({width: 390, height: 844, deviceScaleFactor: 3});
   const sideways = phone(kPlaying[0]);
   const notice = () => !document.getElementById('nuv-notice').hidden && document.getElementById('nuv-notice').textContent;
+  // Where nothing fits sideways either, the page says what helps on a phone.
+  const tiny = await openGame(site, '', phone({width: 480, height: 300, deviceScaleFactor: 2}));
+  await waitForText(tiny.page, 'Difficulty level');
+  await waitForPage(tiny.page, (f) => /too small .*: play on a larger one\.$/.test(new Function(`return (${f})()`)()), notice.toString());
+  await tiny.page.close();
+
   const {page} = await openGame(site, '', upright);
   await waitForText(page, 'Difficulty level');
   await waitForPage(page, (f) => /Turn the phone sideways/.test(new Function(`return (${f})()`)()), notice.toString());

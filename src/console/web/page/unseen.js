@@ -17,8 +17,9 @@ parts.unseen = (() => {
     } else if (parts.layout.tooSmall() && parts.touch.upright()) {
       parts.notices.unseenNotice('Turn the phone sideways to play NUV: held upright it is too narrow for NUV\'s 80 \u00d7 25 screen.');
     } else if (parts.layout.tooSmall()) {
-      parts.notices.unseenNotice(
-          'This window is too small to show NUV\'s 80 \u00d7 25 screen legibly: make it larger, or zoom out, to go on.');
+      // A phone's window is its screen: what helps there is another screen.
+      parts.notices.unseenNotice(`This ${parts.touch.shown() ? 'screen' : 'window'} is too small to show NUV's 80 \u00d7 25 ` +
+          `screen legibly: ${parts.touch.shown() ? 'play on a larger one' : 'make it larger, or zoom out, to go on'}.`);
     } else {
       parts.notices.unseenNotice(null);
     }
