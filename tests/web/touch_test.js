@@ -122,6 +122,23 @@ test('on every phone held sideways and on a tablet, a whole game is played by to
   }
 });
 
+test('a game gone on by the keyboard after Esc\'s question takes the next tap as its own', async () => {
+  const {page} = await openGame(site, '?seed=42&speed=1', phone(kPlaying[0]));
+  await waitForStatus(page, 'waiting');
+  await touch(page, 'Right');
+  await waitForStatus(page, 'running');
+  await touch(page, 'Escape');
+  await waitForText(page, kPauseNotice);
+  await page.keyboard.press('p');
+  await waitForPage(page, (t) => !window.nuv.screen().some((row) => row.includes(t)), kPauseNotice);
+  const before = await page.evaluate(positions);
+  await touch(page, 'Down');
+  await waitForPage(page, (was) => window.nuv.screen().findIndex((row) => row.includes('#')) > was, Math.floor(before.player[0] / 81));
+  assert.ok(!shows(await page.evaluate(() => window.nuv.screen()), kPauseNotice));
+  assert.equal(await page.evaluate(asked), false);
+  await page.close();
+});
+
 test('at the play-again prompt a tap on the field does nothing, and its buttons answer it', async () => {
   const {page} = await openGame(site, '?seed=42&speed=5', phone(kPlaying[0]));
   await waitForStatus(page, 'waiting');

@@ -13,7 +13,7 @@ function failed(what) {
   return true;
 }
 // The program's own fetch of its WebAssembly fails as a promise that nothing waits on.
-addEventListener('unhandledrejection', (event) => failed(`the program (${event.reason.message})`));
+addEventListener('unhandledrejection', (event) => failed(`the program (${event.reason})`));
 
 globalThis.Module = {
   print: (text) => console.log(text),

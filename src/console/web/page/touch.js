@@ -63,6 +63,8 @@ parts.touch = (() => {
   // A button's tap, or a tap on the field as `name`.
   function press(name) {
     const {held, game, prompt} = parts.reader.look();
+    // Gone on or ended meanwhile by the keyboard: nothing is asked any more.
+    if (!held) ask(0);
     if (endAsked) {
       // The second tap: Esc ends the game, any other goes on as before the first.
       tap(name === 'Escape' ? name : endAsked === 1 ? 'Pause' : name);
