@@ -329,6 +329,13 @@ const atMiddle = () => {
 };
 
 test('the loading line shows over the screen until the game draws, and a failed load offers to try again', async () => {
+  // Before the page's script arrives, from the page's own bytes alone.
+  const bare = await loadWith('nuv_page.js');
+  await waitForPage(bare.page, (f) => new Function(`return (${f})()`)() === 'Loading NUV\u2026', atMiddle.toString());
+  bare.release();
+  await waitForText(bare.page, 'Difficulty level');
+  await bare.context.close();
+
   const slow = await loadWith('nuv.wasm');
   await waitForPage(slow.page, (f) => new Function(`return (${f})()`)() === 'Loading NUV\u2026', atMiddle.toString());
   slow.release();
