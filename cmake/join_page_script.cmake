@@ -4,12 +4,11 @@
 # `parts`; what the page's other scripts see is only what a module puts on
 # globalThis (the web console's calls, the test hook, Emscripten's settings).
 #
-#   cmake -DOUTPUT=<file> "-DMODULES=<file>;<file>;..." [-DNODE=<node> -DNODE_PATH=<path> -DMINIFIER=<acorn-optimizer.js>] [-DBARE=ON]
+#   cmake -DOUTPUT=<file> "-DMODULES=<file>;<file>;..." [-DNODE=<node> -DNODE_PATH=<path> -DTERSER=<terser>] [-DBARE=ON]
 #         -P join_page_script.cmake
 #
-# With a MINIFIER (Emscripten's JavaScript optimizer, run by NODE), the joined
-# script is written with short names for those it declares
-# (shorten_page_names.js) and without its blanks.
+# With a TERSER (Debian's JavaScript minifier, run by NODE), the joined script
+# is written with short names and without blanks (terser.cmake).
 foreach(variable OUTPUT MODULES)
   if(NOT DEFINED ${variable})
     message(FATAL_ERROR "join_page_script.cmake needs -D${variable}=...")
@@ -34,20 +33,21 @@ endforeach()
 if(NOT BARE)
   string(APPEND joined "})();\n")
 endif()
-if(NOT DEFINED MINIFIER)
+if(NOT DEFINED TERSER)
   file(WRITE ${OUTPUT} "${joined}")
   return()
 endif()
 file(WRITE ${OUTPUT}.joined "${joined}")
-execute_process(COMMAND ${CMAKE_COMMAND} -E env NODE_PATH=${NODE_PATH} ${NODE} ${CMAKE_CURRENT_LIST_DIR}/shorten_page_names.js
-                        ${OUTPUT}.joined ${OUTPUT}.short
+# The page's script keeps its names at the top of its closure to itself; the
+# service worker's names at the top are its own.
+set(SCOPE closure)
+if(BARE)
+  set(SCOPE top)
+endif()
+execute_process(COMMAND ${CMAKE_COMMAND} -DNODE=${NODE} -DNODE_PATH=${NODE_PATH} -DTERSER=${TERSER} -DSCOPE=${SCOPE}
+                        -DINPUT=${OUTPUT}.joined -DOUTPUT=${OUTPUT} -P ${CMAKE_CURRENT_LIST_DIR}/terser.cmake
                 RESULT_VARIABLE failed)
 if(failed)
-  message(FATAL_ERROR "the page's script could not be given its short names: ${failed}")
+  message(FATAL_ERROR "the page's script could not be minified")
 endif()
-execute_process(COMMAND ${CMAKE_COMMAND} -E env NODE_PATH=${NODE_PATH} ${NODE} ${MINIFIER} ${OUTPUT}.short minifyWhitespace
-                OUTPUT_FILE ${OUTPUT} RESULT_VARIABLE failed)
-if(failed)
-  message(FATAL_ERROR "the page's script could not be minified: ${failed}")
-endif()
-file(REMOVE ${OUTPUT}.joined ${OUTPUT}.short)
+file(REMOVE ${OUTPUT}.joined)
