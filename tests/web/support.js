@@ -289,6 +289,9 @@ export function recordOscillators() {
 export const kPauseNotice = 'Paused - press p to go on';
 // After the page was hidden or too small: any key goes on.
 export const kResumeNotice = 'Paused - press any key to go on';
+// The same two in the words for the touch controls, where the last key came from them.
+export const kPauseTouchNotice = 'Paused - tap Pause to go on';
+export const kResumeTouchNotice = 'Paused - tap to go on';
 
 // Keeps the screen the page shows now and every one after it, after each
 // drawing of the game's changed cells, as {screen, attrs}: window.shownScreens.

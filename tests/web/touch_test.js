@@ -8,7 +8,7 @@
 import assert from 'node:assert/strict';
 import {test} from 'node:test';
 
-import {kPauseNotice, kResumeNotice, openGame, shows, useBrowserAndServer, waitForPage, waitForPlayAgain, waitForStatus, waitForText} from './support.js';
+import {kPauseNotice, kPauseTouchNotice, kResumeTouchNotice, openGame, shows, useBrowserAndServer, waitForPage, waitForPlayAgain, waitForStatus, waitForText} from './support.js';
 
 const site = useBrowserAndServer();
 
@@ -98,11 +98,11 @@ test('on every phone held sideways and on a tablet, a whole game is played by to
 
     // Esc's first tap pauses and asks; a tap on the field goes on.
     await touch(page, 'Escape');
-    await waitForText(page, kPauseNotice);
+    await waitForText(page, kPauseTouchNotice);
     await waitForPage(page, asked);
     assert.equal(await page.$eval('#nuv-ask', (element) => element.textContent), 'Tap Esc again to end', label);
     await tapField(page);
-    await waitForPage(page, (t) => !window.nuv.screen().some((row) => row.includes(t)), kPauseNotice);
+    await waitForPage(page, (t) => !window.nuv.screen().some((row) => row.includes(t)), kPauseTouchNotice);
     assert.equal(await page.evaluate(asked), false, label);
     await waitForStatus(page, 'running');
     // The help goes by a tap on the field too.
@@ -122,19 +122,51 @@ test('on every phone held sideways and on a tablet, a whole game is played by to
   }
 });
 
+test('on touch the pause box and the help name the buttons, with a keyboard the keys', async () => {
+  const {page} = await openGame(site, '?seed=42&speed=1', phone(kPlaying[0]));
+  await waitForStatus(page, 'waiting');
+  await touch(page, 'Right');
+  await waitForStatus(page, 'running');
+  const said = () => document.getElementById('nuv-say').textContent;
+  const gone = (t) => !window.nuv.screen().some((row) => row.includes(t));
+  await touch(page, 'Pause');
+  await waitForText(page, kPauseTouchNotice);
+  await waitForPage(page, (t) => document.getElementById('nuv-say').textContent.includes(t), kPauseTouchNotice);
+  await touch(page, 'Pause');
+  await waitForPage(page, gone, kPauseTouchNotice);
+  await page.keyboard.press('p');
+  await waitForText(page, kPauseNotice);
+  await page.keyboard.press('p');
+  await waitForPage(page, gone, kPauseNotice);
+
+  await touch(page, 'Help');
+  await waitForPage(page, (f) => new Function(`return (${f})()`)().startsWith('Buttons.'), said.toString());
+  assert.equal(await page.evaluate(said),
+               'Buttons. Arrows, or a swipe steer along the lines. Space or Enter step off the line into the interior. ' +
+               'Esc quit; in a game, tap it twice. Pause pause; Pause again goes on. Help this help. ' +
+               'Goal: close trails to claim 75% of the field; don\'t get caught. Tap the screen to go back to the game.');
+  assert.ok(!shows(await page.evaluate(() => window.nuv.screen()), 'Press any key'));
+  await tapField(page);
+  await waitForPage(page, gone, 'this help');
+  await page.keyboard.press('F1');
+  await waitForPage(page, (f) => new Function(`return (${f})()`)().startsWith('Keys.'), said.toString());
+  assert.ok(shows(await page.evaluate(() => window.nuv.screen()), 'Press any key to go back to the game.'));
+  await page.close();
+});
+
 test('a game gone on by the keyboard after Esc\'s question takes the next tap as its own', async () => {
   const {page} = await openGame(site, '?seed=42&speed=1', phone(kPlaying[0]));
   await waitForStatus(page, 'waiting');
   await touch(page, 'Right');
   await waitForStatus(page, 'running');
   await touch(page, 'Escape');
-  await waitForText(page, kPauseNotice);
+  await waitForText(page, kPauseTouchNotice);
   await page.keyboard.press('p');
-  await waitForPage(page, (t) => !window.nuv.screen().some((row) => row.includes(t)), kPauseNotice);
+  await waitForPage(page, (t) => !window.nuv.screen().some((row) => row.includes(t)), kPauseTouchNotice);
   const before = await page.evaluate(positions);
   await touch(page, 'Down');
   await waitForPage(page, (was) => window.nuv.screen().findIndex((row) => row.includes('#')) > was, Math.floor(before.player[0] / 81));
-  assert.ok(!shows(await page.evaluate(() => window.nuv.screen()), kPauseNotice));
+  assert.ok(!shows(await page.evaluate(() => window.nuv.screen()), kPauseTouchNotice));
   assert.equal(await page.evaluate(asked), false);
   await page.close();
 });
@@ -211,17 +243,17 @@ test('held upright a phone is asked to turn; turned at a prompt the next tap ans
   // At the prompt no box comes: the first tap chooses.
   await touch(page, '3');
   await waitForText(page, 'Speed 3');
-  assert.ok(!shows(await page.evaluate(() => window.nuv.screen()), kResumeNotice));
+  assert.ok(!shows(await page.evaluate(() => window.nuv.screen()), kResumeTouchNotice));
   await touch(page, 'Right');
   await waitForStatus(page, 'running');
   // In a game the box waits for a tap, and a screen reader hears it.
   await page.setViewport(upright.viewport);
   await waitForPage(page, (f) => /Turn the phone/.test(new Function(`return (${f})()`)()), notice.toString());
   await page.setViewport(sideways.viewport);
-  await waitForText(page, kResumeNotice);
-  await waitForPage(page, (t) => document.getElementById('nuv-say').textContent.includes(t), kResumeNotice);
+  await waitForText(page, kResumeTouchNotice);
+  await waitForPage(page, (t) => document.getElementById('nuv-say').textContent.includes(t), kResumeTouchNotice);
   await tapField(page);
-  await waitForPage(page, (t) => !window.nuv.screen().some((row) => row.includes(t)), kResumeNotice);
+  await waitForPage(page, (t) => !window.nuv.screen().some((row) => row.includes(t)), kResumeTouchNotice);
   await waitForStatus(page, 'running');
   await page.close();
 });

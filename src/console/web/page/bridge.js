@@ -28,4 +28,5 @@ globalThis.nuvPage = {
   sessionLine: parts.scores.sessionLine,
   endSession: parts.scores.endSession,
   gameEnded: parts.scores.gameEnded,
+  lastInputByTouch: parts.keys.byTouch,
 };

@@ -8,7 +8,7 @@ parts.reader = (() => {
   // A prompt by its words on the screen, with the keys it takes.
   const PROMPTS = [['Difficulty level', ['1', '2', '3', '4', '5']], ['Play again?', ['Y', 'N', 'Enter']]];
   // The pause's box, and the one after the player was away.
-  const HELD = /Paused - press (p|any key) to go on/;
+  const HELD = /Paused - (press|tap)[a-zA-Z ]* to go on/;
   const sayElement = document.getElementById('nuv-say');
   const loadingElement = document.getElementById('nuv-loading');
   let timer = 0;
@@ -17,14 +17,15 @@ parts.reader = (() => {
 
   const plain = (row) => row.replace(/[^ -~]+/g, ' ').replace(/ +/g, ' ').trim();
 
-  // The help's box: its lines from its title to its last, within its borders.
+  // The help's box: its lines from its title to its last, within its borders,
+  // in the words for keys or for the touch buttons.
   function helpText(rows) {
     const first = rows.findIndex((row) => row.includes('this help'));
     if (first < 0) return '';
-    const top = rows.slice(0, first).findLastIndex((row) => /\bKeys\b/.test(row));
-    const left = rows[top].indexOf('Keys');
+    const top = rows.slice(0, first).findLastIndex((row) => /\b(Keys|Buttons)\b/.test(row));
+    const left = rows[top].search(/\b(Keys|Buttons)\b/);
     const right = rows[top].indexOf('\u2502', left);
-    const bottom = rows.findIndex((row) => row.includes('Press any key'));
+    const bottom = rows.findIndex((row) => /Press any key|Tap the screen/.test(row));
     return rows.slice(top, bottom + 1).map((row) => plain(row.slice(left, right < 0 ? undefined : right)))
         .filter(Boolean).map((line) => (/[.?!]$/.test(line) ? line : `${line}.`)).join(' ');
   }
