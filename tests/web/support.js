@@ -56,7 +56,9 @@ export async function serveWebDir({dir = webDir} = {}) {
       response.writeHead(404).end();
       return;
     }
-    response.writeHead(200, {'Content-Type': CONTENT_TYPES[path.extname(target)] || 'application/octet-stream'});
+    // With its length, as a static server sends a file, which the page's loading line counts against.
+    response.writeHead(200, {'Content-Type': CONTENT_TYPES[path.extname(target)] || 'application/octet-stream',
+                             'Content-Length': statSync(target).size});
     createReadStream(target).pipe(response);
   });
   await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));

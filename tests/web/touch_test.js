@@ -375,8 +375,27 @@ test('the loading line shows over the screen until the game draws, and a failed 
   await waitForPage(slow.page, (f) => new Function(`return (${f})()`)() === 'nuv-canvas', atMiddle.toString());
   await slow.context.close();
 
-  // What fails is named: the program's script by its address, its WebAssembly as the program.
-  for (const [file, said] of [['nuv.js', /^NUV could not load: http:.*\/nuv\.js\. Try again$/],
+  // A slow download says how much of the program has come: a part, then more.
+  // (Before the first navigation, so that no service worker serves the files past the throttle.)
+  const throttled = {context: await site.browser.createBrowserContext()};
+  throttled.page = await throttled.context.newPage();
+  await throttled.page.setViewport(phone(kPlaying[0]).viewport);
+  const client = await throttled.page.createCDPSession();
+  await client.send('Network.emulateNetworkConditions', {offline: false, latency: 0, downloadThroughput: 40000,
+                                                          uploadThroughput: 40000});
+  await throttled.page.goto(site.server.url, {waitUntil: 'domcontentloaded'});
+  const share = () => Number(/^Loading NUV\u2026 (\d+) %$/.exec(document.getElementById('nuv-loading').textContent)?.[1]);
+  await waitForPage(throttled.page, (f) => new Function(`return (${f})()`)() > 0, share.toString());
+  const first = await throttled.page.evaluate(share);
+  await waitForPage(throttled.page, ({f, was}) => new Function(`return (${f})()`)() > was, {f: share.toString(), was: first});
+  assert.ok(first < 100);
+  await client.send('Network.emulateNetworkConditions', {offline: false, latency: 0, downloadThroughput: -1, uploadThroughput: -1});
+  await waitForText(throttled.page, 'Difficulty level');
+  await throttled.context.close();
+
+  // What fails is named: the page's and the program's scripts by their addresses, the WebAssembly as the program.
+  for (const [file, said] of [['nuv_page.js', /^NUV could not load: http:.*\/nuv_page\.js\. Try again$/],
+                              ['nuv.js', /^NUV could not load: http:.*\/nuv\.js\. Try again$/],
                               ['nuv.wasm', /^NUV could not load: the program \(.+\)\. Try again$/]]) {
     const failing = await loadWith(file, true);
     await waitForPage(failing.page, ({f, source}) => new RegExp(source).test(new Function(`return (${f})()`)()),

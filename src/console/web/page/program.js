@@ -15,6 +15,30 @@ function failed(what) {
 // The program's own fetch of its WebAssembly fails as a promise that nothing waits on.
 addEventListener('unhandledrejection', (event) => failed(`the program (${event.reason})`));
 
+// While the WebAssembly arrives, the loading line says how much of it has:
+// the program fetches it itself, so its response is read on its way through.
+// A compressed response's length is not that of what reading it gives, and
+// it goes through unread.
+const fetchFromNetwork = globalThis.fetch;
+globalThis.fetch = (...request) => fetchFromNetwork(...request).then((response) => {
+  const total = Number(response.headers.get('Content-Length'));
+  if (!/nuv\.wasm$/.test(response.url) || !total || response.headers.get('Content-Encoding') || !response.body) {
+    return response;
+  }
+  const line = document.getElementById('nuv-loading');
+  const reader = response.body.getReader();
+  let arrived = 0;
+  return new Response(new ReadableStream({
+    async pull(stream) {
+      const {done, value} = await reader.read();
+      if (done) return stream.close();
+      arrived += value.length;
+      if (line.textContent.startsWith('Loading')) line.textContent = `Loading NUV\u2026 ${Math.floor(100 * arrived / total)} %`;
+      stream.enqueue(value);
+    },
+  }), response);
+});
+
 globalThis.Module = {
   print: (text) => console.log(text),
   printErr: (text) => console.warn(text),
