@@ -310,10 +310,11 @@ TEST(HoldLayerByTouch, EachHoldNamesTheButtonsAndNoKey) {
         std::string screen;
         for (int row = 0; row < 25; ++row) screen += console.Screen().RowGlyphs(row) + "\n";
         const bool help = screen.find("this help") != std::string::npos;
-        for (const std::string_view shown : help ? std::vector<std::string_view>{"Buttons", "Help                   this help",
-                                                                               "Tap the screen to go back to the game."}
-                                                 : std::vector<std::string_view>{c.pause ? "Paused - tap Pause to go on"
-                                                                                         : "Paused - tap to go on"}) {
+        const std::vector<std::string_view> named =
+            help ? std::vector<std::string_view>{"Buttons", "Help                   this help",
+                                                 "Tap the screen to go back to the game."}
+                 : std::vector<std::string_view>{c.pause ? "Paused - tap Pause to go on" : "Paused - tap to go on"};
+        for (const std::string_view shown : named) {
             EXPECT_NE(screen.find(shown), std::string::npos) << shown;
         }
         for (const std::string_view key : {"press", "Press", "ESC", "F1", "Cursor keys"}) {
