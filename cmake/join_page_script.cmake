@@ -4,12 +4,11 @@
 # `parts`; what the page's other scripts see is only what a module puts on
 # globalThis (the web console's calls, the test hook, Emscripten's settings).
 #
-#   cmake -DOUTPUT=<file> "-DMODULES=<file>;<file>;..." [-DNODE=<node> -DNODE_PATH=<path> -DMINIFIER=<acorn-optimizer.js>]
+#   cmake -DOUTPUT=<file> "-DMODULES=<file>;<file>;..." [-DNODE=<node> -DNODE_PATH=<path> -DTERSER=<terser>] [-DBARE=ON]
 #         -P join_page_script.cmake
 #
-# With a MINIFIER (Emscripten's JavaScript optimizer, run by NODE), the joined
-# script is written with short names for those it declares
-# (shorten_page_names.js) and without its blanks.
+# With a TERSER (Debian's JavaScript minifier, run by NODE), the joined script
+# is written with short names and without blanks (terser.cmake).
 foreach(variable OUTPUT MODULES)
   if(NOT DEFINED ${variable})
     message(FATAL_ERROR "join_page_script.cmake needs -D${variable}=...")
@@ -17,7 +16,11 @@ foreach(variable OUTPUT MODULES)
 endforeach()
 
 set(joined "// NUV's page script, joined by the build from the modules in src/console/web/page/.\n")
-string(APPEND joined "'use strict';\n\n(function () {\nconst parts = {};\n")
+# With -DBARE=ON a script of its own (the service worker) is only made small:
+# it shares no `parts`, and its names at the top are its own.
+if(NOT BARE)
+  string(APPEND joined "'use strict';\n\n(function () {\nconst parts = {};\n")
+endif()
 foreach(module ${MODULES})
   file(READ ${module} text)
   # Lines that are only a comment stay in the modules, for their readers, and
@@ -27,21 +30,24 @@ foreach(module ${MODULES})
   get_filename_component(name ${module} NAME)
   string(APPEND joined "\n// ${name}${text}")
 endforeach()
-string(APPEND joined "})();\n")
-if(NOT DEFINED MINIFIER)
+if(NOT BARE)
+  string(APPEND joined "})();\n")
+endif()
+if(NOT DEFINED TERSER)
   file(WRITE ${OUTPUT} "${joined}")
   return()
 endif()
 file(WRITE ${OUTPUT}.joined "${joined}")
-execute_process(COMMAND ${CMAKE_COMMAND} -E env NODE_PATH=${NODE_PATH} ${NODE} ${CMAKE_CURRENT_LIST_DIR}/shorten_page_names.js
-                        ${OUTPUT}.joined ${OUTPUT}.short
+# The page's script keeps its names at the top of its closure to itself; the
+# service worker's names at the top are its own.
+set(SCOPE closure)
+if(BARE)
+  set(SCOPE top)
+endif()
+execute_process(COMMAND ${CMAKE_COMMAND} -DNODE=${NODE} -DNODE_PATH=${NODE_PATH} -DTERSER=${TERSER} -DSCOPE=${SCOPE}
+                        -DINPUT=${OUTPUT}.joined -DOUTPUT=${OUTPUT} -P ${CMAKE_CURRENT_LIST_DIR}/terser.cmake
                 RESULT_VARIABLE failed)
 if(failed)
-  message(FATAL_ERROR "the page's script could not be given its short names: ${failed}")
+  message(FATAL_ERROR "the page's script could not be minified")
 endif()
-execute_process(COMMAND ${CMAKE_COMMAND} -E env NODE_PATH=${NODE_PATH} ${NODE} ${MINIFIER} ${OUTPUT}.short minifyWhitespace
-                OUTPUT_FILE ${OUTPUT} RESULT_VARIABLE failed)
-if(failed)
-  message(FATAL_ERROR "the page's script could not be minified: ${failed}")
-endif()
-file(REMOVE ${OUTPUT}.joined ${OUTPUT}.short)
+file(REMOVE ${OUTPUT}.joined)

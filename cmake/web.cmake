@@ -64,8 +64,9 @@ if(NOT CMAKE_BUILD_TYPE STREQUAL "Debug")
   # optimizer's first run never saw.
   target_link_options(nuv-web-program PRIVATE -Oz -sBINARYEN_EXTRA_PASSES=-Oz)
 endif()
-# Emscripten's JavaScript optimizer loads acorn; Debian keeps it (node-acorn) in
-# /usr/share/nodejs, where a node that is not Debian's own does not look.
+# Emscripten's JavaScript optimizer loads acorn, and terser its own modules;
+# Debian keeps them (node-acorn, node-terser) in /usr/share/nodejs, where a
+# node that is not Debian's own does not look.
 set(NUV_WEB_NODE_PATH "/usr/share/nodejs")
 if(DEFINED ENV{NODE_PATH})
   string(APPEND NUV_WEB_NODE_PATH ":$ENV{NODE_PATH}")
@@ -84,8 +85,9 @@ target_link_options(nuv-web-one-file PRIVATE ${NUV_WEB_LINK_OPTIONS} -sSINGLE_FI
 set(NUV_WEB_COPIES)
 foreach(file ${NUV_WEB_PAGE_FILES})
   set(copy ${CMAKE_COMMAND} -E copy_if_different ${NUV_WEB_SOURCE}/${file} ${NUV_WEB_DIR}/${file})
-  if(file STREQUAL "nuv_page.css" AND NOT CMAKE_BUILD_TYPE STREQUAL "Debug")
-    # The style sheet without its comments and blanks, as the script below.
+  if(file MATCHES "^nuv_page.css|nuv.webmanifest$" AND NOT CMAKE_BUILD_TYPE STREQUAL "Debug")
+    # The style sheet without its comments and blanks, as the script below;
+    # the manifest's JSON too, whose strings hold no blank beside punctuation.
     set(copy ${CMAKE_COMMAND} -DINPUT=${NUV_WEB_SOURCE}/${file} -DOUTPUT=${NUV_WEB_DIR}/${file}
              -P ${PROJECT_SOURCE_DIR}/cmake/minify_css.cmake)
   endif()
@@ -95,15 +97,14 @@ foreach(file ${NUV_WEB_PAGE_FILES})
 endforeach()
 set(NUV_WEB_MINIFY)
 if(NOT CMAKE_BUILD_TYPE STREQUAL "Debug")
-  # With short names for those it declares (cmake/shorten_page_names.js, on
-  # Emscripten's own parser) and without its blanks, by Emscripten's own
-  # JavaScript printer (the one that writes nuv.js): the modules in the source
-  # keep their names and blanks for their readers.
+  # The page's scripts made small by terser (cmake/terser.cmake): the modules
+  # in the source keep their names and blanks for their readers.
   find_program(NUV_WEB_NODE node REQUIRED)
-  set(NUV_WEB_MINIFY -DNODE=${NUV_WEB_NODE} -DNODE_PATH=${NUV_WEB_NODE_PATH}
-      -DMINIFIER=${EMSCRIPTEN_ROOT_PATH}/tools/acorn-optimizer.js)
-  # Emscripten's script with short names inside its functions; its names at
-  # the top are the globals that the page and the WebAssembly's imports use.
+  find_program(NUV_WEB_TERSER terser)
+  if(NOT NUV_WEB_TERSER)
+    message(FATAL_ERROR "The web build needs terser to make its scripts small: apt-get install terser")
+  endif()
+  set(NUV_WEB_MINIFY -DNODE=${NUV_WEB_NODE} -DNODE_PATH=${NUV_WEB_NODE_PATH} -DTERSER=${NUV_WEB_TERSER})
   # The served WebAssembly optimized once more as the finished module: the
   # link's last steps drop exports and code that its optimizer still saw.
   find_program(NUV_WASM_OPT wasm-opt REQUIRED)
@@ -112,15 +113,15 @@ if(NOT CMAKE_BUILD_TYPE STREQUAL "Debug")
     VERBATIM)
   foreach(program nuv-web-program nuv-web-one-file)
     add_custom_command(TARGET ${program} POST_BUILD
-      COMMAND ${CMAKE_COMMAND} -E env NODE_PATH=${NUV_WEB_NODE_PATH} ${NUV_WEB_NODE}
-              ${PROJECT_SOURCE_DIR}/cmake/shorten_page_names.js --inner $<TARGET_FILE:${program}> $<TARGET_FILE:${program}>
+      COMMAND ${CMAKE_COMMAND} ${NUV_WEB_MINIFY} -DSCOPE=program -DINPUT=$<TARGET_FILE:${program}>
+              -DOUTPUT=$<TARGET_FILE:${program}> -P ${PROJECT_SOURCE_DIR}/cmake/terser.cmake
       VERBATIM)
   endforeach()
 endif()
 add_custom_command(OUTPUT ${NUV_WEB_DIR}/nuv_page.js
   COMMAND ${CMAKE_COMMAND} -DOUTPUT=${NUV_WEB_DIR}/nuv_page.js "-DMODULES=${NUV_WEB_PAGE_MODULES}" ${NUV_WEB_MINIFY}
           -P ${PROJECT_SOURCE_DIR}/cmake/join_page_script.cmake
-  DEPENDS ${NUV_WEB_PAGE_MODULES} ${PROJECT_SOURCE_DIR}/cmake/join_page_script.cmake ${PROJECT_SOURCE_DIR}/cmake/shorten_page_names.js
+  DEPENDS ${NUV_WEB_PAGE_MODULES} ${PROJECT_SOURCE_DIR}/cmake/join_page_script.cmake ${PROJECT_SOURCE_DIR}/cmake/terser.cmake
   VERBATIM)
 list(APPEND NUV_WEB_COPIES ${NUV_WEB_DIR}/nuv_page.js)
 add_custom_target(nuv-web-page DEPENDS ${NUV_WEB_COPIES})
@@ -128,11 +129,19 @@ add_dependencies(nuv-web-program nuv-web-page)
 
 # The service worker, named for this build's files, and the page in one file.
 set(NUV_WEB_OFFLINE_FILES index.html nuv_page.css nuv_page.js nuv.js nuv.wasm nuv.webmanifest nuv_icon.svg)
+set(NUV_WEB_SW_MINIFY)
+if(NOT CMAKE_BUILD_TYPE STREQUAL "Debug")
+  # Short names and no blanks, as the page's script: the worker is part of the download.
+  set(NUV_WEB_SW_MINIFY COMMAND ${CMAKE_COMMAND} -DOUTPUT=${NUV_WEB_DIR}/nuv_sw.js -DMODULES=${NUV_WEB_DIR}/nuv_sw.js -DBARE=ON
+      ${NUV_WEB_MINIFY} -P ${PROJECT_SOURCE_DIR}/cmake/join_page_script.cmake)
+endif()
 add_custom_command(OUTPUT ${NUV_WEB_DIR}/nuv_sw.js
   COMMAND ${CMAKE_COMMAND} -DTEMPLATE=${NUV_WEB_SOURCE}/nuv_sw.js -DOUTPUT=${NUV_WEB_DIR}/nuv_sw.js -DDIR=${NUV_WEB_DIR}
           "-DFILES=${NUV_WEB_OFFLINE_FILES}" -P ${PROJECT_SOURCE_DIR}/cmake/write_service_worker.cmake
+  ${NUV_WEB_SW_MINIFY}
   DEPENDS nuv-web-program ${NUV_WEB_COPIES} ${NUV_WEB_SOURCE}/nuv_sw.js ${PROJECT_SOURCE_DIR}/cmake/write_service_worker.cmake
-          $<TARGET_FILE:nuv-web-program>
+          $<TARGET_FILE:nuv-web-program> ${PROJECT_SOURCE_DIR}/cmake/join_page_script.cmake
+          ${PROJECT_SOURCE_DIR}/cmake/terser.cmake
   VERBATIM)
 add_custom_command(OUTPUT ${NUV_WEB_DIR}/nuv.html
   COMMAND ${CMAKE_COMMAND} -DPAGE=${NUV_WEB_DIR}/index.html -DDIR=${NUV_WEB_DIR} -DPROGRAM=$<TARGET_FILE:nuv-web-one-file>

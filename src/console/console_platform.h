@@ -163,6 +163,10 @@ public:
     // Whether a key's release comes as an event of its own when the key is let
     // go; false where only presses are reported and each gets its release at once.
     virtual bool ReportsKeyReleases() { return true; }
+    // Whether the player's last input came by touch (a button or a tap on the
+    // screen) rather than by a keyboard, so that a text can name what the
+    // player uses; false where there is no touch, and before any input.
+    virtual bool LastInputByTouch() { return false; }
 
     // --- time and sound ---
     // Blocks for this many milliseconds (none for 0 or less). This is the

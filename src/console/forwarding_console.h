@@ -39,6 +39,7 @@ public:
     std::uint32_t PendingEventCount() override { return below_.PendingEventCount(); }
     ConsoleInputEvent ReadEvent() override { return below_.ReadEvent(); }
     bool ReportsKeyReleases() override { return below_.ReportsKeyReleases(); }
+    bool LastInputByTouch() override { return below_.LastInputByTouch(); }
     void Sleep(int milliseconds) override { below_.Sleep(milliseconds); }
     int SleepUntilInput(int milliseconds) override { return below_.SleepUntilInput(milliseconds); }
     void Beep(int hertz, int milliseconds) override { below_.Beep(hertz, milliseconds); }

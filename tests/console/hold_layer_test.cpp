@@ -284,6 +284,45 @@ TEST(HoldLayerOverAnotherLayer, APauseDuringASleepStillHoldsAtOnce) {
     EXPECT_EQ(GetTickCount() - before, 150u);
 }
 
+// A backend whose player last came by touch, through a layer between, as
+// the page's stack has them.
+class TouchedConsole final : public ForwardingConsole {
+public:
+    using ForwardingConsole::ForwardingConsole;
+    bool LastInputByTouch() override { return true; }
+};
+
+TEST(HoldLayerByTouch, EachHoldNamesTheButtonsAndNoKey) {
+    for (const HoldCase& c : kHolds) {
+        SCOPED_TRACE(c.name);
+        MemoryConsole console;
+        TouchedConsole touched(console);
+        PassingLayer between(touched);
+        HoldLayer hold(between, {});
+        UseConsolePlatform(hold);
+        InitConsole();
+        if (c.startKey == nullptr) {
+            console.QueueEvent(10, kResumed);
+        } else {
+            console.QueueKey(10, Key(c.startKey));
+        }
+        DrainPollKey();
+        std::string screen;
+        for (int row = 0; row < 25; ++row) screen += console.Screen().RowGlyphs(row) + "\n";
+        const bool help = screen.find("this help") != std::string::npos;
+        const std::vector<std::string_view> named =
+            help ? std::vector<std::string_view>{"Buttons", "Help                   this help",
+                                                 "Tap the screen to go back to the game."}
+                 : std::vector<std::string_view>{c.pause ? "Paused - tap Pause to go on" : "Paused - tap to go on"};
+        for (const std::string_view shown : named) {
+            EXPECT_NE(screen.find(shown), std::string::npos) << shown;
+        }
+        for (const std::string_view key : {"press", "Press", "ESC", "F1", "Cursor keys"}) {
+            EXPECT_EQ(screen.find(key), std::string::npos) << key;
+        }
+    }
+}
+
 struct ClassifyCase {
     const char* key;
     bool shift, ctrl, alt;

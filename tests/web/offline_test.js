@@ -78,7 +78,7 @@ test('the page can be installed: its manifest reads cleanly, and the browser nam
     const session = await page.createCDPSession();
     const manifest = await session.send('Page.getAppManifest');
     assert.deepEqual(manifest.errors, []);
-    assert.match(manifest.data, /"name": "NUV"/);
+    assert.equal(JSON.parse(manifest.data).name, 'NUV');
     const {installabilityErrors} = await session.send('Page.getInstallabilityErrors');
     assert.deepEqual(installabilityErrors, []);
   } finally {

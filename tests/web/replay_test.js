@@ -71,14 +71,11 @@ test('a recording shows nuv-headless\'s game and ends on its final screen, howev
   }
 });
 
-test('after a recording\'s last screen, a key ends the replay and the next one starts a game', async () => {
+test('after a recording\'s last screen, one key ends the replay and starts a game', async () => {
   const {page} = await openGame(site, '?replay=fixtures/capture.txt&rate=64');
   await waitForPlayAgain(page);
   // The title, as in a terminal, says that the replay is over and a key ends it.
   await waitForPage(page, (t) => document.title === t, 'NUV 1.1 - replay over - press a key to end');
-  await page.keyboard.press('x');
-  await waitForStatus(page, 'ended');
-  assert.match(await page.$eval('#nuv-note', (element) => element.textContent), /recording has ended/);
   await page.keyboard.press('x');
   await waitForText(page, 'Difficulty level');
   await waitForStatus(page, 'waiting');
@@ -86,7 +83,7 @@ test('after a recording\'s last screen, a key ends the replay and the next one s
   await page.close();
 });
 
-test('SPACE pauses and resumes a replay, and ESC ends it', async () => {
+test('SPACE pauses and resumes a replay, and ESC ends it and starts a game', async () => {
   const {page} = await openGame(site, '?replay=fixtures/capture.txt');
   await waitForText(page, 'Lives');
   await page.keyboard.press('Space');
@@ -99,8 +96,8 @@ test('SPACE pauses and resumes a replay, and ESC ends it', async () => {
   await page.keyboard.press('Space');
   await waitForChange(page, paused);
   await page.keyboard.press('Escape');
-  await waitForStatus(page, 'ended');
-  assert.match(await page.$eval('#nuv-note', (element) => element.textContent), /recording has ended/);
+  await waitForText(page, 'Difficulty level');
+  await waitForStatus(page, 'waiting');
   await page.close();
 });
 

@@ -119,3 +119,11 @@ test('served by a plain static host, the page shows nothing of a server', async 
     await server.close();
   }
 });
+
+test("on a phone the score server's button below the screen takes a fingertip", async () => {
+  const {page} = await openGame(site, '', {viewport: {width: 844, height: 390, deviceScaleFactor: 3, hasTouch: true, isMobile: true}});
+  await waitForPage(page, () => !document.getElementById('nuv-server').hidden);
+  const box = await page.$eval('#nuv-today', (element) => element.getBoundingClientRect().toJSON());
+  assert.ok(box.width >= 44 && box.height >= 44, `${box.width}x${box.height}`);
+  await page.close();
+});

@@ -56,7 +56,9 @@ export async function serveWebDir({dir = webDir} = {}) {
       response.writeHead(404).end();
       return;
     }
-    response.writeHead(200, {'Content-Type': CONTENT_TYPES[path.extname(target)] || 'application/octet-stream'});
+    // With its length, as a static server sends a file, which the page's loading line counts against.
+    response.writeHead(200, {'Content-Type': CONTENT_TYPES[path.extname(target)] || 'application/octet-stream',
+                             'Content-Length': statSync(target).size});
     createReadStream(target).pipe(response);
   });
   await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
@@ -289,6 +291,9 @@ export function recordOscillators() {
 export const kPauseNotice = 'Paused - press p to go on';
 // After the page was hidden or too small: any key goes on.
 export const kResumeNotice = 'Paused - press any key to go on';
+// The same two in the words for the touch controls, where the last key came from them.
+export const kPauseTouchNotice = 'Paused - tap Pause to go on';
+export const kResumeTouchNotice = 'Paused - tap to go on';
 
 // Keeps the screen the page shows now and every one after it, after each
 // drawing of the game's changed cells, as {screen, attrs}: window.shownScreens.

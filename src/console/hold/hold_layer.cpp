@@ -86,16 +86,18 @@ bool HoldLayer::Take(const ConsoleInputEvent& event) {
 
 void HoldLayer::RunHold(Hold hold) {
     const std::uint32_t start = Below().TickCount();
+    // In the words of what the player last used: keys, or a touch screen's buttons.
+    const bool byTouch = Below().LastInputByTouch();
     std::vector<std::string_view> lines;
     switch (hold) {
         case Hold::Pause:
-            lines = {kPauseNotice};
+            lines = {kPauseNotice.For(byTouch)};
             break;
         case Hold::Help:
-            lines = HelpLines(options_.suspendKey, options_.stopKey);
+            lines = HelpLines(options_.suspendKey, options_.stopKey, byTouch);
             break;
         case Hold::Resume:
-            lines = {kResumeNotice};
+            lines = {kResumeNotice.For(byTouch)};
             break;
     }
     HoldOverlay overlay(Below(), lines);

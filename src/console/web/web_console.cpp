@@ -39,6 +39,7 @@ EM_ASYNC_JS(int, NuvSleepUntilInput, (int milliseconds), {
 });
 EM_JS(void, NuvStartTone, (int hertz, int milliseconds), { globalThis.nuvPage.startTone(hertz, milliseconds); });
 EM_JS(std::uint32_t, NuvTickCount, (), { return Date.now() >>> 0; });
+EM_JS(int, NuvLastInputByTouch, (), { return globalThis.nuvPage.lastInputByTouch() ? 1 : 0; });
 EM_JS(int, NuvAddressQuerySize, (), { return lengthBytesUTF8(location.search) + 1; });
 EM_JS(void, NuvCopyAddressQuery, (char* query, int size), { stringToUTF8(location.search, query, size); });
 EM_JS(void, NuvShowMessage, (const char* text), { globalThis.nuvPage.say(UTF8ToString(text)); });
@@ -254,5 +255,7 @@ void WebConsole::Beep(int hertz, int milliseconds) {
 }
 
 std::uint32_t WebConsole::TickCount() { return NuvTickCount(); }
+
+bool WebConsole::LastInputByTouch() { return NuvLastInputByTouch() != 0; }
 
 }  // namespace nuv::web

@@ -80,6 +80,9 @@ public:
     int SleepUntilInput(int milliseconds) override;
     void Beep(int hertz, int milliseconds) override;
     std::uint32_t TickCount() override;
+    // As the page last saw the player: a touch control or a tap on the field,
+    // or before any input a coarse pointer.
+    bool LastInputByTouch() override;
     void ReportGameResult(const GameResult& result) override;
 
 private:

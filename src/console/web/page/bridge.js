@@ -30,4 +30,5 @@ globalThis.nuvPage = {
   gameEnded: parts.scores.gameEnded,
   typedName: parts.scores.typedName,
   showNameRefusal: parts.scores.showNameRefusal,
+  lastInputByTouch: parts.keys.byTouch,
 };

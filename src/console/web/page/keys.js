@@ -5,6 +5,9 @@ parts.keys = (() => {
   const numbers = parts.bridgeNumbers;
   const keysDown = new Map();  // keys pressed in the page and not yet released, with their presses
   const newRunKeys = new Set();  // keys pressed after the end, whose release starts a run
+  // Whether the last key came from the touch controls, for the words the game
+  // shows; before any, whether the pointer is a finger.
+  let byTouch = matchMedia('(pointer: coarse)').matches;
 
   // Keys whose browser default would scroll the page, always held back; and
   // the browser's own keys (reload, full screen, its tools), never.
@@ -40,6 +43,7 @@ parts.keys = (() => {
   }
 
   function onKeyDown(event) {
+    byTouch = false;
     if (forTheButton(event)) return;
     if (!keepsDefault(event)) event.preventDefault();
     press(event);
@@ -100,7 +104,11 @@ parts.keys = (() => {
 
   return {
     // A key of the touch controls, by the browser's names for it.
-    press: (code, key) => press({code, key}),
+    press(code, key) {
+      byTouch = true;
+      press({code, key});
+    },
+    byTouch: () => byTouch,
     release: (code, key) => release({code, key}),
     // A run ends: no key pressed before it counts after it.
     forgetPresses() {
@@ -108,6 +116,12 @@ parts.keys = (() => {
     },
     forgetNewRunKeys() {
       newRunKeys.clear();
+    },
+    // The key that ended a replay goes on to the next run: at its release
+    // while it is held; says whether it is up already.
+    carryOver() {
+      for (const name of keysDown.keys()) newRunKeys.add(name);
+      return keysDown.size === 0;
     },
   };
 })();

@@ -35,11 +35,12 @@ parts.run = (() => {
       status = 'ended';
       parts.unseen.forgetEscape();
       parts.keys.forgetNewRunKeys();
+      const goesOn = afterReplay && parts.keys.carryOver();
       parts.notices.note(afterReplay ? 'The recording has ended. Press any key to play.' :
                                        'NUV has ended. Press any key to play again.');
       parts.layout.fit();
       parts.recordings.offerToKeyboard(true);
-      if (!parts.recordings.arrived()) await newRun.wait();
+      if (!parts.recordings.arrived() && !goesOn) await newRun.wait();
       parts.recordings.offerToKeyboard(false);
       parts.notices.note(null);
       parts.events.flush();

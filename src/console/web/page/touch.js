@@ -1,16 +1,17 @@
-// The touch controls: real buttons named by their keys. A finger on one
-// presses its key and lifting it releases the key, through the keyboard's own
-// path, so a tap is a key and a finger left on a button holds the game as a
-// held key does. Shown at once where the pointer is coarse, else from the
-// first touch; a swipe on the field steers too.
+// The touch controls: real buttons named by their keys. A finger on one is
+// its key pressed and released at once, a quick tap on a keyboard, so that a
+// thumb resting on a button never holds the game. In a game the first tap on
+// Esc pauses and asks again, so that no slip ends it. A tap on the field
+// answers a screen that waits for any key; a swipe there steers. Shown at once
+// where the pointer is coarse, else from the first touch.
 parts.touch = (() => {
-  // Each button's name (its accessible name), label, and the browser's code and key for it.
+  // Each button's name (its accessible name), label, and the browser's code
+  // for it and its key, where that is not the code too.
   const KEYS = {
-    Up: ['\u2191', 'ArrowUp', 'ArrowUp'], Down: ['\u2193', 'ArrowDown', 'ArrowDown'],
-    Left: ['\u2190', 'ArrowLeft', 'ArrowLeft'], Right: ['\u2192', 'ArrowRight', 'ArrowRight'],
-    Space: ['Space', 'Space', ' '], Pause: ['Pause', 'Pause', 'Pause'], Help: ['Help', 'F1', 'F1'],
-    Escape: ['Esc', 'Escape', 'Escape'], Enter: ['Enter', 'Enter', 'Enter'], Y: ['Y', 'KeyY', 'y'],
-    N: ['N', 'KeyN', 'n'],
+    Up: ['\u2191', 'ArrowUp'], Down: ['\u2193', 'ArrowDown'], Left: ['\u2190', 'ArrowLeft'], Right: ['\u2192', 'ArrowRight'],
+    Space: ['Space', 'Space', ' '], Pause: ['Pause', 'Pause'], Help: ['Help', 'F1'], Escape: ['Esc', 'Escape'],
+    Enter: ['Enter', 'Enter'], Y: ['Y', 'KeyY', 'y'], N: ['N', 'KeyN', 'n'], '-': ['\u2212', 'NumpadSubtract', '-'],
+    '+': ['+', 'NumpadAdd', '+'],
   };
   for (const digit of '12345') KEYS[digit] = [digit, `Digit${digit}`, digit];
   const GAP_PX = 10;  // between the field and each pad, as the style sheet sets it
@@ -18,9 +19,12 @@ parts.touch = (() => {
 
   const play = document.getElementById('nuv-play');
   const stage = document.getElementById('nuv-stage');
-  const pressed = new Map();  // pointers down on a button, with the button
+  const askElement = document.getElementById('nuv-ask');
   let shown = false;
   let promptKeys = '';
+  // After a first tap on Esc in a game: 1 when that tap paused the game, 2
+  // when a box already held it; 0 when nothing is asked.
+  let endAsked = 0;
 
   function pad(id, names) {
     const element = document.createElement('div');
@@ -28,7 +32,7 @@ parts.touch = (() => {
     element.className = 'nuv-pad';
     names.forEach((name) => addButton(element, name));
     play.appendChild(element);
-    for (const type of ['pointerdown', 'pointerup', 'pointercancel', 'click', 'touchstart', 'contextmenu']) {
+    for (const type of ['pointerdown', 'click', 'touchstart', 'contextmenu']) {
       element.addEventListener(type, onPadEvent, {passive: false});
     }
     return element;
@@ -45,29 +49,43 @@ parts.touch = (() => {
     element.appendChild(button);
   }
 
-  const keyOf = (name) => KEYS[name].slice(1);
   function tap(name) {
-    parts.keys.press(...keyOf(name));
-    parts.keys.release(...keyOf(name));
+    const [, code, key = code] = KEYS[name];
+    parts.keys.press(code, key);
+    parts.keys.release(code, key);
+  }
+
+  function ask(asked) {
+    endAsked = asked;
+    askElement.hidden = !asked;
+  }
+
+  // A button's tap, or a tap on the field as `name`.
+  function press(name) {
+    const {held, game, prompt} = parts.reader.look();
+    // Gone on or ended meanwhile by the keyboard: nothing is asked any more.
+    if (!held) ask(0);
+    if (endAsked) {
+      // The second tap: Esc ends the game, any other goes on as before the first.
+      tap(name === 'Escape' ? name : endAsked === 1 ? 'Pause' : name);
+      ask(0);
+    } else if (name === 'Escape' && game && !prompt && parts.notices.replay() !== 1 && parts.run.status() !== 'ended') {
+      if (!held) tap('Pause');
+      ask(held ? 2 : 1);
+    } else {
+      tap(name);
+    }
   }
 
   function onPadEvent(event) {
     const button = event.target.closest && event.target.closest('button');
     if (event.type === 'pointerdown' && button) {
       event.preventDefault();
-      pressed.set(event.pointerId, button);
-      button.classList.add('nuv-down');
-      parts.keys.press(...keyOf(button.dataset.key));
-    } else if (event.type === 'pointerup' || event.type === 'pointercancel') {
-      const down = pressed.get(event.pointerId);
-      if (!down) return;
-      pressed.delete(event.pointerId);
-      down.classList.remove('nuv-down');
-      parts.keys.release(...keyOf(down.dataset.key));
+      press(button.dataset.key);
     } else if (event.type === 'click') {
       // A button pressed by a screen reader or a switch: no pointer came down.
-      if (button && event.detail === 0) tap(button.dataset.key);
-    } else {
+      if (button && event.detail === 0) press(button.dataset.key);
+    } else if (event.type !== 'pointerdown') {
       // No text selection, menu or double-tap zoom from a held finger.
       event.preventDefault();
     }
@@ -80,6 +98,7 @@ parts.touch = (() => {
     if (shown) return;
     shown = true;
     document.body.classList.add('nuv-touch');
+    document.getElementById('nuv-how').textContent = 'While it plays its buttons pause it, change its pace and end it.';
     if (parts.run) parts.layout.fit();
   }
   if (matchMedia('(pointer: coarse)').matches) show();
@@ -96,8 +115,16 @@ parts.touch = (() => {
     const dx = touch.clientX - swipeFrom.x;
     const dy = touch.clientY - swipeFrom.y;
     swipeFrom = null;
-    if (Math.max(Math.abs(dx), Math.abs(dy)) < SWIPE_PX) return;
-    tap(Math.abs(dx) > Math.abs(dy) ? (dx > 0 ? 'Right' : 'Left') : (dy > 0 ? 'Down' : 'Up'));
+    if (Math.max(Math.abs(dx), Math.abs(dy)) < SWIPE_PX) {
+      // A tap: the key for a screen that waits for any key (never a prompt's
+      // answer), or the answer to Esc's question.
+      const {held} = parts.reader.look();
+      if (endAsked || parts.run.status() === 'ended' || parts.notices.replay() > 1 || (held && !/press p/.test(held))) {
+        press('Space');
+      }
+      return;
+    }
+    press(Math.abs(dx) > Math.abs(dy) ? (dx > 0 ? 'Right' : 'Left') : (dy > 0 ? 'Down' : 'Up'));
   });
 
   return {

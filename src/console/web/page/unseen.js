@@ -17,8 +17,9 @@ parts.unseen = (() => {
     } else if (parts.layout.tooSmall() && parts.touch.upright()) {
       parts.notices.unseenNotice('Turn the phone sideways to play NUV: held upright it is too narrow for NUV\'s 80 \u00d7 25 screen.');
     } else if (parts.layout.tooSmall()) {
-      parts.notices.unseenNotice(
-          'This window is too small to show NUV\'s 80 \u00d7 25 screen legibly: make it larger, or zoom out, to go on.');
+      // A phone's window is its screen: what helps there is another screen.
+      parts.notices.unseenNotice(`This ${parts.touch.shown() ? 'screen' : 'window'} is too small to show NUV's 80 \u00d7 25 ` +
+          `screen legibly: ${parts.touch.shown() ? 'play on a larger one' : 'make it larger, or zoom out, to go on'}.`);
     } else {
       parts.notices.unseenNotice(null);
     }
@@ -26,9 +27,11 @@ parts.unseen = (() => {
       wasUnseen = true;
       return;
     }
-    // The player is back: the game's hold layer waits behind its notice
-    // for a key before anything moves (after a run has ended there is no game).
-    if (wasUnseen && parts.run.status() !== 'ended') parts.events.queueResumed();
+    // The player is back: in a game the hold layer waits behind its notice
+    // for a key before anything moves. A prompt moves nothing meanwhile, and
+    // after a run has ended there is no game: the next key acts as it would.
+    const {game, prompt} = parts.reader.look();
+    if (wasUnseen && parts.run.status() !== 'ended' && game && !prompt) parts.events.queueResumed();
     wasUnseen = false;
     releases.wake();
   }
