@@ -73,7 +73,8 @@ TEST(VerifyEntry, CallsARecordingThatPartsFromItsCheckLineChangedNamingItsVersio
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const std::string path = folder + "/parted.rec";
-        std::ofstream(path, std::ios::trunc) << "# nuv recording 1\n# seed 5\n" << c.head << unmet;
+        // Binary, so that the bytes are the ones written here on every system.
+        std::ofstream(path, std::ios::trunc | std::ios::binary) << "# nuv recording 1\n# seed 5\n" << c.head << unmet;
         ScoreEntry entry;
         entry.game = 1;
         entry.session = path;
