@@ -65,7 +65,7 @@ void SetTickObserver(std::function<void()> observer) { tickObserver = std::move(
 
 void PlayTick() {
     Pause((game.speed + 1) * 30);
-    HandleInput();
+    if (HandleInput()) QuitGame();
     MovePlayer();
     if (!game.playerHit) {
         MoveSnake();

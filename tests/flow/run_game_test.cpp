@@ -216,6 +216,21 @@ TEST_F(GameFlow, EscAtTheDifficultyPromptClearsShowsTheCursorAndEndsWithZero) {
     EXPECT_TRUE(console.CursorInfo().visible);
 }
 
+TEST_F(GameFlow, EscDuringAGameClearsShowsTheCursorAndEndsWithZero) {
+    Key(10, "5");
+    Key(20, "x");
+    int ticks = 0;
+    SetTickObserver([&] {
+        if (++ticks == 3) Key(console.Clock(), "Esc");
+    });
+    const GameOutcome outcome = Play();
+    EXPECT_EQ(outcome.end, "quit");
+    EXPECT_EQ(outcome.exitCode, 0);
+    EXPECT_EQ(ticks, 3);  // the next tick's input ended it
+    for (int row = 1; row <= 25; ++row) EXPECT_EQ(ScreenRow(row), std::string(80, ' ')) << row;
+    EXPECT_TRUE(console.CursorInfo().visible);
+}
+
 TEST_F(GameFlow, EnterAfterAGameKeepsTheSpeedAtTheDifficultyPrompt) {
     Key(10, "5");
     Key(20, "x");
