@@ -3,7 +3,7 @@
 // out. A cursor key reaches us as its scan code, so "H" "K" "M" "P" steer
 // exactly like the cursor keys.
 #include "actors/player.h"
-#include "console/console.h"
+#include "console/core/console.h"
 #include "playfield/game_state.h"
 
 namespace nuv {

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "actors/player.h"
-#include "console/us_keyboard.h"
+#include "console/core/us_keyboard.h"
 #include "playfield/level_setup.h"
 #include "support/game_fixture.h"
 #include "support/position_printing.h"

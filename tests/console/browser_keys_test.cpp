@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "console/key_translation.h"
-#include "console/us_keyboard.h"
+#include "console/core/key_translation.h"
+#include "console/core/us_keyboard.h"
 
 namespace nuv {
 namespace {

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "console/console.h"
+#include "console/core/console.h"
 #include "console/memory/memory_console.h"
-#include "console/us_keyboard.h"
+#include "console/core/us_keyboard.h"
 
 namespace nuv {
 namespace {

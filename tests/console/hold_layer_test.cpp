@@ -9,13 +9,13 @@
 #include <string>
 #include <vector>
 
-#include "console/console.h"
-#include "console/cp437.h"
-#include "console/forwarding_console.h"
+#include "console/core/console.h"
+#include "console/core/cp437.h"
+#include "console/core/forwarding_console.h"
 #include "console/hold/hold_keys.h"
 #include "console/hold/hold_overlay.h"
 #include "console/memory/memory_console.h"
-#include "console/us_keyboard.h"
+#include "console/core/us_keyboard.h"
 
 namespace nuv {
 namespace {

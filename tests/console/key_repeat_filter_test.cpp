@@ -7,7 +7,7 @@
 #include <string>
 #include <utility>
 
-#include "console/us_keyboard.h"
+#include "console/core/us_keyboard.h"
 
 namespace nuv {
 namespace {

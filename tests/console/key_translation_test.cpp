@@ -1,8 +1,8 @@
-#include "console/key_translation.h"
+#include "console/core/key_translation.h"
 
 #include <gtest/gtest.h>
 
-#include "console/us_keyboard.h"
+#include "console/core/us_keyboard.h"
 
 namespace nuv {
 namespace {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "console/key_translation.h"
+#include "console/core/key_translation.h"
 
 namespace nuv {
 namespace {

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <string>
 
-#include "console/screen_buffer.h"
+#include "console/core/screen_buffer.h"
 
 namespace nuv {
 namespace {

@@ -1,6 +1,6 @@
 // The game's command line as a parser: which lines give which options, which
 // are faults and what the fault says, and the texts of --help and --version.
-#include "flow/command_line.h"
+#include "frontend/command_line.h"
 
 #include <gtest/gtest.h>
 

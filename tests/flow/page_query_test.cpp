@@ -1,4 +1,4 @@
-#include "flow/page_query.h"
+#include "frontend/page_query.h"
 
 #include <gtest/gtest.h>
 

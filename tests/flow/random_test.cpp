@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "flow/random.h"
+#include "playfield/random.h"
 
 namespace nuv {
 namespace {

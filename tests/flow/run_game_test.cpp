@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "console/us_keyboard.h"
-#include "flow/random.h"
+#include "console/core/us_keyboard.h"
+#include "playfield/random.h"
 #include "flow/run_game.h"
 #include "support/game_fixture.h"
 

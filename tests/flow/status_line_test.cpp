@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "flow/status_line.h"
+#include "playfield/status_line.h"
 #include "support/game_fixture.h"
 
 namespace nuv::testing {

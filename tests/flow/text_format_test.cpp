@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <string>
 
-#include "flow/text_format.h"
+#include "playfield/text_format.h"
 #include "playfield/playfield.h"
 
 namespace nuv::testing {

@@ -5,7 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "console/console.h"
+#include "console/core/console.h"
 #include "console/posix/terminal_console.h"
 #include "console/posix/terminal_signals.h"
 #include "support/pty_session.h"

@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "console/native_console.h"
+#include "console/core/native_console.h"
 #include "support/pty_session.h"
 
 namespace nuv::posix {

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "console/console.h"
-#include "console/native_console.h"
+#include "console/core/console.h"
+#include "console/core/native_console.h"
 #include "support/pty_session.h"
 
 namespace nuv::posix {

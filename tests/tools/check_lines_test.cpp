@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "console/console.h"
+#include "console/core/console.h"
 #include "console/memory/memory_console.h"
 #include "console/recording/console_recorder.h"
-#include "console/recording/recording_file.h"
+#include "console/files/recording_file.h"
 #include "headless/headless_run.h"
 #include "support/file_text.h"
 #include "support/json_value.h"

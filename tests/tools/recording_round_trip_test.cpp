@@ -13,12 +13,12 @@
 #include <string>
 #include <vector>
 
-#include "console/console.h"
+#include "console/core/console.h"
 #include "console/memory/memory_console.h"
 #include "console/recording/console_recorder.h"
 #include "console/script/key_script.h"
-#include "console/recording/recording_file.h"
-#include "console/us_keyboard.h"
+#include "console/files/recording_file.h"
+#include "console/core/us_keyboard.h"
 #include "flow/run_game.h"
 #include "headless/headless_run.h"
 #include "playfield/game_state.h"

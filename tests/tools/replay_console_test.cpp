@@ -14,12 +14,12 @@
 #include <utility>
 #include <vector>
 
-#include "console/console.h"
-#include "console/forwarding_console.h"
+#include "console/core/console.h"
+#include "console/core/forwarding_console.h"
 #include "console/memory/memory_console.h"
 #include "console/recording/replay_notices.h"
 #include "console/script/key_script.h"
-#include "console/us_keyboard.h"
+#include "console/core/us_keyboard.h"
 #include "flow/run_game.h"
 #include "playfield/game_state.h"
 

@@ -15,9 +15,9 @@
 #include <thread>
 #include <vector>
 
-#include "console/console.h"
+#include "console/core/console.h"
 #include "console/hold/hold_layer.h"
-#include "console/native_console.h"
+#include "console/core/native_console.h"
 #include "console/win32/windows_api.h"
 
 namespace nuv {

@@ -1,4 +1,4 @@
-#include "console/screen_buffer.h"
+#include "console/core/screen_buffer.h"
 
 #include <algorithm>
 

@@ -9,8 +9,8 @@
 #include <string_view>
 #include <vector>
 
-#include "console/console_platform.h"
-#include "console/screen_buffer.h"
+#include "console/core/console_platform.h"
+#include "console/core/screen_buffer.h"
 
 namespace nuv {
 

@@ -7,7 +7,7 @@
 // means there.
 #pragma once
 
-#include "console/console_platform.h"
+#include "console/core/console_platform.h"
 
 namespace nuv {
 

@@ -1,7 +1,7 @@
 // The console layer's operations, written once above the platform interface.
-#include "console/console.h"
+#include "console/core/console.h"
 
-#include "console/key_translation.h"
+#include "console/core/key_translation.h"
 #include "base/position.h"
 
 namespace nuv {

@@ -1,4 +1,4 @@
-#include "console/recording_files.h"
+#include "console/files/recording_files.h"
 
 #include <filesystem>
 

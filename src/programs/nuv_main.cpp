@@ -7,15 +7,15 @@
 #include <string>
 #include <variant>
 
-#include "console/console.h"
-#include "console/console_layers.h"
-#include "console/native_console.h"
+#include "console/core/console.h"
+#include "console/stack/console_layers.h"
+#include "console/core/native_console.h"
 #include "console/recording/replay_notices.h"
-#include "console/recording_files.h"
-#include "flow/command_line.h"
-#include "flow/game_start.h"
+#include "console/files/recording_files.h"
+#include "frontend/command_line.h"
+#include "frontend/game_start.h"
 #include "flow/run_game.h"
-#include "flow/status_line.h"
+#include "playfield/status_line.h"
 #include "scores/score_commands.h"
 
 namespace {

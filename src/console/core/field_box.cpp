@@ -1,4 +1,4 @@
-#include "console/field_box.h"
+#include "console/core/field_box.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "flow/random.h"
+#include "playfield/random.h"
 
 #include <random>
 

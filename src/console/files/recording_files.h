@@ -9,9 +9,9 @@
 #include <string>
 #include <variant>
 
-#include "console/console_layers.h"
+#include "console/stack/console_layers.h"
 #include "console/recording/console_recorder.h"
-#include "console/recording/recording_file.h"
+#include "console/files/recording_file.h"
 
 namespace nuv {
 

@@ -1,4 +1,4 @@
-#include "flow/command_line.h"
+#include "frontend/command_line.h"
 
 #include <algorithm>
 #include <cstdint>

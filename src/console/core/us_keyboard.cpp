@@ -1,4 +1,4 @@
-#include "console/us_keyboard.h"
+#include "console/core/us_keyboard.h"
 
 #include <cctype>
 

@@ -1,4 +1,4 @@
-#include "flow/game_start.h"
+#include "frontend/game_start.h"
 
 namespace nuv {
 

@@ -1,9 +1,9 @@
-#include "flow/status_line.h"
+#include "playfield/status_line.h"
 
 #include <string>
 
-#include "console/console.h"
-#include "flow/text_format.h"
+#include "console/core/console.h"
+#include "playfield/text_format.h"
 #include "playfield/actor_style.h"
 #include "playfield/playfield.h"
 

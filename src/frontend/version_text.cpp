@@ -2,7 +2,7 @@
 // version, the configuration and the target system; the compiler names itself.
 #include <string>
 
-#include "flow/command_line.h"
+#include "frontend/command_line.h"
 
 #ifndef NUV_VERSION
 #define NUV_VERSION "1.1"

@@ -2,7 +2,7 @@
 // that only a front end that records links it.
 #include <optional>
 
-#include "console/console_layers.h"
+#include "console/stack/console_layers.h"
 
 namespace nuv {
 

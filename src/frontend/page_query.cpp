@@ -1,9 +1,9 @@
-#include "flow/page_query.h"
+#include "frontend/page_query.h"
 
 #include <optional>
 
 #include "base/message_text.h"
-#include "flow/command_line.h"
+#include "frontend/command_line.h"
 
 namespace nuv {
 

@@ -7,7 +7,7 @@
 #include <optional>
 #include <string_view>
 
-#include "console/console_platform.h"
+#include "console/core/console_platform.h"
 
 namespace nuv {
 

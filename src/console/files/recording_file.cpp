@@ -1,4 +1,4 @@
-#include "console/recording/recording_file.h"
+#include "console/files/recording_file.h"
 
 #include <cerrno>
 #include <csignal>

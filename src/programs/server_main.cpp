@@ -10,7 +10,7 @@
 
 #include "base/command_line_reader.h"
 #include "base/message_text.h"
-#include "flow/command_line.h"
+#include "frontend/command_line.h"
 #include "server/http_server.h"
 #include "server/replay_pool.h"
 #include "server/score_service.h"

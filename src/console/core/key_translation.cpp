@@ -1,4 +1,4 @@
-#include "console/key_translation.h"
+#include "console/core/key_translation.h"
 
 namespace nuv {
 

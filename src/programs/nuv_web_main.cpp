@@ -12,15 +12,15 @@
 #include <optional>
 #include <string>
 
-#include "console/console.h"
-#include "console/console_layers.h"
+#include "console/core/console.h"
+#include "console/stack/console_layers.h"
 #include "console/recording/recording_lines.h"
 #include "console/web/web_console.h"
-#include "flow/command_line.h"
-#include "flow/game_start.h"
-#include "flow/page_query.h"
+#include "frontend/command_line.h"
+#include "frontend/game_start.h"
+#include "frontend/page_query.h"
 #include "flow/run_game.h"
-#include "flow/status_line.h"
+#include "playfield/status_line.h"
 #include "playfield/game_state.h"
 
 namespace {

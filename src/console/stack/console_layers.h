@@ -17,7 +17,7 @@
 #include <string_view>
 #include <vector>
 
-#include "console/console_platform.h"
+#include "console/core/console_platform.h"
 #include "console/hold/hold_layer.h"
 #include "console/recording/check_layer.h"
 #include "console/recording/console_recorder.h"

@@ -1,9 +1,9 @@
-#include "console/console_layers.h"
+#include "console/stack/console_layers.h"
 
 #include <variant>
 
 #include "base/message_text.h"
-#include "console/console.h"
+#include "console/core/console.h"
 #include "console/recording/parted_recording.h"
 
 namespace nuv {

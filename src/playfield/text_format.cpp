@@ -1,4 +1,4 @@
-#include "flow/text_format.h"
+#include "playfield/text_format.h"
 
 #include <cmath>
 
