@@ -4,8 +4,8 @@
 #include "actors/player_trail.h"
 #include "actors/snake.h"
 #include "actors/zombies.h"
-#include "console/console.h"
-#include "flow/random.h"
+#include "console/core/console.h"
+#include "playfield/random.h"
 #include "playfield/level_setup.h"
 #include "support/trail_builder.h"
 

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "console/console.h"
+#include "console/core/console.h"
 #include "console/memory/memory_console.h"
 #include "flow/run_game.h"
 #include "console/script/key_script.h"

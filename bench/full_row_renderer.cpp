@@ -1,6 +1,6 @@
 #include "full_row_renderer.h"
 
-#include "console/cp437.h"
+#include "console/core/cp437.h"
 #include "console/vt/vt_renderer.h"
 
 namespace nuv::bench {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "console/screen_buffer.h"
+#include "console/core/screen_buffer.h"
 
 namespace nuv::bench {
 

@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "console/cp437.h"
+#include "console/core/cp437.h"
 
 namespace nuv::bench {
 

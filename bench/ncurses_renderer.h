@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <map>
 
-#include "console/screen_buffer.h"
+#include "console/core/screen_buffer.h"
 
 struct screen;
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "console/cp437.h"
+#include "console/core/cp437.h"
 
 namespace nuv::bench {
 

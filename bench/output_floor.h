@@ -15,7 +15,7 @@
 #include <string_view>
 #include <vector>
 
-#include "console/screen_buffer.h"
+#include "console/core/screen_buffer.h"
 
 namespace nuv::bench {
 

@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <functional>
 
-#include "console/console_platform.h"
+#include "console/core/console_platform.h"
 #include "console/memory/memory_console.h"
 
 namespace nuv::bench {

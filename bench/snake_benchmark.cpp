@@ -3,7 +3,7 @@
 
 #include "actors/snake.h"
 #include "bench_field.h"
-#include "flow/random.h"
+#include "playfield/random.h"
 
 namespace nuv::bench {
 namespace {

@@ -19,7 +19,7 @@
 #include <thread>
 #include <variant>
 
-#include "console/console.h"
+#include "console/core/console.h"
 #include "console/posix/terminal_console.h"
 #include "flow/run_game.h"
 #include "full_row_renderer.h"

@@ -4,7 +4,7 @@
 #include <benchmark/benchmark.h>
 
 #include "bench_field.h"
-#include "flow/random.h"
+#include "playfield/random.h"
 #include "flow/run_game.h"
 
 namespace nuv::bench {

@@ -10,34 +10,30 @@
 
 cmake_minimum_required(VERSION 3.20)
 
-# Which layer a file is in: the first prefix of its path that matches wins, so
-# the narrower prefixes come first.
+# Which layer a file is in: one row per folder, and a folder is one layer
+# (a file in no row, a loose one of src/console/ say, fails the check).
 set(NUV_LAYER_OF
-  "src/base/"                    base
-  "src/console/console_layers"   stack
-  "src/console/recording_files." stack
-  "src/console/script/"          script
-  "src/console/hold/"            hold
-  "src/console/recording/"       recording
-  "src/console/memory/"          memory
-  "src/console/posix/"           posix
-  "src/console/win32/"           win32
-  "src/console/web/"             web
-  "src/console/vt/"              vt
-  "src/console/"                 console
-  "src/flow/command_line."       frontend
-  "src/flow/game_start."         frontend
-  "src/flow/page_query."         frontend
-  "src/flow/version_text."       frontend
-  "src/flow/"                    rules
-  "src/playfield/"               rules
-  "src/actors/"                  rules
-  "src/replay/"                  replay
-  "src/scores/"                  scores
-  "src/server/server_main."      programs
-  "src/server/"                  server
-  "src/nuv_"                     programs
-  "tools/"                       programs)
+  "src/base/"               base
+  "src/console/core/"       console
+  "src/console/script/"     script
+  "src/console/vt/"         vt
+  "src/console/posix/"      posix
+  "src/console/win32/"      win32
+  "src/console/web/"        web
+  "src/console/memory/"     memory
+  "src/console/hold/"       hold
+  "src/console/recording/"  recording
+  "src/console/stack/"      stack
+  "src/console/files/"      files
+  "src/playfield/"          playfield
+  "src/actors/"             actors
+  "src/flow/"               flow
+  "src/frontend/"           frontend
+  "src/replay/"             replay
+  "src/scores/"             scores
+  "src/server/"             server
+  "src/programs/"           programs
+  "tools/"                  programs)
 
 # The layers each layer may include besides its own. The programs may include
 # any layer and are not checked.
@@ -52,11 +48,14 @@ set(NUV_USES_memory    script console base)
 set(NUV_USES_hold      console base)
 set(NUV_USES_recording script console base)
 set(NUV_USES_stack     hold recording script console base)
-set(NUV_USES_rules     console base)
-set(NUV_USES_frontend  rules script console base)
-set(NUV_USES_replay    rules memory recording script console base)
+set(NUV_USES_files     stack hold recording script console base)
+set(NUV_USES_playfield console base)
+set(NUV_USES_actors    playfield console base)
+set(NUV_USES_flow      actors playfield console base)
+set(NUV_USES_frontend  flow actors playfield script console base)
+set(NUV_USES_replay    flow actors playfield memory recording script console base)
 set(NUV_USES_scores    replay recording script console base)
-set(NUV_USES_server    replay rules memory recording script console base)
+set(NUV_USES_server    replay flow actors playfield memory recording script console base)
 
 function(nuv_layer_of path out)
   set(table ${NUV_LAYER_OF})

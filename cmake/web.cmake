@@ -17,18 +17,14 @@ set(NUV_WEB_PAGE_MODULES bridge_numbers waiters notices screen layout unseen eve
 list(TRANSFORM NUV_WEB_PAGE_MODULES PREPEND ${NUV_WEB_SOURCE}/page/)
 list(TRANSFORM NUV_WEB_PAGE_MODULES APPEND .js)
 
-# The page's backend, beside its pure key tables.
-add_library(nuv_web_console STATIC ${NUV_WEB_SOURCE}/web_console.cpp)
-target_link_libraries(nuv_web_console PUBLIC nuv_browser_keys)
-
 # The program twice from the same objects: nuv.js beside nuv.wasm for the
 # folder a web server serves, and nuv-web-one-file with the WebAssembly inside
 # its script for nuv.html, the page in one file. The page links no recording
 # files: it is handed its recordings as text.
 # The name check the page's script calls is in the program itself: nothing in
 # the program calls it, so from a library the linker would leave it out.
-add_executable(nuv-web-program ${PROJECT_SOURCE_DIR}/src/nuv_web_main.cpp ${NUV_WEB_SOURCE}/page_name_check.cpp)
-target_link_libraries(nuv-web-program PRIVATE nuv_frontend nuv_console_layers nuv_web_console)
+add_executable(nuv-web-program ${PROJECT_SOURCE_DIR}/src/programs/nuv_web_main.cpp ${NUV_WEB_SOURCE}/page_name_check.cpp)
+target_link_libraries(nuv-web-program PRIVATE nuv_frontend nuv_console_layers nuv_web)
 set_target_properties(nuv-web-program PROPERTIES OUTPUT_NAME nuv SUFFIX .js RUNTIME_OUTPUT_DIRECTORY ${NUV_WEB_DIR}
   LINK_DEPENDS ${NUV_WEB_SOURCE}/asyncify_never_waits.txt)
 # ASYNCIFY lets the game's blocking calls (sleeps, tones, waits for a key) hand
@@ -75,7 +71,7 @@ set_target_properties(nuv-web-program PROPERTIES CXX_LINKER_LAUNCHER "${CMAKE_CO
 
 set(NUV_WEB_ONE_FILE_DIR ${PROJECT_BINARY_DIR}/web-one-file)
 add_executable(nuv-web-one-file $<TARGET_OBJECTS:nuv-web-program>)
-target_link_libraries(nuv-web-one-file PRIVATE nuv_frontend nuv_console_layers nuv_web_console)
+target_link_libraries(nuv-web-one-file PRIVATE nuv_frontend nuv_console_layers nuv_web)
 set_target_properties(nuv-web-one-file PROPERTIES OUTPUT_NAME nuv SUFFIX .js RUNTIME_OUTPUT_DIRECTORY ${NUV_WEB_ONE_FILE_DIR}
   LINK_DEPENDS ${NUV_WEB_SOURCE}/asyncify_never_waits.txt
   CXX_LINKER_LAUNCHER "${CMAKE_COMMAND};-E;env;NODE_PATH=${NUV_WEB_NODE_PATH}")

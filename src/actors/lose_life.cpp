@@ -6,8 +6,8 @@
 #include <optional>
 
 #include "actors/zombies.h"
-#include "console/console.h"
-#include "flow/status_line.h"
+#include "console/core/console.h"
+#include "playfield/status_line.h"
 #include "playfield/actor_style.h"
 #include "playfield/game_state.h"
 #include "playfield/join_glyph.h"

@@ -5,7 +5,7 @@
 
 #include "actors/contact.h"
 #include "actors/player_trail.h"
-#include "console/console.h"
+#include "console/core/console.h"
 #include "playfield/actor_style.h"
 #include "playfield/game_state.h"
 #include "playfield/line_walking.h"

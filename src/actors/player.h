@@ -5,8 +5,9 @@
 
 namespace nuv {
 
-// Takes at most one key and acts on it (direction, leave request, or quit).
-void HandleInput();
+// Takes at most one key and acts on it (direction or leave request). True when
+// the key asks to end the program: ending it is the flow's to do.
+[[nodiscard]] bool HandleInput();
 // One player step in playerDir, with its contacts, trail and capture.
 void MovePlayer();
 // With `player` already on the target cell: may the player step there from `from`

@@ -1,9 +1,9 @@
 // The player's keys: one key per tick turns into a direction, a request to
-// leave the line, or the end of the program. A cursor key reaches us as its
-// scan code, so "H" "K" "M" "P" steer exactly like the cursor keys.
+// leave the line, or a request to end the program, which the caller carries
+// out. A cursor key reaches us as its scan code, so "H" "K" "M" "P" steer
+// exactly like the cursor keys.
 #include "actors/player.h"
-#include "console/console.h"
-#include "flow/run_game.h"
+#include "console/core/console.h"
 #include "playfield/game_state.h"
 
 namespace nuv {
@@ -34,7 +34,7 @@ constexpr KeyBinding kKeyBindings[] = {
 
 }  // namespace
 
-void HandleInput() {
+bool HandleInput() {
     const std::uint8_t key = PollKey();
     for (const KeyBinding& binding : kKeyBindings) {
         if (binding.code != key) continue;
@@ -46,10 +46,11 @@ void HandleInput() {
                 game.leaveRequested = true;
                 break;
             case KeyEffect::Quit:
-                QuitGame();
+                return true;
         }
-        return;
+        return false;
     }
+    return false;
 }
 
 }  // namespace nuv

@@ -2,8 +2,8 @@
 #include "actors/player_trail.h"
 
 #include "actors/player.h"
-#include "console/console.h"
-#include "flow/status_line.h"
+#include "console/core/console.h"
+#include "playfield/status_line.h"
 #include "playfield/actor_style.h"
 #include "playfield/area_capture.h"
 #include "playfield/game_result.h"

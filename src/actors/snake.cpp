@@ -3,7 +3,7 @@
 #include "actors/snake.h"
 
 #include "actors/snake_steps.h"
-#include "console/console.h"
+#include "console/core/console.h"
 #include "playfield/actor_style.h"
 #include "playfield/game_state.h"
 #include "playfield/join_glyph.h"

@@ -5,7 +5,7 @@
 
 #include "actors/snake_neighbours.h"
 #include "actors/snake_steps.h"
-#include "console/console.h"
+#include "console/core/console.h"
 #include "playfield/actor_style.h"
 #include "playfield/game_state.h"
 #include "playfield/mend_counts.h"

@@ -11,7 +11,7 @@
 #include "actors/contact.h"
 #include "actors/snake_neighbours.h"
 #include "actors/snake_steps.h"
-#include "flow/random.h"
+#include "playfield/random.h"
 #include "playfield/game_state.h"
 
 namespace nuv {

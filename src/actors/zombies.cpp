@@ -8,7 +8,7 @@
 #include <utility>
 
 #include "actors/contact.h"
-#include "console/console.h"
+#include "console/core/console.h"
 #include "playfield/actor_style.h"
 #include "playfield/game_state.h"
 #include "playfield/line_walking.h"

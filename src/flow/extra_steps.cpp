@@ -2,7 +2,7 @@
 
 #include "actors/snake.h"
 #include "actors/zombies.h"
-#include "flow/random.h"
+#include "playfield/random.h"
 #include "playfield/game_state.h"
 
 namespace nuv {

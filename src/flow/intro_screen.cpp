@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-#include "console/console.h"
+#include "console/core/console.h"
 #include "playfield/actor_style.h"
 
 namespace nuv {

@@ -6,11 +6,11 @@
 #include "actors/player.h"
 #include "actors/snake.h"
 #include "actors/zombies.h"
-#include "console/console.h"
+#include "console/core/console.h"
 #include "flow/extra_steps.h"
 #include "flow/intro_screen.h"
-#include "flow/random.h"
-#include "flow/text_format.h"
+#include "playfield/random.h"
+#include "playfield/text_format.h"
 #include "playfield/game_result.h"
 #include "playfield/game_state.h"
 #include "playfield/level_setup.h"
@@ -65,7 +65,7 @@ void SetTickObserver(std::function<void()> observer) { tickObserver = std::move(
 
 void PlayTick() {
     Pause((game.speed + 1) * 30);
-    HandleInput();
+    if (HandleInput()) QuitGame();
     MovePlayer();
     if (!game.playerHit) {
         MoveSnake();

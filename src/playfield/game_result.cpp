@@ -1,6 +1,6 @@
 #include "playfield/game_result.h"
 
-#include "console/console.h"
+#include "console/core/console.h"
 #include "playfield/game_state.h"
 
 namespace nuv {

@@ -2,7 +2,7 @@
 // whatever keeps them (the recording's check lines, the score table).
 #pragma once
 
-#include "console/console_platform.h"
+#include "console/core/console_platform.h"
 
 namespace nuv {
 

@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "console/console.h"
-#include "flow/status_line.h"
+#include "console/core/console.h"
+#include "playfield/status_line.h"
 #include "playfield/actor_style.h"
 #include "playfield/game_state.h"
 

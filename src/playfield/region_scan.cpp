@@ -3,7 +3,7 @@
 // glyph, and claims the Free cells it passes while inside.
 #include "playfield/region_scan.h"
 
-#include "console/console.h"
+#include "console/core/console.h"
 #include "playfield/actor_style.h"
 #include "playfield/game_state.h"
 #include "playfield/glyphs.h"

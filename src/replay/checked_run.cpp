@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "console/console.h"
+#include "console/core/console.h"
 #include "flow/run_game.h"
 #include "playfield/game_state.h"
 

@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
-#include "console/forwarding_console.h"
+#include "console/core/forwarding_console.h"
 #include "console/script/timed_input_queue.h"
 #include "flow/run_game.h"
-#include "flow/status_line.h"
+#include "playfield/status_line.h"
 #include "replay/checked_run.h"
 
 namespace nuv {

@@ -9,7 +9,7 @@
 #include <ostream>
 #include <string>
 
-#include "console/state_storage.h"
+#include "console/core/state_storage.h"
 #include "scores/score_keeper.h"
 #include "scores/score_store.h"
 

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "console/forwarding_console.h"
+#include "console/core/forwarding_console.h"
 #include "scores/score_panel.h"
 #include "scores/score_store.h"
 

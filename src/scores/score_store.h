@@ -9,7 +9,7 @@
 #include <string>
 #include <variant>
 
-#include "console/state_storage.h"
+#include "console/core/state_storage.h"
 #include "scores/score_table.h"
 
 namespace nuv {

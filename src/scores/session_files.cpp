@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "console/recording/console_recorder.h"
-#include "console/state_storage.h"
+#include "console/core/state_storage.h"
 
 namespace nuv {
 

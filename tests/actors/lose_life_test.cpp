@@ -7,7 +7,7 @@
 #include <string>
 
 #include "actors/player.h"
-#include "console/console.h"
+#include "console/core/console.h"
 #include "playfield/actor_style.h"
 #include "playfield/game_state.h"
 #include "playfield/glyphs.h"

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "actors/player.h"
-#include "console/console.h"
-#include "console/us_keyboard.h"
+#include "console/core/console.h"
+#include "console/core/us_keyboard.h"
 #include "playfield/actor_style.h"
 #include "playfield/game_state.h"
 #include "playfield/glyphs.h"

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "actors/player.h"
-#include "console/us_keyboard.h"
+#include "console/core/us_keyboard.h"
 #include "playfield/level_setup.h"
 #include "support/game_fixture.h"
 #include "support/position_printing.h"
@@ -32,7 +32,7 @@ TEST_F(PlayerKeys, EachSteeringKeySetsItsDirection) {
         SCOPED_TRACE(c.key);
         game.playerDir = MakePosition(7, 7);
         Press(c.key);
-        HandleInput();
+        EXPECT_FALSE(HandleInput());
         EXPECT_EQ(game.playerDir, c.direction);
         EXPECT_FALSE(game.leaveRequested);
     }
@@ -43,18 +43,18 @@ TEST_F(PlayerKeys, SpaceAndEnterAskToLeaveTheLineAndKeepTheDirection) {
         SCOPED_TRACE(key);
         game.leaveRequested = false;
         Press(key);
-        HandleInput();
+        EXPECT_FALSE(HandleInput());
         EXPECT_TRUE(game.leaveRequested);
         EXPECT_EQ(game.playerDir, MakePosition(0, 1));
     }
 }
 
 TEST_F(PlayerKeys, OtherKeysAndNoKeyChangeNothing) {
-    HandleInput();  // nothing queued
+    EXPECT_FALSE(HandleInput());  // nothing queued
     for (const char* key : {"a", "9", "5", "h", "Tab"}) {
         SCOPED_TRACE(key);
         Press(key);
-        HandleInput();
+        EXPECT_FALSE(HandleInput());
     }
     EXPECT_EQ(game.playerDir, MakePosition(0, 1));
     EXPECT_FALSE(game.leaveRequested);
@@ -64,23 +64,19 @@ TEST_F(PlayerKeys, OtherKeysAndNoKeyChangeNothing) {
 TEST_F(PlayerKeys, OneKeyIsTakenPerCallAndTheRestWait) {
     Press("Down");
     Press("Left");
-    HandleInput();
+    EXPECT_FALSE(HandleInput());
     EXPECT_EQ(game.playerDir, MakePosition(1, 0));
-    HandleInput();
+    EXPECT_FALSE(HandleInput());
     EXPECT_EQ(game.playerDir, MakePosition(0, -1));
 }
 
-TEST_F(PlayerKeys, EscapeEndsTheProgramWithACleanScreen) {
-    SetCursorShape(25, false);
+// Ending the program is the flow's part (the game flow's tests end a game with ESC).
+TEST_F(PlayerKeys, EscapeAsksToEndTheProgramAndChangesNothingElse) {
     Press("Esc");
-    try {
-        HandleInput();
-        FAIL() << "ESC did not end the program";
-    } catch (const ProgramExit& exit) {
-        EXPECT_EQ(exit.exitCode, 0);
-    }
-    EXPECT_EQ(ScreenRow(1), std::string(80, ' '));
-    EXPECT_TRUE(console.Screen().CursorInfo().visible);
+    EXPECT_TRUE(HandleInput());
+    EXPECT_EQ(game.playerDir, MakePosition(0, 1));
+    EXPECT_FALSE(game.leaveRequested);
+    EXPECT_EQ(console.QueuedEventCount(), 0u);
 }
 
 }  // namespace

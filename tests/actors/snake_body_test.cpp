@@ -2,7 +2,7 @@
 // picks the new tail: the two tables of the snake's body, cell by cell.
 #include <gtest/gtest.h>
 
-#include "console/cp437.h"
+#include "console/core/cp437.h"
 #include "snake_fixture.h"
 
 namespace nuv::testing {

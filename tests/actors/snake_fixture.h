@@ -10,7 +10,7 @@
 
 #include "actors/snake.h"
 #include "actors/snake_steps.h"
-#include "flow/random.h"
+#include "playfield/random.h"
 #include "playfield/game_state.h"
 #include "playfield/glyphs.h"
 #include "playfield/level_setup.h"

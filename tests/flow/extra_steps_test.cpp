@@ -8,7 +8,7 @@
 #include "actors/snake.h"
 #include "actors/zombies.h"
 #include "flow/extra_steps.h"
-#include "flow/random.h"
+#include "playfield/random.h"
 #include "playfield/game_state.h"
 
 namespace nuv {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "console/us_keyboard.h"
+#include "console/core/us_keyboard.h"
 #include "flow/run_game.h"
 #include "headless/headless_run.h"
 #include "support/game_fixture.h"

@@ -8,11 +8,11 @@
 #include <variant>
 #include <vector>
 
-#include "console/console.h"
+#include "console/core/console.h"
 #include "console/hold/hold_layer.h"
 #include "console/memory/memory_console.h"
 #include "console/script/key_script.h"
-#include "console/us_keyboard.h"
+#include "console/core/us_keyboard.h"
 #include "flow/run_game.h"
 #include "headless/headless_run.h"
 #include "playfield/game_state.h"

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "console/us_keyboard.h"
-#include "flow/random.h"
+#include "console/core/us_keyboard.h"
+#include "playfield/random.h"
 #include "flow/run_game.h"
 #include "support/game_fixture.h"
 
@@ -212,6 +212,21 @@ TEST_F(GameFlow, EscAtTheDifficultyPromptClearsShowsTheCursorAndEndsWithZero) {
     const GameOutcome outcome = Play();
     EXPECT_EQ(outcome.end, "quit");
     EXPECT_EQ(outcome.exitCode, 0);
+    for (int row = 1; row <= 25; ++row) EXPECT_EQ(ScreenRow(row), std::string(80, ' ')) << row;
+    EXPECT_TRUE(console.CursorInfo().visible);
+}
+
+TEST_F(GameFlow, EscDuringAGameClearsShowsTheCursorAndEndsWithZero) {
+    Key(10, "5");
+    Key(20, "x");
+    int ticks = 0;
+    SetTickObserver([&] {
+        if (++ticks == 3) Key(console.Clock(), "Esc");
+    });
+    const GameOutcome outcome = Play();
+    EXPECT_EQ(outcome.end, "quit");
+    EXPECT_EQ(outcome.exitCode, 0);
+    EXPECT_EQ(ticks, 3);  // the next tick's input ended it
     for (int row = 1; row <= 25; ++row) EXPECT_EQ(ScreenRow(row), std::string(80, ' ')) << row;
     EXPECT_TRUE(console.CursorInfo().visible);
 }

@@ -22,7 +22,7 @@
 #include <string>
 #include <vector>
 
-#include "console/console.h"
+#include "console/core/console.h"
 #include "console/memory/memory_console.h"
 #include "headless/headless_run.h"
 #include "console/script/key_script.h"

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "console/console.h"
-#include "flow/status_line.h"
+#include "console/core/console.h"
+#include "playfield/status_line.h"
 #include "playfield/actor_style.h"
 #include "playfield/area_capture.h"
 #include "playfield/game_state.h"

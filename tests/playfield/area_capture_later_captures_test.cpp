@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "console/console.h"
+#include "console/core/console.h"
 #include "playfield/capture_fixture.h"
 
 namespace nuv::testing {

@@ -11,7 +11,7 @@
 #include <set>
 #include <string>
 
-#include "console/state_storage.h"
+#include "console/core/state_storage.h"
 
 namespace nuv {
 namespace {

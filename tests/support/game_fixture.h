@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "console/console.h"
+#include "console/core/console.h"
 #include "console/memory/memory_console.h"
 #include "playfield/game_state.h"
 

@@ -1,6 +1,6 @@
 #include "support/grid_text.h"
 
-#include "console/cp437.h"
+#include "console/core/cp437.h"
 #include "playfield/game_state.h"
 
 namespace nuv::testing {

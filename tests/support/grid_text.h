@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "console/screen_buffer.h"
+#include "console/core/screen_buffer.h"
 #include "playfield/playfield.h"
 
 namespace nuv::testing {

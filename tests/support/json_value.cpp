@@ -3,7 +3,7 @@
 #include <charconv>
 #include <stdexcept>
 
-#include "console/cp437.h"
+#include "console/core/cp437.h"
 
 namespace nuv::testing {
 

@@ -5,10 +5,10 @@
 
 #include <cstdio>
 
-#include "console/console.h"
+#include "console/core/console.h"
 #include "console/memory/memory_console.h"
 #include "console/recording/console_recorder.h"
-#include "console/recording/recording_file.h"
+#include "console/files/recording_file.h"
 #include "flow/run_game.h"
 #include "playfield/game_state.h"
 #include "support/file_text.h"

@@ -16,7 +16,7 @@
 #include "base/command_line_reader.h"
 #include "base/message_text.h"
 #include "console/script/script_file.h"
-#include "flow/command_line.h"
+#include "frontend/command_line.h"
 #include "headless/headless_run.h"
 
 namespace {

@@ -3,8 +3,8 @@
 #include <cstdio>
 #include <functional>
 
-#include "console/console.h"
-#include "console/cp437.h"
+#include "console/core/console.h"
+#include "console/core/cp437.h"
 #include "flow/run_game.h"
 #include "playfield/game_state.h"
 #include "replay/checked_run.h"

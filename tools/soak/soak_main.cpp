@@ -41,7 +41,7 @@
 #include <vector>
 
 #include "base/message_text.h"
-#include "console/console.h"
+#include "console/core/console.h"
 #include "console/memory/memory_console.h"
 #include "headless/headless_run.h"
 #include "console/script/key_script.h"

@@ -2,7 +2,7 @@
 
 #include <optional>
 
-#include "console/key_translation.h"
+#include "console/core/key_translation.h"
 
 namespace nuv {
 

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "console/console_platform.h"
+#include "console/core/console_platform.h"
 
 namespace nuv {
 

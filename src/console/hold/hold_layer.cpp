@@ -3,11 +3,11 @@
 #include <optional>
 #include <utility>
 
-#include "console/console.h"
+#include "console/core/console.h"
 #include "console/hold/hold_keys.h"
 #include "console/hold/hold_overlay.h"
 #include "console/hold/hold_texts.h"
-#include "console/key_translation.h"
+#include "console/core/key_translation.h"
 
 namespace nuv {
 

@@ -16,8 +16,8 @@
 #include <cstdint>
 #include <deque>
 
-#include "console/console_platform.h"
-#include "console/forwarding_console.h"
+#include "console/core/console_platform.h"
+#include "console/core/forwarding_console.h"
 
 namespace nuv {
 

@@ -7,8 +7,8 @@
 #include <string_view>
 #include <vector>
 
-#include "console/console_platform.h"
-#include "console/field_box.h"
+#include "console/core/console_platform.h"
+#include "console/core/field_box.h"
 
 namespace nuv {
 

@@ -9,8 +9,8 @@
 #include <utility>
 #include <vector>
 
-#include "console/buffered_console.h"
-#include "console/console_platform.h"
+#include "console/core/buffered_console.h"
+#include "console/core/console_platform.h"
 #include "console/script/timed_input_queue.h"
 
 namespace nuv {

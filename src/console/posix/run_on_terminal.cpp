@@ -5,8 +5,8 @@
 #include <string>
 #include <string_view>
 
-#include "console/console.h"
-#include "console/native_console.h"
+#include "console/core/console.h"
+#include "console/core/native_console.h"
 #include "console/posix/terminal_console.h"
 #include "console/posix/terminal_signals.h"
 

@@ -12,7 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "console/state_storage.h"
+#include "console/core/state_storage.h"
 
 namespace nuv::storage {
 

@@ -11,8 +11,8 @@
 #include <clocale>
 #include <cstdlib>
 
-#include "console/console.h"
-#include "console/key_translation.h"
+#include "console/core/console.h"
+#include "console/core/key_translation.h"
 #include "console/posix/alsa_tone.h"
 #include "console/posix/descriptor_wait.h"
 #include "console/posix/terminal_signals.h"

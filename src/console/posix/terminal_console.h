@@ -16,10 +16,10 @@
 #include <string_view>
 #include <vector>
 
-#include "console/buffered_console.h"
-#include "console/console_platform.h"
+#include "console/core/buffered_console.h"
+#include "console/core/console_platform.h"
 #include "console/posix/tone_path.h"
-#include "console/screen_buffer.h"
+#include "console/core/screen_buffer.h"
 #include "console/vt/key_repeat_filter.h"
 #include "console/vt/vt_input_decoder.h"
 #include "console/vt/vt_renderer.h"

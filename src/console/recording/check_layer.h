@@ -9,7 +9,7 @@
 #include <functional>
 #include <vector>
 
-#include "console/forwarding_console.h"
+#include "console/core/forwarding_console.h"
 #include "console/script/key_script.h"
 
 namespace nuv {

@@ -22,7 +22,7 @@
 #include <string>
 #include <vector>
 
-#include "console/forwarding_console.h"
+#include "console/core/forwarding_console.h"
 #include "console/script/key_script.h"
 #include "console/recording/recording_lines.h"
 

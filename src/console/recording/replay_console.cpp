@@ -4,7 +4,7 @@
 #include <cmath>
 #include <utility>
 
-#include "console/console.h"
+#include "console/core/console.h"
 
 namespace nuv {
 

@@ -19,7 +19,7 @@
 #include <string>
 #include <string_view>
 
-#include "console/forwarding_console.h"
+#include "console/core/forwarding_console.h"
 #include "console/recording/replay_title.h"
 #include "console/script/key_script.h"
 #include "console/script/timed_input_queue.h"

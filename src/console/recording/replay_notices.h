@@ -12,8 +12,8 @@
 #include <cstdint>
 #include <optional>
 
-#include "console/field_box.h"
-#include "console/forwarding_console.h"
+#include "console/core/field_box.h"
+#include "console/core/forwarding_console.h"
 
 namespace nuv {
 

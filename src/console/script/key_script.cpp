@@ -6,7 +6,7 @@
 #include <utility>
 
 #include "base/message_text.h"
-#include "console/us_keyboard.h"
+#include "console/core/us_keyboard.h"
 
 namespace nuv {
 

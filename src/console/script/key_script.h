@@ -26,7 +26,7 @@
 #include <variant>
 #include <vector>
 
-#include "console/console_platform.h"
+#include "console/core/console_platform.h"
 
 namespace nuv {
 

@@ -16,7 +16,7 @@
 #include <functional>
 #include <vector>
 
-#include "console/console_platform.h"
+#include "console/core/console_platform.h"
 #include "console/script/key_script.h"
 
 namespace nuv {

@@ -10,7 +10,7 @@
 
 #include <deque>
 
-#include "console/console_platform.h"
+#include "console/core/console_platform.h"
 
 namespace nuv {
 

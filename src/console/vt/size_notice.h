@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "console/console_platform.h"
+#include "console/core/console_platform.h"
 
 namespace nuv {
 

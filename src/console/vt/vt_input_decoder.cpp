@@ -3,8 +3,8 @@
 #include <array>
 #include <string>
 
-#include "console/cp437.h"
-#include "console/us_keyboard.h"
+#include "console/core/cp437.h"
+#include "console/core/us_keyboard.h"
 
 namespace nuv {
 

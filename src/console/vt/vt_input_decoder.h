@@ -16,7 +16,7 @@
 #include <string_view>
 #include <vector>
 
-#include "console/console_platform.h"
+#include "console/core/console_platform.h"
 
 namespace nuv {
 

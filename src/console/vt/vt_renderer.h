@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "console/screen_buffer.h"
+#include "console/core/screen_buffer.h"
 #include "console/vt/side_panel.h"
 #include "console/vt/vt_cursor_moves.h"
 

@@ -1,7 +1,7 @@
 #include "console/web/browser_keys.h"
 
-#include "console/cp437.h"
-#include "console/us_keyboard.h"
+#include "console/core/cp437.h"
+#include "console/core/us_keyboard.h"
 
 namespace nuv {
 

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "console/console_platform.h"
+#include "console/core/console_platform.h"
 
 namespace nuv {
 

@@ -3,8 +3,8 @@
 #include <emscripten.h>
 
 #include "console/web/browser_keys.h"
-#include "console/console.h"
-#include "console/cp437.h"
+#include "console/core/console.h"
+#include "console/core/cp437.h"
 #include "console/web/page_bridge.h"
 
 // The page's side of each call is globalThis.nuvPage, of page/bridge.js.

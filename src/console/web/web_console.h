@@ -19,8 +19,8 @@
 #include <string>
 #include <vector>
 
-#include "console/buffered_console.h"
-#include "console/screen_buffer.h"
+#include "console/core/buffered_console.h"
+#include "console/core/screen_buffer.h"
 
 namespace nuv::web {
 

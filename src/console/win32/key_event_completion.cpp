@@ -2,7 +2,7 @@
 
 #include <optional>
 
-#include "console/us_keyboard.h"
+#include "console/core/us_keyboard.h"
 
 namespace nuv {
 

@@ -5,7 +5,7 @@
 // keeps the shared key translation unaware of it.
 #pragma once
 
-#include "console/console_platform.h"
+#include "console/core/console_platform.h"
 
 namespace nuv {
 

@@ -5,7 +5,7 @@
 // it is tried again a few times before it counts as failed.
 #include <cstdlib>
 
-#include "console/state_storage.h"
+#include "console/core/state_storage.h"
 #include "console/win32/windows_api.h"
 
 namespace nuv::storage {

@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <string>
 
-#include "console/console.h"
+#include "console/core/console.h"
 #include "console/win32/key_event_completion.h"
 #include "console/win32/windows_api.h"
 

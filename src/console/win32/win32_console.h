@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "console/console_platform.h"
+#include "console/core/console_platform.h"
 
 namespace nuv {
 

@@ -7,8 +7,8 @@
 #include <cstdio>
 #include <exception>
 
-#include "console/console.h"
-#include "console/native_console.h"
+#include "console/core/console.h"
+#include "console/core/native_console.h"
 #include "console/win32/win32_console.h"
 #include "console/win32/windows_api.h"
 

@@ -5,7 +5,7 @@
 // names then expand to the same values.
 #pragma once
 
-#include "console/console_platform.h"
+#include "console/core/console_platform.h"
 
 #ifndef WIN32_LEAN_AND_MEAN
 #define WIN32_LEAN_AND_MEAN

@@ -1,0 +1,67 @@
+#include "console/files/recording_file.h"
+
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <filesystem>
+#include <system_error>
+
+#include "base/message_text.h"
+
+namespace nuv {
+
+std::variant<std::unique_ptr<RecordingFile>, std::string> RecordingFile::Create(const std::string& path,
+                                                                                bool overwrite) {
+    const std::string named = "the recording " + QuotedToken(path);
+    if (!overwrite) {
+        // A path that cannot even be looked at (too long a name, a folder not
+        // ours) is named with its reason, not as a file that exists.
+        std::error_code failure;
+        const auto type = std::filesystem::symlink_status(path, failure).type();
+        if (type == std::filesystem::file_type::none) return "cannot write " + named + ": " + failure.message();
+        if (type != std::filesystem::file_type::not_found) return named + " exists already (--overwrite replaces it)";
+    }
+    errno = 0;
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    const int reason = errno;
+#ifdef SIGXFSZ
+    // A file grown past the size limit is a failed write like a full disk, not
+    // a reason to end the game.
+    std::signal(SIGXFSZ, SIG_IGN);
+#endif
+    if (file == nullptr) return "cannot write " + named + ": " + SystemReason(reason);
+    return std::unique_ptr<RecordingFile>(new RecordingFile(file, path));
+}
+
+RecordingFile::~RecordingFile() { Close(); }
+
+void RecordingFile::WriteLine(const std::string& text) {
+    if (file_ == nullptr || failure_) return;
+    errno = 0;
+    const std::string line = text + "\n";
+    if (std::fwrite(line.data(), 1, line.size(), file_) != line.size() || std::fflush(file_) != 0) {
+        Fail();
+        return;
+    }
+    ++lines_;
+}
+
+void RecordingFile::Close() {
+    if (file_ == nullptr) return;
+    errno = 0;
+    const bool closed = std::fclose(file_) == 0;
+    file_ = nullptr;
+    if (!closed && !failure_) Fail();
+}
+
+void RecordingFile::Fail() {
+    failure_ = errno != 0 ? std::strerror(errno) : "the write failed";
+    // Nothing more goes to the file: a line written after a half-written one
+    // would join it.
+    if (file_ != nullptr) {
+        std::fclose(file_);
+        file_ = nullptr;
+    }
+}
+
+}  // namespace nuv

@@ -1,0 +1,99 @@
+// nuv-server: one shared table of NUV scores, each proved by the recording
+// that replays to it, and the web page beside it.
+#include <cstdlib>
+#include <exception>
+#include <filesystem>
+#include <iostream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "base/command_line_reader.h"
+#include "base/message_text.h"
+#include "frontend/command_line.h"
+#include "server/http_server.h"
+#include "server/replay_pool.h"
+#include "server/score_service.h"
+#include "server/server_options.h"
+
+#ifndef NUV_INSTALLED_WEB_DIR
+#define NUV_INSTALLED_WEB_DIR ""
+#endif
+
+namespace {
+
+constexpr std::string_view kProgram = "nuv-server";
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    using namespace nuv::server;
+    const std::vector<std::string_view> args(argv + 1, argv + argc);
+    auto parsed = ParseServerOptions(args);
+    if (const auto* error = std::get_if<ServerOptionsError>(&parsed)) {
+        std::cerr << nuv::CommandLineFaultText(kProgram, error->message);
+        return nuv::kBadCommandLine;
+    }
+    ServerOptions options = std::get<ServerOptions>(parsed);
+    if (options.help) return nuv::WriteListing(kProgram, ServerHelpText(), std::cout, std::cerr);
+    if (options.version) return nuv::WriteListing(kProgram, nuv::VersionText(kProgram), std::cout, std::cerr);
+    const int cores = static_cast<int>(std::max(1U, std::thread::hardware_concurrency()));
+    if (options.workers == 0) options.workers = cores;
+    if (options.queue == 0) options.queue = 8 * options.workers;
+    const bool databaseGiven = !options.database.empty();
+    if (!databaseGiven) options.database = DefaultDatabase(std::getenv("XDG_DATA_HOME"), std::getenv("HOME"));
+    if (auto fault = CheckStartFolders(options, databaseGiven)) {
+        std::cerr << kProgram << ": " << *fault << "\n";
+        return 1;
+    }
+    // Without --web, the installed page, when one is installed; a server
+    // without a page still keeps the table, and says so once it could open it.
+    const std::string installed = NUV_INSTALLED_WEB_DIR;
+    std::error_code missing;
+    const bool pageInstalled = !installed.empty() && std::filesystem::is_directory(installed, missing);
+    if (options.web.empty() && pageInstalled) options.web = installed;
+    const bool noPage = options.web.empty();
+
+    try {
+        std::unique_ptr<ScoreStore> store;
+        try {
+            store = OpenScoreStore(options.database);
+        } catch (const std::exception& failure) {
+            std::cerr << kProgram << ": " << nuv::EscapeText(failure.what()) << "\n";
+            return 1;
+        }
+        if (noPage) {
+            std::cerr << kProgram << ": serving no page: none is installed"
+                      << (installed.empty() ? std::string() : " in '" + nuv::EscapeText(installed) + "'")
+                      << ", and no --web was given\n";
+        }
+        ReplayPool pool(options.workers, static_cast<std::size_t>(options.queue));
+        RateLimiter submissions(options.rate, std::max(1, options.rate / 6));
+        ScoreService service(*store, pool, submissions, WebFolder(options.web), VerifyLimits{});
+        HttpOptions http;
+        http.host = options.host;
+        http.port = options.port;
+        http.headerTimeout = std::chrono::seconds(options.timeoutSeconds);
+        http.bodyTimeout = std::chrono::seconds(options.timeoutSeconds);
+        http.trustedProxy = options.trustedProxy;
+        http.connections = options.connections;
+        // A few connection threads: more of them on the one I/O context only contend
+        // for it (with 15 on 15 cores, a call cost four times the CPU it costs with 4).
+        http.threads = std::min(4, std::max(2, cores / 2));
+        HttpServer server(http, service);
+        std::string address;
+        try {
+            address = server.Listen();
+        } catch (const std::exception& failure) {
+            std::cerr << "nuv-server: " << failure.what() << "\n";
+            return 1;
+        }
+        std::cout << "listening on http://" << address << "/" << std::endl;
+        server.Run();
+        pool.Stop();
+        return 0;
+    } catch (const std::exception& failure) {
+        std::cerr << "nuv-server: internal failure: " << failure.what() << "\n";
+        return 1;
+    }
+}
