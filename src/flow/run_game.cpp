@@ -6,6 +6,7 @@
 #include "actors/player.h"
 #include "actors/snake.h"
 #include "actors/zombies.h"
+#include "base/version.h"
 #include "console/console.h"
 #include "flow/extra_steps.h"
 #include "flow/intro_screen.h"
@@ -85,7 +86,7 @@ void RunGame(const GameOptions& options) {
     DimText();
     int previousSpeed = options.speed ? SpeedOfChoice(*options.speed) : kNoPreviousSpeed;
     std::uint8_t lastPromptKey = options.speed ? kEnter : 0;
-    SetWindowTitle("   NUV  1.1   ");
+    SetWindowTitle(kTitle);
     ClearScreen();
 
     for (;;) {
