@@ -2,6 +2,7 @@
 // leave the line, or the end of the program. A cursor key reaches us as its
 // scan code, so "H" "K" "M" "P" steer exactly like the cursor keys.
 #include "actors/player.h"
+#include "base/key_codes.h"
 #include "console/console.h"
 #include "flow/run_game.h"
 #include "playfield/game_state.h"
@@ -19,17 +20,17 @@ struct KeyBinding {
 };
 
 constexpr KeyBinding kKeyBindings[] = {
-    {72, KeyEffect::Steer, kUp},     // cursor up
-    {56, KeyEffect::Steer, kUp},     // "8"
-    {80, KeyEffect::Steer, kDown},   // cursor down
-    {50, KeyEffect::Steer, kDown},   // "2"
-    {75, KeyEffect::Steer, kLeft},   // cursor left
-    {52, KeyEffect::Steer, kLeft},   // "4"
-    {77, KeyEffect::Steer, kRight},  // cursor right
-    {54, KeyEffect::Steer, kRight},  // "6"
-    {32, KeyEffect::Leave, {}},      // SPACE
-    {13, KeyEffect::Leave, {}},      // ENTER
-    {27, KeyEffect::Quit, {}},       // ESC
+    {kKeyUp, KeyEffect::Steer, kUp},
+    {'8', KeyEffect::Steer, kUp},
+    {kKeyDown, KeyEffect::Steer, kDown},
+    {'2', KeyEffect::Steer, kDown},
+    {kKeyLeft, KeyEffect::Steer, kLeft},
+    {'4', KeyEffect::Steer, kLeft},
+    {kKeyRight, KeyEffect::Steer, kRight},
+    {'6', KeyEffect::Steer, kRight},
+    {kKeySpace, KeyEffect::Leave, {}},
+    {kKeyEnter, KeyEffect::Leave, {}},
+    {kKeyEscape, KeyEffect::Quit, {}},
 };
 
 }  // namespace

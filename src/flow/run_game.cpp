@@ -6,6 +6,7 @@
 #include "actors/player.h"
 #include "actors/snake.h"
 #include "actors/zombies.h"
+#include "base/key_codes.h"
 #include "base/version.h"
 #include "console/console.h"
 #include "flow/extra_steps.h"
@@ -20,8 +21,6 @@ namespace nuv {
 
 namespace {
 
-constexpr std::uint8_t kEnter = 13;
-constexpr std::uint8_t kEscape = 27;
 // previousSpeed before the first game: no speed to keep, so ENTER is not yet an answer.
 constexpr int kNoPreviousSpeed = 7;
 
@@ -35,18 +34,18 @@ thread_local GameEnd gameEnd = GameEnd::Quit;
 std::uint8_t AskDifficulty(int previousSpeed) {
     for (;;) {
         const std::uint8_t key = PollKey();
-        if (key == kEscape) QuitGame();
+        if (key == kKeyEscape) QuitGame();
         if (key >= '1' && key <= '5') return key;
-        if (key == kEnter && previousSpeed < 6) return key;
+        if (key == kKeyEnter && previousSpeed < 6) return key;
     }
 }
 
 std::uint8_t AskReplay() {
     for (;;) {
         const std::uint8_t key = PollKey();
-        if (key == kEscape) QuitGame();
+        if (key == kKeyEscape) QuitGame();
         switch (key) {
-            case kEnter:
+            case kKeyEnter:
             case 'N':
             case 'Y':
             case 'n':
@@ -85,19 +84,19 @@ void RunGame(const GameOptions& options) {
     SeedRandom(options.seed ? *options.seed : GetTickCount());
     DimText();
     int previousSpeed = options.speed ? SpeedOfChoice(*options.speed) : kNoPreviousSpeed;
-    std::uint8_t lastPromptKey = options.speed ? kEnter : 0;
+    std::uint8_t lastPromptKey = options.speed ? kKeyEnter : 0;
     SetWindowTitle(kTitle);
     ClearScreen();
 
     for (;;) {
-        if (lastPromptKey != kEnter) {
+        if (lastPromptKey != kKeyEnter) {
             ShowIntro();
             SetCursorShape(game.savedCursorSize, true);
             WriteAt(23, 19, "Difficulty level (1..5, 1=Slow, 5=Fast)? ", 15);
             lastPromptKey = AskDifficulty(previousSpeed);
             ClearScreen();
         }
-        game.speed = lastPromptKey == kEnter ? previousSpeed : 53 - lastPromptKey;
+        game.speed = lastPromptKey == kKeyEnter ? previousSpeed : 53 - lastPromptKey;
         previousSpeed = game.speed;
         SetCursorShape(game.savedCursorSize, false);
         game.gameNumber = game.gameNumber + 1;
