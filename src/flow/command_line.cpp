@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/difficulty.h"
 #include "base/message_text.h"
 #include "base/player_name_rule.h"
 
@@ -25,7 +26,7 @@ bool StoreNumber(std::optional<Number>& field, std::string_view value, Number lo
 }
 
 bool StoreSpeed(CommandLineOptions& options, std::string_view value) {
-    return StoreNumber(options.game.speed, value, kSlowestSpeedChoice, kFastestSpeedChoice);
+    return StoreNumber(options.game.speed, value, Difficulty::kSlowest, Difficulty::kFastest);
 }
 
 bool StoreSeed(CommandLineOptions& options, std::string_view value) {

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "base/difficulty.h"
 #include "console/console.h"
 #include "flow/status_line.h"
 #include "playfield/actor_style.h"
@@ -101,7 +102,7 @@ void DrawFrame() {
     for (int column = 1; column <= 80; ++column) DrawBorderCell(24, column);
 
     DrawStatus(game.covered, game.score, game.lives);
-    const std::string speedText = std::string("Speed ") + static_cast<char>(53 - game.speed);
+    const std::string speedText = std::string("Speed ") + Difficulty::OfSpeed(game.speed).Digit();
     WriteAt(25, 43, speedText, BrightColour);
     WriteGlyphAt(game.snakeHead, SnakeStyle.glyph, SnakeStyle.colour);
     WriteGlyphAt(game.player, PlayerStyle.glyph, PlayerStyle.colour);

@@ -1,0 +1,48 @@
+// The difficulty a player chooses, 1 (slow) to 5 (fast), and everything that
+// follows from it: the game state's own speed value, the length of a tick,
+// and how the choice is written and read (the prompt's digit key, "--speed N",
+// a recording's "# speed N", the score table's field). The formats keep
+// saying "1 to 5"; a new difficulty changes the range here.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+
+namespace nuv {
+
+class Difficulty {
+public:
+    static constexpr int kSlowest = 1;
+    static constexpr int kFastest = 5;
+    static constexpr int kCount = kFastest - kSlowest + 1;
+
+    static constexpr bool IsChoice(std::int64_t choice) { return choice >= kSlowest && choice <= kFastest; }
+
+    // The choice as a number ("--speed 3", "# speed 3", the table's field).
+    static constexpr std::optional<Difficulty> OfChoice(std::int64_t choice) {
+        if (!IsChoice(choice)) return std::nullopt;
+        return Difficulty(static_cast<int>(choice));
+    }
+    // The prompt's answer: the digit key "1" to "5".
+    static constexpr std::optional<Difficulty> OfKey(std::uint8_t key) { return OfChoice(key - std::int64_t{'0'}); }
+    // The game state's speed value back to the choice it came from.
+    static constexpr Difficulty OfSpeed(int speed) { return Difficulty(kFastest - speed); }
+
+    constexpr int Choice() const { return choice_; }
+    // The game state's own count: 0 for the fastest, up to 4 for the slowest.
+    constexpr int Speed() const { return kFastest - choice_; }
+    // The pause that makes one tick, longer for the slower choices.
+    constexpr int TickMs() const { return TickMsOfSpeed(Speed()); }
+    // The digit that the prompt takes and the status line shows.
+    constexpr char Digit() const { return static_cast<char>('0' + choice_); }
+
+    static constexpr int TickMsOfSpeed(int speed) { return (speed + 1) * 30; }
+
+    constexpr bool operator==(const Difficulty&) const = default;
+
+private:
+    explicit constexpr Difficulty(int choice) : choice_(choice) {}
+    int choice_;
+};
+
+}  // namespace nuv
