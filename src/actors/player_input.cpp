@@ -20,17 +20,10 @@ struct KeyBinding {
 };
 
 constexpr KeyBinding kKeyBindings[] = {
-    {kKeyUp, KeyEffect::Steer, kUp},
-    {'8', KeyEffect::Steer, kUp},
-    {kKeyDown, KeyEffect::Steer, kDown},
-    {'2', KeyEffect::Steer, kDown},
-    {kKeyLeft, KeyEffect::Steer, kLeft},
-    {'4', KeyEffect::Steer, kLeft},
-    {kKeyRight, KeyEffect::Steer, kRight},
-    {'6', KeyEffect::Steer, kRight},
-    {kKeySpace, KeyEffect::Leave, {}},
-    {kKeyEnter, KeyEffect::Leave, {}},
-    {kKeyEscape, KeyEffect::Quit, {}},
+    {kKeyUp, KeyEffect::Steer, kUp},       {'8', KeyEffect::Steer, kUp},        {kKeyDown, KeyEffect::Steer, kDown},
+    {'2', KeyEffect::Steer, kDown},        {kKeyLeft, KeyEffect::Steer, kLeft}, {'4', KeyEffect::Steer, kLeft},
+    {kKeyRight, KeyEffect::Steer, kRight}, {'6', KeyEffect::Steer, kRight},     {kKeySpace, KeyEffect::Leave, {}},
+    {kKeyEnter, KeyEffect::Leave, {}},     {kKeyEscape, KeyEffect::Quit, {}},
 };
 
 }  // namespace
@@ -41,10 +34,10 @@ void HandleInput() {
         if (binding.code != key) continue;
         switch (binding.effect) {
             case KeyEffect::Steer:
-                game.playerDir = binding.direction;
+                game.player.dir = binding.direction;
                 break;
             case KeyEffect::Leave:
-                game.leaveRequested = true;
+                game.player.leaveRequested = true;
                 break;
             case KeyEffect::Quit:
                 QuitGame();

@@ -22,26 +22,26 @@ void MoveSnake() {
     SnakeStep step;
     SteerSnake(step);
     // A stalled snake sheds a tail cell and looks again, at most twice per call.
-    for (int pass = 0; pass < 2 && game.snakeStalled; ++pass) {
+    for (int pass = 0; pass < 2 && game.snake.stalled; ++pass) {
         AdvanceSnakeTail(step);
         SteerSnake(step);
     }
-    if (game.snakeStalled || step.reversedThisStep) return;
+    if (game.snake.stalled || step.reversedThisStep) return;
 
     Playfield& field = game.playfield;
-    const bool masked = game.snakeLength > kMaskedAboveLength;
-    step.tailGlyph = field[game.snakeTail].glyph;
+    const bool masked = game.snake.length > kMaskedAboveLength;
+    step.tailGlyph = field[game.snake.tail].glyph;
     step.tailGlyphRead = true;
-    if (masked) field[game.snakeTail].glyph = TailMaskGlyph;
-    Cell& left = field[game.snakeHead];
+    if (masked) field[game.snake.tail].glyph = TailMaskGlyph;
+    Cell& left = field[game.snake.head];
     left.state = SnakeBody;
-    left.glyph = JoinGlyph(game.snakeHead, game.snakeHead + game.snakeDir);
+    left.glyph = JoinGlyph(game.snake.head, game.snake.head + game.snake.dir);
     // A tail on the head's own cell keeps the glyph just joined.
-    if (!SamePosition(game.snakeHead, game.snakeTail) && masked) field[game.snakeTail].glyph = step.tailGlyph;
-    WriteGlyphAt(game.snakeHead, left.glyph, CellColour);
-    ++game.snakeLength;
-    game.snakeHead = game.snakeHead + game.snakeDir;
-    WriteGlyphAt(game.snakeHead, SnakeStyle.glyph, SnakeStyle.colour);
+    if (!SamePosition(game.snake.head, game.snake.tail) && masked) field[game.snake.tail].glyph = step.tailGlyph;
+    WriteGlyphAt(game.snake.head, left.glyph, CellColour);
+    ++game.snake.length;
+    game.snake.head = game.snake.head + game.snake.dir;
+    WriteGlyphAt(game.snake.head, SnakeStyle.glyph, SnakeStyle.colour);
     AdvanceSnakeTail(step);
 }
 

@@ -26,7 +26,7 @@ struct SnakeStep {
 void SteerSnake(SnakeStep& step);
 // Trims the tail once the body is full or while stalled; otherwise redraws it.
 void AdvanceSnakeTail(SnakeStep& step);
-// The nearest enterable neighbour of the head to the target, into snakeDir;
+// The nearest enterable neighbour of the head to the target, into snake.dir;
 // (0, 0) when none qualifies.
 void BestSnakeDirection();
 // Makes the tail end the head and the head's neighbour the tail.

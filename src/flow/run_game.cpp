@@ -22,7 +22,6 @@ namespace nuv {
 
 namespace {
 
-
 // Per thread, as the game state is: each thread runs its own games.
 thread_local std::function<void()> tickObserver;
 

@@ -40,7 +40,6 @@ public:
     // The error names the file and the line.
     std::variant<ScoreTable, std::string> Read() const;
 
-
 private:
     std::string folder_;
     std::string tablePath_;

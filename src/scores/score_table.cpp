@@ -96,7 +96,9 @@ std::variant<ScoreEntry, std::string> ReadEntry(std::string_view line) {
                " separated by tabs expected)";
     }
     ScoreEntry entry;
-    if (!Number(fields[1], entry.difficulty, Difficulty::kSlowest, Difficulty::kFastest)) return std::string("bad difficulty (1 to 5)");
+    if (!Number(fields[1], entry.difficulty, Difficulty::kSlowest, Difficulty::kFastest)) {
+        return std::string("bad difficulty (1 to 5)");
+    }
     if (!Number(fields[2], entry.score, 0, 2147483647)) return std::string("bad score");
     if (!Number(fields[3], entry.level, 1, 2147483647)) return std::string("bad level");
     if (!IsShare(fields[4])) return std::string("bad covered share (like 57.34)");
