@@ -23,8 +23,8 @@ constexpr int kHitToneMs = 250;
 constexpr int kZombieStepsAfterHit = 4;
 
 void EraseTrailCell(const Position& at) {
-    game.playfield[at] = Cell{BlankGlyph, Free};
-    WriteGlyphAt(at, BlankGlyph, CellColour);
+    game.playfield[at] = Cell{kBlankGlyph, Free};
+    WriteGlyphAt(at, kBlankGlyph, kCellColour);
 }
 
 // A trail cell laid beside the snake's body can carry an arm joined toward it.
@@ -69,12 +69,12 @@ void EraseTrailAfterStart() {
 
 void RemoveOpenTrail() {
     if (game.trailZombie.active) {
-        WriteGlyphAt(game.trailZombie.at, game.playfield[game.trailZombie.at].glyph, CellColour);
+        WriteGlyphAt(game.trailZombie.at, game.playfield[game.trailZombie.at].glyph, kCellColour);
         game.trailZombie.active = false;
     }
     const Position tail = game.snake.tail;
     const std::uint8_t tailGlyph = game.playfield[tail].glyph;
-    WriteGlyphAt(game.player.at, game.playfield[game.player.at].glyph, CellColour);
+    WriteGlyphAt(game.player.at, game.playfield[game.player.at].glyph, kCellColour);
     EraseTrailAfterStart();
     game.player.drawing = false;
 
@@ -82,11 +82,11 @@ void RemoveOpenTrail() {
     // trail; the snake's tail must not lend it an arm.
     const Position start = game.player.trailStart;
     const bool maskTail = !SamePosition(game.snake.head, tail);
-    if (maskTail) game.playfield[tail].glyph = TailMaskGlyph;
+    if (maskTail) game.playfield[tail].glyph = kTailMaskGlyph;
     game.playfield[start].glyph = JoinGlyph(start, start);
     if (maskTail) game.playfield[tail].glyph = tailGlyph;
     game.playfield[start].state = Line;
-    WriteGlyphAt(start, game.playfield[start].glyph, CellColour);
+    WriteGlyphAt(start, game.playfield[start].glyph, kCellColour);
 
     game.player.at = start;
     game.player.prev = game.player.trailStartPrev;
@@ -104,8 +104,8 @@ void LoseLife() {
     if (game.player.drawing) RemoveOpenTrail();
     WriteGlyphAt(game.snake.head, SnakeStyle.glyph, SnakeStyle.colour);
     WriteGlyphAt(game.player.at, PlayerStyle.glyph, PlayerStyle.colour);
-    WriteGlyphAt(game.zombies[0].at, game.playfield[game.zombies[0].at].glyph, CellColour);
-    WriteGlyphAt(game.zombies[1].at, game.playfield[game.zombies[1].at].glyph, CellColour);
+    WriteGlyphAt(game.zombies[0].at, game.playfield[game.zombies[0].at].glyph, kCellColour);
+    WriteGlyphAt(game.zombies[1].at, game.playfield[game.zombies[1].at].glyph, kCellColour);
     DrawStatus(game.covered, game.score, game.lives);
     game.player.leaveRequested = false;
     for (int step = 0; step < kZombieStepsAfterHit; ++step) MoveZombies();

@@ -95,7 +95,7 @@ void MovePlayer() {
     // points at the cell the tail has just left, which may now be ours.
     const Position tail = game.snake.tail;
     const std::uint8_t tailGlyph = game.playfield[tail].glyph;
-    if (game.snake.length > 2) game.playfield[tail].glyph = TailMaskGlyph;
+    if (game.snake.length > 2) game.playfield[tail].glyph = kTailMaskGlyph;
 
     const Position from = game.player.at;
     game.player.at = game.player.at + game.player.dir;
@@ -108,7 +108,7 @@ void MovePlayer() {
     // After a completed level snake.length is 0 and the grid is new: nothing to restore.
     if (game.snake.length > 2) game.playfield[tail].glyph = tailGlyph;
 
-    WriteGlyphAt(from, game.playfield[from].glyph, CellColour);
+    WriteGlyphAt(from, game.playfield[from].glyph, kCellColour);
     WriteGlyphAt(game.player.at, PlayerStyle.glyph, PlayerStyle.colour);
 }
 

@@ -72,14 +72,14 @@ void CloseTrail(const Position& from) {
     game.player.drawing = false;
     game.player.leaveRequested = false;
     JoinAsTrail(from, game.player.at);
-    WriteGlyphAt(from, game.playfield[from].glyph, CellColour);
+    WriteGlyphAt(from, game.playfield[from].glyph, kCellColour);
     WriteGlyphAt(game.player.at, PlayerStyle.glyph, PlayerStyle.colour);
     // The landing cell joins the line on both sides and the last trail cell.
     JoinAsTrail(game.player.at, game.player.at);
     CaptureArea();
 
     if (game.trailZombie.active) {
-        WriteGlyphAt(game.trailZombie.at, game.playfield[game.trailZombie.at].glyph, CellColour);
+        WriteGlyphAt(game.trailZombie.at, game.playfield[game.trailZombie.at].glyph, kCellColour);
         game.trailZombie.active = false;
     }
     if (game.covered >= kLevelQuota) {

@@ -32,13 +32,13 @@ void MoveSnake() {
     const bool masked = game.snake.length > kMaskedAboveLength;
     step.tailGlyph = field[game.snake.tail].glyph;
     step.tailGlyphRead = true;
-    if (masked) field[game.snake.tail].glyph = TailMaskGlyph;
+    if (masked) field[game.snake.tail].glyph = kTailMaskGlyph;
     Cell& left = field[game.snake.head];
     left.state = SnakeBody;
     left.glyph = JoinGlyph(game.snake.head, game.snake.head + game.snake.dir);
     // A tail on the head's own cell keeps the glyph just joined.
     if (!SamePosition(game.snake.head, game.snake.tail) && masked) field[game.snake.tail].glyph = step.tailGlyph;
-    WriteGlyphAt(game.snake.head, left.glyph, CellColour);
+    WriteGlyphAt(game.snake.head, left.glyph, kCellColour);
     ++game.snake.length;
     game.snake.head = game.snake.head + game.snake.dir;
     WriteGlyphAt(game.snake.head, SnakeStyle.glyph, SnakeStyle.colour);

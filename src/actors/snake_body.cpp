@@ -23,10 +23,10 @@ struct ArmStep {
     int opposite;
 };
 constexpr ArmStep kArmSteps[] = {
-    {ArmUp, {-1, 0}, ArmDown},
-    {ArmLeft, {0, -1}, ArmRight},
-    {ArmRight, {0, 1}, ArmLeft},
-    {ArmDown, {1, 0}, ArmUp},
+    {kArmUp, {-1, 0}, kArmDown},
+    {kArmLeft, {0, -1}, kArmRight},
+    {kArmRight, {0, 1}, kArmLeft},
+    {kArmDown, {1, 0}, kArmUp},
 };
 
 const ArmStep& StepOfArm(int arm) {
@@ -43,7 +43,7 @@ struct TailRule {
     int probedArm;
 };
 constexpr TailRule kTailAdvance[] = {
-    {BoxV, ArmUp}, {BoxDL, ArmLeft}, {BoxUR, ArmRight}, {BoxH, ArmLeft}, {BoxUL, ArmLeft}, {BoxDR, ArmRight},
+    {BoxV, kArmUp}, {BoxDL, kArmLeft}, {BoxUR, kArmRight}, {BoxH, kArmLeft}, {BoxUL, kArmLeft}, {BoxDR, kArmRight},
 };
 
 const TailRule* TailRuleFor(std::uint8_t glyph) {
@@ -104,15 +104,15 @@ void TrimTail(SnakeStep& step) {
     if (!SamePosition(game.snake.tail, game.snake.head)) {
         Cell& cell = game.playfield[game.snake.tail];
         if (!FieldOwns(cell.state)) {
-            WriteGlyphAt(game.snake.tail, BlankGlyph, CellColour);
+            WriteGlyphAt(game.snake.tail, kBlankGlyph, kCellColour);
             step.tailGlyph = cell.glyph;
             step.tailGlyphRead = true;
-            cell = Cell{BlankGlyph, Free};
+            cell = Cell{kBlankGlyph, Free};
         } else {
             // A tail left resting on a cell that the player has drawn over or
             // claimed since: the cell is the field's now and stays as it is.
             mendCounts.tailTrimSpared.Add(cell.state);
-            step.tailGlyph = BlankGlyph;
+            step.tailGlyph = kBlankGlyph;
             step.tailGlyphRead = true;
         }
     }
@@ -132,7 +132,7 @@ void AdvanceSnakeTail(SnakeStep& step) {
     if (game.snake.length > kFullLength || game.snake.stalled) {
         TrimTail(step);
     } else {
-        WriteGlyphAt(game.snake.tail, game.playfield[game.snake.tail].glyph, CellColour);
+        WriteGlyphAt(game.snake.tail, game.playfield[game.snake.tail].glyph, kCellColour);
     }
 }
 
@@ -144,8 +144,8 @@ void ReverseSnake(SnakeStep& step) {
     if (!SamePosition(newHead, game.snake.head) && game.playfield[newHead].state != SnakeBody) {
         mendCounts.reversalFromOffBody.Add(game.playfield[newHead].state);
     }
-    game.playfield[game.snake.head] = Cell{BlankGlyph, Free};
-    WriteGlyphAt(game.snake.head, BlankGlyph, CellColour);
+    game.playfield[game.snake.head] = Cell{kBlankGlyph, Free};
+    WriteGlyphAt(game.snake.head, kBlankGlyph, kCellColour);
     for (const SnakeNeighbour& neighbour : kSnakeNeighbours) {
         const Position cell = game.snake.head + neighbour.step;
         if (BodyPointsBack(cell, neighbour.armBack)) {
@@ -154,7 +154,7 @@ void ReverseSnake(SnakeStep& step) {
         }
     }
     game.snake.head = newHead;
-    game.playfield[game.snake.head] = Cell{BlankGlyph, SnakeBody};
+    game.playfield[game.snake.head] = Cell{kBlankGlyph, SnakeBody};
     WriteGlyphAt(game.snake.head, SnakeStyle.glyph, SnakeStyle.colour);
     --game.snake.length;
 }

@@ -11,7 +11,7 @@ namespace nuv {
 // The tail glyph of a step that has not read the tail cell yet. It has no arms,
 // so a trim that relies on it (the tail standing on the head's own cell, which
 // only a reversal brings about) leaves the tail where it is, on the body.
-inline constexpr std::uint8_t kUnreadTailGlyph = BlankGlyph;
+inline constexpr std::uint8_t kUnreadTailGlyph = kBlankGlyph;
 
 // Working values of one MoveSnake call, dropped when the call returns.
 struct SnakeStep {

@@ -174,7 +174,7 @@ void StepFromLine(ZombieState& zombie, const ZombieWays& ways) {
 void StepZombie(ZombieState& zombie, const ZombieWays& ways) {
     Position& pos = zombie.at;
     Position& prev = zombie.prev;
-    WriteGlyphAt(pos, game.playfield[pos].glyph, CellColour);
+    WriteGlyphAt(pos, game.playfield[pos].glyph, kCellColour);
 
     switch (game.playfield[pos].state) {
         case Line:
@@ -204,7 +204,7 @@ bool KeepsOffBody(const Position&, const Position& to) { return game.playfield[t
 void StepTrailZombie(TrailZombieState& zombie) {
     const Hand hand = game.player.trailStartHand == 0 ? Hand::Right : Hand::Left;
     for (int step = 0; step < 2; ++step) {
-        WriteGlyphAt(zombie.at, game.playfield[zombie.at].glyph, CellColour);
+        WriteGlyphAt(zombie.at, game.playfield[zombie.at].glyph, kCellColour);
         const std::optional<Position> refused = FollowKeeping(zombie.at, zombie.prev, hand, KeepsOffBody);
         if (refused) mendCounts.trailZombieKept.Add(game.playfield[*refused].state);
         WriteGlyphAt(zombie.at, ZombieStyle.glyph, ZombieStyle.colour);

@@ -113,9 +113,9 @@ bool FindSnakeSide(Position& pos, Position& prev) {
     // the snake's body. The other arms decide, as they do for the glyphs of
     // the table: an arm right leads right, else an arm up leads up.
     const int arms = ArmsOf(glyph);
-    if (arms & ArmRight) {
+    if (arms & kArmRight) {
         pos = pos + kRight;
-    } else if (arms & ArmUp) {
+    } else if (arms & kArmUp) {
         pos = pos + kUp;
     } else {
         mendCounts.captureNoStartDirection.Add(StateAt(pos));

@@ -18,15 +18,15 @@ void SetCell(int row, int column, std::uint8_t glyph, CellState state) {
 
 void BuildFreshGrid() {
     for (int row = 0; row < kGridRows; ++row) {
-        for (int column = 0; column < kGridColumns; ++column) SetCell(row, column, BlankGlyph, Free);
+        for (int column = 0; column < kGridColumns; ++column) SetCell(row, column, kBlankGlyph, Free);
     }
     for (int column = 0; column < kGridColumns; ++column) {
-        SetCell(0, column, MarginGlyph, Claimed);
-        SetCell(25, column, MarginGlyph, Claimed);
+        SetCell(0, column, kMarginGlyph, Claimed);
+        SetCell(25, column, kMarginGlyph, Claimed);
     }
     for (int row = 0; row < kGridRows; ++row) {
-        SetCell(row, 0, MarginGlyph, Claimed);
-        SetCell(row, 81, MarginGlyph, Claimed);
+        SetCell(row, 0, kMarginGlyph, Claimed);
+        SetCell(row, 81, kMarginGlyph, Claimed);
     }
     for (int column = 1; column <= 80; ++column) {
         SetCell(1, column, BoxH, Line);
@@ -43,7 +43,7 @@ void BuildFreshGrid() {
 }
 
 void DrawBorderCell(int row, int column) {
-    WriteGlyphAt(MakePosition(row, column), game.playfield.At(row, column).glyph, CellColour);
+    WriteGlyphAt(MakePosition(row, column), game.playfield.At(row, column).glyph, kCellColour);
 }
 
 }  // namespace
@@ -103,7 +103,7 @@ void DrawFrame() {
 
     DrawStatus(game.covered, game.score, game.lives);
     const std::string speedText = std::string("Speed ") + Difficulty::OfSpeed(game.speed).Digit();
-    WriteAt(25, 43, speedText, BrightColour);
+    WriteAt(25, 43, speedText, kBrightColour);
     WriteGlyphAt(game.snake.head, SnakeStyle.glyph, SnakeStyle.colour);
     WriteGlyphAt(game.player.at, PlayerStyle.glyph, PlayerStyle.colour);
 }

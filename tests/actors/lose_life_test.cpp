@@ -39,10 +39,10 @@ protected:
     // Sets a cell and draws it, as the game would have.
     static void PutCell(int row, int column, const Cell& cell) {
         game.playfield.At(row, column) = cell;
-        WriteGlyphAt(MakePosition(row, column), cell.glyph, CellColour);
+        WriteGlyphAt(MakePosition(row, column), cell.glyph, kCellColour);
     }
     static void MovePlayerMarker(const Position& at, const Position& prev) {
-        WriteGlyphAt(game.player.at, game.playfield[game.player.at].glyph, CellColour);
+        WriteGlyphAt(game.player.at, game.playfield[game.player.at].glyph, kCellColour);
         game.player.at = at;
         game.player.prev = prev;
         WriteGlyphAt(at, PlayerStyle.glyph, PlayerStyle.colour);

@@ -38,7 +38,7 @@ protected:
         MovePlayer();
     }
     static void OpenStraightTrail() {
-        WriteGlyphAt(game.player.at, game.playfield[game.player.at].glyph, CellColour);
+        WriteGlyphAt(game.player.at, game.playfield[game.player.at].glyph, kCellColour);
         LayOpenTrail(TrailPath({{1, 40}, {23, 40}}), MakePosition(1, 39));
     }
     static void MoveZombieOneAway() {
@@ -94,7 +94,7 @@ TEST_F(PlayerClosing, AlongTheTopBorderTheRetiredLineIsNeverTakenAfterTheCapture
     Step(kDown);
     ASSERT_EQ(game.covered, kStraightTrailGain);
     // Back on the top border coming from the left, with the right hand.
-    WriteGlyphAt(game.player.at, game.playfield[game.player.at].glyph, CellColour);
+    WriteGlyphAt(game.player.at, game.playfield[game.player.at].glyph, kCellColour);
     game.player.at = MakePosition(1, 39);
     game.player.prev = MakePosition(1, 38);
     game.player.hand = 0;
@@ -165,7 +165,7 @@ TEST_F(PlayerClosing, CoveringTheQuotaCompletesTheLevelWithinTheClosingStep) {
         EXPECT_EQ(console.Clock(), start + 3600);
         EXPECT_EQ(console.QueuedEventCount(), 2u);
         // A cleared screen with the new level drawn on it: no fill is left.
-        EXPECT_EQ(ScreenGlyph(12, 60), BlankGlyph);
+        EXPECT_EQ(ScreenGlyph(12, 60), kBlankGlyph);
         EXPECT_EQ(ScreenRow(25).substr(1, 39),
                   "Covered  0.00  Score  " + std::to_string(c.scoreAfter) + "  Lives # # #");
         EXPECT_EQ(ScreenGlyph(1, 1), '#');

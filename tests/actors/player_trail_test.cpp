@@ -25,7 +25,7 @@ protected:
         MovePlayer();
     }
     void StandAt(const Position& at, const Position& prev) {
-        WriteGlyphAt(game.player.at, game.playfield[game.player.at].glyph, CellColour);
+        WriteGlyphAt(game.player.at, game.playfield[game.player.at].glyph, kCellColour);
         game.player.at = at;
         game.player.prev = prev;
         WriteGlyphAt(at, PlayerStyle.glyph, PlayerStyle.colour);
@@ -82,7 +82,7 @@ TEST_F(PlayerDrawing, EachTrailCellIsJoinedTowardTheNextAsThePlayerMoves) {
     // Row 1 is the border; the trail runs down from (1, 10) and up to (2, 12).
     const std::uint8_t expected[][3] = {
         {BoxDH, BoxH, BoxH},
-        {BoxV, BlankGlyph, BlankGlyph},
+        {BoxV, kBlankGlyph, kBlankGlyph},
         {BoxUR, BoxH, BoxUL},
     };
     for (int row = 0; row < 3; ++row) {

@@ -12,7 +12,7 @@ using SnakeTail = SnakeTest;
 using SnakeReversal = SnakeTest;
 
 constexpr std::uint8_t kEveryGlyph[] = {BoxV, BoxVL, BoxDL, BoxUR, BoxUH,      BoxDH, BoxVR,
-                                        BoxH, BoxVH, BoxUL, BoxDR, BlankGlyph, '%'};
+                                        BoxH, BoxVH, BoxUL, BoxDR, kBlankGlyph, '%'};
 
 bool OneOf(std::uint8_t glyph, const std::uint8_t (&glyphs)[3]) {
     return glyph == glyphs[0] || glyph == glyphs[1] || glyph == glyphs[2];
@@ -54,7 +54,7 @@ TEST_F(SnakeTail, ProbesOneArmAndTakesTheOtherWhenTheProbedCellDoesNotPointBack)
             EXPECT_EQ(TailAfterTrim(c.tailGlyph, kTail + c.probe, probedGlyph), expected);
             EXPECT_EQ(game.snake.length, 39);
             EXPECT_EQ(game.playfield[kTail].state, Free);
-            EXPECT_EQ(game.playfield[kTail].glyph, BlankGlyph);
+            EXPECT_EQ(game.playfield[kTail].glyph, kBlankGlyph);
             EXPECT_EQ(ScreenGlyph(kTail.row, kTail.column), ' ');
         }
     }
@@ -121,15 +121,15 @@ TEST_F(SnakeTail, TakesFreeAndBodyCellsAsTheArmsSayButNoCellOfTheField) {
         Position expected;
     };
     const Case kCases[] = {
-        {"other arm onto a free cell", {BlankGlyph, Free}, {BlankGlyph, Free}, kOther},
-        {"other arm onto the body", {BlankGlyph, Free}, {BoxH, SnakeBody}, kOther},
+        {"other arm onto a free cell", {kBlankGlyph, Free}, {kBlankGlyph, Free}, kOther},
+        {"other arm onto the body", {kBlankGlyph, Free}, {BoxH, SnakeBody}, kOther},
         {"probed glyph points back, state not read", {BoxH, Free}, {BoxH, SnakeBody}, kProbed},
         {"probed line passed over for the body", {BoxH, Line}, {BoxH, SnakeBody}, kOther},
-        {"probed trail passed over for a free cell", {BoxDR, Trail}, {BlankGlyph, Free}, kOther},
+        {"probed trail passed over for a free cell", {BoxDR, Trail}, {kBlankGlyph, Free}, kOther},
         {"probed retired line passed over", {BoxUR, Claimed}, {BoxH, SnakeBody}, kOther},
-        {"other arm onto a trail: stays", {BlankGlyph, Free}, {BoxH, Trail}, kTail},
-        {"other arm onto a line: stays", {BlankGlyph, Free}, {BoxV, Line}, kTail},
-        {"other arm onto claimed area: stays", {BlankGlyph, Free}, {BlankGlyph, Claimed}, kTail},
+        {"other arm onto a trail: stays", {kBlankGlyph, Free}, {BoxH, Trail}, kTail},
+        {"other arm onto a line: stays", {kBlankGlyph, Free}, {BoxV, Line}, kTail},
+        {"other arm onto claimed area: stays", {kBlankGlyph, Free}, {kBlankGlyph, Claimed}, kTail},
         {"both arms onto lines: stays", {BoxH, Line}, {BoxH, Line}, kTail},
     };
     for (const Case& c : kCases) {
@@ -154,7 +154,7 @@ TEST_F(SnakeTail, TakesFreeAndBodyCellsAsTheArmsSayButNoCellOfTheField) {
     // The other arm onto the head's own cell, even while the head stands on the trail.
     PlaceSnakeHead(kOther);
     game.playfield[kOther] = Cell{BoxH, Trail};
-    game.playfield[kProbed] = Cell{BlankGlyph, Free};
+    game.playfield[kProbed] = Cell{kBlankGlyph, Free};
     game.playfield[kTail] = Cell{BoxH, SnakeBody};
     game.snake.tail = kTail;
     game.snake.length = 40;
@@ -191,7 +191,7 @@ TEST_F(SnakeTail, ATailLedOntoAFreeCellIsTrimmedAndReversedFromThere) {
     ReverseSnake(step);
     EXPECT_EQ(game.snake.head, kTrimmedBefore);
     EXPECT_EQ(game.playfield[kTrimmedBefore].state, SnakeBody);
-    EXPECT_EQ(game.playfield[kTrimmedBefore].glyph, BlankGlyph);
+    EXPECT_EQ(game.playfield[kTrimmedBefore].glyph, kBlankGlyph);
     EXPECT_EQ(ScreenGlyph(10, 11), 'o');
     EXPECT_EQ(game.snake.length, 37);
 }
@@ -200,7 +200,7 @@ TEST_F(SnakeTail, ATailLedOntoAFreeCellIsTrimmedAndReversedFromThere) {
 // resting on a cell that the player has drawn over or claimed since leaves
 // that cell as it is and stays.
 TEST_F(SnakeTail, ATrimNeverBlanksACellOfTheField) {
-    const Cell kRestingOn[] = {{BoxV, Trail}, {BoxH, Line}, {BlankGlyph, Claimed}, {BoxUR, Claimed}};
+    const Cell kRestingOn[] = {{BoxV, Trail}, {BoxH, Line}, {kBlankGlyph, Claimed}, {BoxUR, Claimed}};
     for (const Cell& resting : kRestingOn) {
         SCOPED_TRACE(static_cast<int>(resting.state));
         PlaceSnakeHead(MakePosition(20, 60));
@@ -224,7 +224,7 @@ constexpr Position kOldTail{10, 30};
 // A reversal of a snake whose head has the given neighbours, the old tail far off.
 void ReverseWithNeighbours(std::initializer_list<std::pair<Position, Cell>> neighbours) {
     PlaceSnakeHead(kHead);
-    game.playfield[kHead] = Cell{BlankGlyph, Free};
+    game.playfield[kHead] = Cell{kBlankGlyph, Free};
     game.playfield[kOldTail] = Cell{BoxH, SnakeBody};
     for (const auto& [step, cell] : neighbours) game.playfield[kHead + step] = cell;
     game.snake.tail = kOldTail;
@@ -302,7 +302,7 @@ TEST_F(SnakeReversal, SwapsTheEndsWithoutTouchingTheBody) {
     EXPECT_EQ(ScreenGlyph(14, 20), ' ');
     const Cell newHead = game.playfield.At(10, 30);
     EXPECT_EQ(newHead.state, SnakeBody);
-    EXPECT_EQ(newHead.glyph, BlankGlyph);
+    EXPECT_EQ(newHead.glyph, kBlankGlyph);
     EXPECT_EQ(ScreenGlyph(10, 30), 'o');
     EXPECT_EQ(ScreenAttribute(10, 30), 4);
     // Every other body glyph is as it was.

@@ -37,26 +37,26 @@ public:
             if (entry.arms == arms) return entry.glyph;
         }
         ADD_FAILURE() << "no box glyph has arms " << arms;
-        return BlankGlyph;
+        return kBlankGlyph;
     }
 
     static int ArmToward(const Position& from, const Position& to) {
-        if (to.row < from.row) return ArmUp;
-        if (to.row > from.row) return ArmDown;
-        if (to.column < from.column) return ArmLeft;
-        return ArmRight;
+        if (to.row < from.row) return kArmUp;
+        if (to.row > from.row) return kArmDown;
+        if (to.column < from.column) return kArmLeft;
+        return kArmRight;
     }
 
     static int Opposite(int arm) {
         switch (arm) {
-            case ArmUp:
-                return ArmDown;
-            case ArmDown:
-                return ArmUp;
-            case ArmLeft:
-                return ArmRight;
+            case kArmUp:
+                return kArmDown;
+            case kArmDown:
+                return kArmUp;
+            case kArmLeft:
+                return kArmRight;
             default:
-                return ArmLeft;
+                return kArmLeft;
         }
     }
 
@@ -72,14 +72,14 @@ public:
             const int behind = i == 0 ? Opposite(ahead) : ArmToward(tailToHead[i], tailToHead[i - 1]);
             game.playfield[tailToHead[i]] = Cell{GlyphWithArms(ahead | behind), SnakeBody};
         }
-        game.playfield[tailToHead.back()] = Cell{BlankGlyph, Free};
+        game.playfield[tailToHead.back()] = Cell{kBlankGlyph, Free};
         game.snake.tail = tailToHead.front();
         game.snake.head = tailToHead.back();
         game.snake.length = static_cast<std::int32_t>(tailToHead.size()) - 1;
     }
 
     static void Claim(std::initializer_list<Position> cells) {
-        for (const Position& cell : cells) game.playfield[cell] = Cell{BlankGlyph, Claimed};
+        for (const Position& cell : cells) game.playfield[cell] = Cell{kBlankGlyph, Claimed};
     }
 
     // Every cell around `at` that is not in `open` becomes claimed area.
@@ -126,7 +126,7 @@ public:
             if (SamePosition(at, game.snake.head)) return cells;
             const std::uint8_t glyph = game.playfield[at].glyph;
             bool stepped = false;
-            for (const int arm : {ArmUp, ArmLeft, ArmRight, ArmDown}) {
+            for (const int arm : {kArmUp, kArmLeft, kArmRight, kArmDown}) {
                 const Position next = at + StepOf(arm);
                 if (!HasArm(glyph, arm) || SamePosition(next, from)) continue;
                 const bool joined =
@@ -145,11 +145,11 @@ public:
 
     static Position StepOf(int arm) {
         switch (arm) {
-            case ArmUp:
+            case kArmUp:
                 return {-1, 0};
-            case ArmDown:
+            case kArmDown:
                 return {1, 0};
-            case ArmLeft:
+            case kArmLeft:
                 return {0, -1};
             default:
                 return {0, 1};

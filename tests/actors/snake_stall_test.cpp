@@ -48,7 +48,7 @@ TEST_F(SnakeBoxedIn, MovesAgainInThePassThatFindsACell) {
     LayBoxedInSnake(20, 0);
     MoveSnake();
     ASSERT_TRUE(game.snake.stalled);
-    game.playfield.At(12, 41) = Cell{BlankGlyph, Free};
+    game.playfield.At(12, 41) = Cell{kBlankGlyph, Free};
     MoveSnake();
     EXPECT_FALSE(game.snake.stalled);
     EXPECT_EQ(game.snake.head, MakePosition(12, 41));
@@ -105,7 +105,7 @@ TEST_F(SnakeBoxedIn, AStalledSnakeReversesOnlyWhenShrunkByMoreThanTen) {
 // on the head and bring the count down to nothing; the head then waits.
 TEST_F(SnakeBoxedIn, TailOnTheHeadStaysThereWhileTheCountRunsDownToNothing) {
     PlaceSnakeHead(MakePosition(12, 40));
-    game.playfield.At(12, 40).glyph = BlankGlyph;
+    game.playfield.At(12, 40).glyph = kBlankGlyph;
     // Body cells pointing at the head on two sides, walls on the other two.
     game.playfield.At(12, 41) = Cell{BoxH, SnakeBody};
     game.playfield.At(11, 40) = Cell{BoxV, SnakeBody};
@@ -135,7 +135,7 @@ TEST_F(SnakeBoxedIn, AReversalAtLengthZeroRetakesTheHeadCell) {
     EXPECT_EQ(game.snake.length, -1);
     EXPECT_EQ(game.snake.target, game.player.at);
     EXPECT_EQ(game.playfield.At(12, 40).state, SnakeBody);
-    EXPECT_EQ(game.playfield.At(12, 40).glyph, BlankGlyph);
+    EXPECT_EQ(game.playfield.At(12, 40).glyph, kBlankGlyph);
     EXPECT_EQ(ScreenGlyph(12, 40), 'o');
 
     // Not clamped: after the next move the count reads 0 with one body cell laid.
@@ -160,7 +160,7 @@ TEST_F(SnakeBoxedIn, AReversalWhoseNewTailIsTheNewHead) {
         game.playfield.At(11, 30) = Cell{BoxDR, SnakeBody};
         game.playfield.At(11, 31) = Cell{BoxDL, SnakeBody};
         game.playfield.At(12, 31) = Cell{BoxUL, SnakeBody};
-        game.playfield.At(12, 40) = Cell{BlankGlyph, Free};
+        game.playfield.At(12, 40) = Cell{kBlankGlyph, Free};
         game.snake.head = MakePosition(12, 30);
         game.snake.tail = MakePosition(12, 31);
         game.snake.length = length;

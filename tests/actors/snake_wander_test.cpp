@@ -29,7 +29,7 @@ TEST_F(SnakeWandering, FirstStepOfALevelDrawsANewTargetAndLaysTheStartCellStraig
     EXPECT_EQ(ScreenAttribute(12, 41), 4);
     // The head stands on the cell it entered without changing it.
     EXPECT_EQ(game.playfield.At(12, 41).state, Free);
-    EXPECT_EQ(game.playfield.At(12, 41).glyph, BlankGlyph);
+    EXPECT_EQ(game.playfield.At(12, 41).glyph, kBlankGlyph);
 }
 
 // A vertical first step lays a vertical start cell.
@@ -147,7 +147,7 @@ TEST_F(SnakeWandering, GrowsOneCellPerMoveToThirtyNineThenTrimsTheStartCell) {
     EXPECT_EQ(game.snake.length, 39);
     EXPECT_EQ(BodyBehindHead(), 39);
     EXPECT_EQ(game.playfield.At(12, 40).state, Free);
-    EXPECT_EQ(game.playfield.At(12, 40).glyph, BlankGlyph);
+    EXPECT_EQ(game.playfield.At(12, 40).glyph, kBlankGlyph);
     EXPECT_EQ(ScreenGlyph(12, 40), ' ');
     EXPECT_EQ(game.snake.tail, MakePosition(12, 41));
 

@@ -36,7 +36,7 @@ void CutDownColumn(int column) {
         if (game.playfield.At(row, column).state != Free)
             ADD_FAILURE() << "the cut at column " << column << " meets row " << row;
     }
-    WriteGlyphAt(game.player.at, game.playfield[game.player.at].glyph, CellColour);
+    WriteGlyphAt(game.player.at, game.playfield[game.player.at].glyph, kCellColour);
     LayClosedTrail(TrailPath({{1, column}, {24, column}}), MakePosition(1, column - 1));
     CaptureArea();
     DrawStatus(game.covered, game.score, game.lives);

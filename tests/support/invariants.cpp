@@ -62,15 +62,15 @@ void CheckGrid(Report& report) {
                 report.Add("cell ", at, " is in state ", static_cast<int>(cell.state));
             }
             if (InMargin(row, column)) {
-                if (cell.state != Claimed || cell.glyph != MarginGlyph) report.Add("margin cell ", at, " was changed");
+                if (cell.state != Claimed || cell.glyph != kMarginGlyph) report.Add("margin cell ", at, " was changed");
                 continue;
             }
-            if (cell.glyph == TailMaskGlyph) report.Add("cell ", at, " still holds the tail mask");
+            if (cell.glyph == kTailMaskGlyph) report.Add("cell ", at, " still holds the tail mask");
             if ((cell.state == Line || cell.state == Trail) && !IsBox(cell.glyph)) {
                 report.Add(cell.state == Line ? "line" : "trail", " cell ", at, " has glyph ",
                            static_cast<int>(cell.glyph), ", no box piece");
             }
-            if (cell.state == Free && cell.glyph != BlankGlyph) {
+            if (cell.state == Free && cell.glyph != kBlankGlyph) {
                 report.Add("free cell ", at, " has glyph ", static_cast<int>(cell.glyph));
             }
             if (cell.state == Trail && !game.player.drawing) report.Add("trail cell ", at, " while not drawing");
@@ -168,8 +168,8 @@ void CheckScreen(const ScreenBuffer& screen, Report& report) {
             if (ActorStandsOn(at)) continue;
             const Cell& cell = game.playfield[at];
             const std::uint8_t shown = screen.CellAt(column - 1, row - 1).glyph;
-            const bool claimedBlank = cell.state == Claimed && cell.glyph == BlankGlyph;
-            const bool fits = claimedBlank ? (shown == FillStyle.glyph || shown == BlankGlyph) : shown == cell.glyph;
+            const bool claimedBlank = cell.state == Claimed && cell.glyph == kBlankGlyph;
+            const bool fits = claimedBlank ? (shown == FillStyle.glyph || shown == kBlankGlyph) : shown == cell.glyph;
             if (!fits) {
                 report.Add("screen shows ", static_cast<int>(shown), " at ", At(at), " where the grid holds ",
                            static_cast<int>(cell.glyph), " in state ", static_cast<int>(cell.state));

@@ -17,7 +17,7 @@ namespace {
 std::uint8_t JoinAsPlayer(const Position& pos, const Position& toward) {
     Cell& tail = game.playfield[game.snake.tail];
     const std::uint8_t tailGlyph = tail.glyph;
-    if (game.snake.length > 2) tail.glyph = TailMaskGlyph;
+    if (game.snake.length > 2) tail.glyph = kTailMaskGlyph;
     const std::uint8_t glyph = JoinGlyph(pos, toward);
     if (game.snake.length > 2) tail.glyph = tailGlyph;
     return glyph;
@@ -28,7 +28,7 @@ void StepOff(const Position& from, const Position& to) {
     Cell& cell = game.playfield[from];
     cell.glyph = JoinAsPlayer(from, to);
     cell.state = Trail;
-    WriteGlyphAt(from, cell.glyph, CellColour);
+    WriteGlyphAt(from, cell.glyph, kCellColour);
     game.player.prev = from;
     game.player.at = to;
 }
@@ -44,7 +44,7 @@ Position LineNeighbourJoining(const std::vector<Position>& path) {
         Position step;
         int armBack;
     };
-    constexpr Look kLooks[] = {{{-1, 0}, ArmDown}, {{0, -1}, ArmRight}, {{0, 1}, ArmLeft}, {{1, 0}, ArmUp}};
+    constexpr Look kLooks[] = {{{-1, 0}, kArmDown}, {{0, -1}, kArmRight}, {{0, 1}, kArmLeft}, {{1, 0}, kArmUp}};
     for (const Look& look : kLooks) {
         const Position neighbour = path[0] + look.step;
         if (path.size() > 1 && SamePosition(neighbour, path[1])) continue;
@@ -122,8 +122,8 @@ void PlaceSnakeHead(const Position& at) {
         for (int column = 0; column < kGridColumns; ++column) {
             Cell& cell = game.playfield.At(row, column);
             if (cell.state != SnakeBody) continue;
-            cell = Cell{BlankGlyph, Free};
-            WriteGlyphAt(MakePosition(row, column), BlankGlyph, CellColour);
+            cell = Cell{kBlankGlyph, Free};
+            WriteGlyphAt(MakePosition(row, column), kBlankGlyph, kCellColour);
         }
     }
     game.playfield[at] = Cell{SnakeStyle.glyph, SnakeBody};
