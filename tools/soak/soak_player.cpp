@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <optional>
 
+#include "base/difficulty.h"
+
 namespace nuv::soak {
 
 namespace {
@@ -141,9 +143,12 @@ SteadyPlayer::SteadyPlayer(std::uint32_t seed) : draws_(0x57ead000'00000000ULL ^
 
 std::vector<TimedKey> SteadyPlayer::Opening() {
     // The start-up flush drops keys at time 0.
-    constexpr std::array<std::string_view, 5> kSpeeds = {"1", "2", "3", "4", "5"};
+    // A difficulty's digit is the key name that answers the prompt.
+    constexpr std::string_view kDigits = "123456789";
+    static_assert(Difficulty::kSlowest == 1 && Difficulty::kFastest <= 9);
     const std::int64_t answer = 1 + static_cast<std::int64_t>(draws_() % 300);
-    return {{answer, kSpeeds[draws_() % kSpeeds.size()]}, {answer + 100, kHeadings[draws_() % 4].key}};
+    const std::string_view speed = kDigits.substr(draws_() % Difficulty::kCount, 1);
+    return {{answer, speed}, {answer + 100, kHeadings[draws_() % 4].key}};
 }
 
 std::string_view SteadyPlayer::WalkOn(const GameState& game) {

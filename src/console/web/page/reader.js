@@ -5,7 +5,7 @@
 parts.reader = (() => {
   const READ_EVERY_MS = 150;
   // A prompt by its words on the screen, with the keys it takes.
-  const PROMPTS = [['Difficulty level', ['1', '2', '3', '4', '5']], ['Play again?', ['Y', 'N', 'Enter']]];
+  const PROMPTS = [['Difficulty level', parts.difficulties], ['Play again?', ['Y', 'N', 'Enter']]];
   const HELD = ['Paused - press p to go on'];
   const sayElement = document.getElementById('nuv-say');
   const loadingElement = document.getElementById('nuv-loading');
