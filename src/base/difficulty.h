@@ -8,12 +8,22 @@
 #include <cstdint>
 #include <optional>
 
+// The range as numbers, and as the text of the messages that name it ("a whole
+// number from 1 to 5"), which are tables of constant text.
+#define NUV_SLOWEST_DIFFICULTY 1
+#define NUV_FASTEST_DIFFICULTY 5
+#define NUV_DIFFICULTY_TEXT_OF(number) #number
+#define NUV_DIFFICULTY_TEXT(number) NUV_DIFFICULTY_TEXT_OF(number)
+#define NUV_SLOWEST_DIFFICULTY_TEXT NUV_DIFFICULTY_TEXT(NUV_SLOWEST_DIFFICULTY)
+#define NUV_FASTEST_DIFFICULTY_TEXT NUV_DIFFICULTY_TEXT(NUV_FASTEST_DIFFICULTY)
+#define NUV_DIFFICULTY_RANGE_TEXT NUV_SLOWEST_DIFFICULTY_TEXT " to " NUV_FASTEST_DIFFICULTY_TEXT
+
 namespace nuv {
 
 class Difficulty {
 public:
-    static constexpr int kSlowest = 1;
-    static constexpr int kFastest = 5;
+    static constexpr int kSlowest = NUV_SLOWEST_DIFFICULTY;
+    static constexpr int kFastest = NUV_FASTEST_DIFFICULTY;
     static constexpr int kCount = kFastest - kSlowest + 1;
 
     static constexpr bool IsChoice(std::int64_t choice) { return choice >= kSlowest && choice <= kFastest; }

@@ -52,7 +52,7 @@ bool StoreVerifyScores(CommandLineOptions& options, std::string_view) { return o
 constexpr OptionRow kOptions[] = {
     {{'h', "help", "", ""}, StoreHelp},
     {{'V', "version", "", ""}, StoreVersion},
-    {{'\0', "speed", "N", "a whole number from 1 to 5"}, StoreSpeed},
+    {{'\0', "speed", "N", "a whole number from " NUV_DIFFICULTY_RANGE_TEXT}, StoreSpeed},
     {{'\0', "seed", "N", "a whole number from 0 to 4294967295"}, StoreSeed},
     {{'\0', "mute", "", ""}, StoreMute},
     {{'\0', "record", "FILE", "a file name"}, StoreRecord},
@@ -74,7 +74,8 @@ struct OptionHelpRow {
 constexpr OptionHelpRow kOptionHelp[] = {
     {"help", "show this help and exit"},
     {"version", "show the version and build details, and exit"},
-    {"speed", "start at difficulty N (1 slow .. 5 fast), no prompt"},
+    {"speed",
+     "start at difficulty N (" NUV_SLOWEST_DIFFICULTY_TEXT " slow .. " NUV_FASTEST_DIFFICULTY_TEXT " fast), no prompt"},
     {"seed", "seed the random source with N, 0 .. 4294967295"},
     {"mute", "no sound; each tone becomes a pause of the same length"},
     {"record", "write the session to FILE, a recording that replays it"},

@@ -90,7 +90,10 @@ void RunGame(const GameOptions& options) {
         if (lastPromptKey != kKeyEnter) {
             ShowIntro();
             SetCursorShape(game.savedCursorSize, true);
-            WriteAt(23, 19, "Difficulty level (1..5, 1=Slow, 5=Fast)? ", 15);
+            WriteAt(23, 19,
+                    "Difficulty level (" NUV_SLOWEST_DIFFICULTY_TEXT ".." NUV_FASTEST_DIFFICULTY_TEXT
+                    ", " NUV_SLOWEST_DIFFICULTY_TEXT "=Slow, " NUV_FASTEST_DIFFICULTY_TEXT "=Fast)? ",
+                    15);
             lastPromptKey = AskDifficulty(previous);
             ClearScreen();
         }

@@ -97,7 +97,7 @@ std::variant<ScoreEntry, std::string> ReadEntry(std::string_view line) {
     }
     ScoreEntry entry;
     if (!Number(fields[1], entry.difficulty, Difficulty::kSlowest, Difficulty::kFastest)) {
-        return std::string("bad difficulty (1 to 5)");
+        return std::string("bad difficulty (" NUV_DIFFICULTY_RANGE_TEXT ")");
     }
     if (!Number(fields[2], entry.score, 0, 2147483647)) return std::string("bad score");
     if (!Number(fields[3], entry.level, 1, 2147483647)) return std::string("bad level");

@@ -292,7 +292,8 @@ void KeyScriptReader::ReadHeadLine(std::string_view line, std::string_view comme
         const bool inRange = ParseNumber(value, number) && (isSeed || Difficulty::IsChoice(number));
         if (!inRange) {
             return Fail("bad " + std::string(word) + " " + Quoted(value) +
-                        (isSeed ? " (a whole number from 0 to 4294967295)" : " (a whole number from 1 to 5)"));
+                        (isSeed ? " (a whole number from 0 to 4294967295)"
+                                : " (a whole number from " NUV_DIFFICULTY_RANGE_TEXT ")"));
         }
         if (!more.empty()) return Fail("unexpected text " + Quoted(more) + " after the " + std::string(word));
         if (isSeed) {
