@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string_view>
 
 // The range as numbers, and as the text of the messages that name it ("a whole
 // number from 1 to 5"), which are tables of constant text.
@@ -19,6 +20,9 @@
 #define NUV_DIFFICULTY_RANGE_TEXT NUV_SLOWEST_DIFFICULTY_TEXT " to " NUV_FASTEST_DIFFICULTY_TEXT
 
 namespace nuv {
+
+// The prompt takes one digit key.
+static_assert(NUV_SLOWEST_DIFFICULTY >= 1 && NUV_FASTEST_DIFFICULTY <= 9);
 
 class Difficulty {
 public:
@@ -45,6 +49,8 @@ public:
     constexpr int TickMs() const { return TickMsOfSpeed(Speed()); }
     // The digit that the prompt takes and the status line shows.
     constexpr char Digit() const { return static_cast<char>('0' + choice_); }
+    // The same as text that lasts the whole run: the key's name in a key script.
+    constexpr std::string_view DigitText() const { return std::string_view("0123456789").substr(choice_, 1); }
 
     static constexpr int TickMsOfSpeed(int speed) { return (speed + 1) * 30; }
 

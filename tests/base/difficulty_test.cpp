@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 namespace nuv {
 namespace {
 
@@ -20,6 +22,7 @@ TEST(Difficulty, TakesTheDigitsOneToFiveAndGivesEachItsSpeedAndTick) {
         ASSERT_TRUE(chosen);
         EXPECT_EQ(chosen->Choice(), c.key - '0');
         EXPECT_EQ(chosen->Digit(), static_cast<char>(c.key));
+        EXPECT_EQ(chosen->DigitText(), std::string(1, static_cast<char>(c.key)));
         EXPECT_EQ(chosen->Speed(), c.speed);
         EXPECT_EQ(chosen->TickMs(), c.tickMs);
         EXPECT_EQ(Difficulty::OfSpeed(c.speed), *chosen);

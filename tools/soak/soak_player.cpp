@@ -143,11 +143,9 @@ SteadyPlayer::SteadyPlayer(std::uint32_t seed) : draws_(0x57ead000'00000000ULL ^
 
 std::vector<TimedKey> SteadyPlayer::Opening() {
     // The start-up flush drops keys at time 0.
-    // A difficulty's digit is the key name that answers the prompt.
-    constexpr std::string_view kDigits = "123456789";
-    static_assert(Difficulty::kSlowest == 1 && Difficulty::kFastest <= 9);
     const std::int64_t answer = 1 + static_cast<std::int64_t>(draws_() % 300);
-    const std::string_view speed = kDigits.substr(draws_() % Difficulty::kCount, 1);
+    const std::string_view speed =
+        Difficulty::OfChoice(Difficulty::kSlowest + draws_() % Difficulty::kCount)->DigitText();
     return {{answer, speed}, {answer + 100, kHeadings[draws_() % 4].key}};
 }
 

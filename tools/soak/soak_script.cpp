@@ -162,7 +162,7 @@ std::string MakeSoakScript(std::uint32_t seed, std::int64_t lengthMs) {
     // The start-up flush drops keys at time 0: answer the difficulty prompt
     // after it, then start the game.
     w.Wait(w.Between(1, 300));
-    const std::string_view speed = kPromptKeys[w.Draw(Difficulty::kCount)];  // the digits come first
+    const std::string_view speed = Difficulty::OfChoice(Difficulty::kSlowest + w.Draw(Difficulty::kCount))->DigitText();
     w.Answered(speed);
     w.Key(speed);
     w.Wait(w.Between(1, 300));
