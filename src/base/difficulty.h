@@ -44,6 +44,8 @@ public:
 
     constexpr int Choice() const { return choice_; }
     // The game state's own count: 0 for the fastest, up to 4 for the slowest.
+    // A difficulty added beyond 5 must leave the others their speeds, or the
+    // recordings and scores made at them would replay at another pace.
     constexpr int Speed() const { return kFastest - choice_; }
     // The pause that makes one tick, longer for the slower choices.
     constexpr int TickMs() const { return TickMsOfSpeed(Speed()); }
