@@ -16,6 +16,14 @@ set(NUV_WEB_PAGE_MODULES bridge_numbers waiters notices screen layout unseen eve
     scores shared_scores run bridge test_hook offline program)
 list(TRANSFORM NUV_WEB_PAGE_MODULES PREPEND ${NUV_WEB_SOURCE}/page/)
 list(TRANSFORM NUV_WEB_PAGE_MODULES APPEND .js)
+# The difficulties come from the game's own header, ahead of the modules that use them.
+set(NUV_WEB_DIFFICULTIES ${PROJECT_BINARY_DIR}/page/difficulties.js)
+add_custom_command(OUTPUT ${NUV_WEB_DIFFICULTIES}
+  COMMAND ${CMAKE_COMMAND} -DHEADER=${PROJECT_SOURCE_DIR}/src/base/difficulty.h -DOUTPUT=${NUV_WEB_DIFFICULTIES}
+          -P ${PROJECT_SOURCE_DIR}/cmake/write_difficulty_js.cmake
+  DEPENDS ${PROJECT_SOURCE_DIR}/src/base/difficulty.h ${PROJECT_SOURCE_DIR}/cmake/write_difficulty_js.cmake
+  VERBATIM)
+list(INSERT NUV_WEB_PAGE_MODULES 0 ${NUV_WEB_DIFFICULTIES})
 
 # The program twice from the same objects: nuv.js beside nuv.wasm for the
 # folder a web server serves, and nuv-web-one-file with the WebAssembly inside

@@ -8,10 +8,10 @@ namespace nuv {
 // Takes at most one key and acts on it (direction or leave request). True when
 // the key asks to end the program: ending it is the flow's to do.
 [[nodiscard]] bool HandleInput();
-// One player step in playerDir, with its contacts, trail and capture.
+// One player step in player.dir, with its contacts, trail and capture.
 void MovePlayer();
 // With `player` already on the target cell: may the player step there from `from`
-// along the line? A step straight back is a reversal and flips playerHand.
+// along the line? A step straight back is a reversal and flips player.hand.
 bool LineStepAllowed(const Position& from);
 void PlayLevelJingle();
 

@@ -3,6 +3,7 @@
 // out. A cursor key reaches us as its scan code, so "H" "K" "M" "P" steer
 // exactly like the cursor keys.
 #include "actors/player.h"
+#include "base/key_codes.h"
 #include "console/core/console.h"
 #include "playfield/game_state.h"
 
@@ -19,17 +20,10 @@ struct KeyBinding {
 };
 
 constexpr KeyBinding kKeyBindings[] = {
-    {72, KeyEffect::Steer, kUp},     // cursor up
-    {56, KeyEffect::Steer, kUp},     // "8"
-    {80, KeyEffect::Steer, kDown},   // cursor down
-    {50, KeyEffect::Steer, kDown},   // "2"
-    {75, KeyEffect::Steer, kLeft},   // cursor left
-    {52, KeyEffect::Steer, kLeft},   // "4"
-    {77, KeyEffect::Steer, kRight},  // cursor right
-    {54, KeyEffect::Steer, kRight},  // "6"
-    {32, KeyEffect::Leave, {}},      // SPACE
-    {13, KeyEffect::Leave, {}},      // ENTER
-    {27, KeyEffect::Quit, {}},       // ESC
+    {kKeyUp, KeyEffect::Steer, kUp},       {'8', KeyEffect::Steer, kUp},        {kKeyDown, KeyEffect::Steer, kDown},
+    {'2', KeyEffect::Steer, kDown},        {kKeyLeft, KeyEffect::Steer, kLeft}, {'4', KeyEffect::Steer, kLeft},
+    {kKeyRight, KeyEffect::Steer, kRight}, {'6', KeyEffect::Steer, kRight},     {kKeySpace, KeyEffect::Leave, {}},
+    {kKeyEnter, KeyEffect::Leave, {}},     {kKeyEscape, KeyEffect::Quit, {}},
 };
 
 }  // namespace
@@ -40,10 +34,10 @@ bool HandleInput() {
         if (binding.code != key) continue;
         switch (binding.effect) {
             case KeyEffect::Steer:
-                game.playerDir = binding.direction;
+                game.player.dir = binding.direction;
                 break;
             case KeyEffect::Leave:
-                game.leaveRequested = true;
+                game.player.leaveRequested = true;
                 break;
             case KeyEffect::Quit:
                 return true;

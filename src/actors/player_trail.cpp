@@ -48,47 +48,47 @@ void PlayLevelJingle() {
 namespace player_trail {
 
 void LayTrail(const Position& from, bool ontoFree) {
-    if (!game.drawing) {
-        if (ontoFree) game.snakeRunLength = kHuntRunLength;
-        game.snakeTarget = kFarAway;
-        game.trailStart = from;
-        game.trailStartPrev = game.playerPrev;
-        game.trailStartHand = game.playerHand;
+    if (!game.player.drawing) {
+        if (ontoFree) game.snake.runLength = kHuntRunLength;
+        game.snake.target = kFarAway;
+        game.player.trailStart = from;
+        game.player.trailStartPrev = game.player.prev;
+        game.player.trailStartHand = game.player.hand;
     }
-    JoinAsTrail(from, game.player);
-    game.drawing = true;
-    game.playerPrev = from;
+    JoinAsTrail(from, game.player.at);
+    game.player.drawing = true;
+    game.player.prev = from;
 }
 
 void PlaceTrailZombie() {
-    if (game.trailZombieActive) return;
-    game.trailZombieActive = true;
-    game.trailZombie = game.trailStart;
-    game.trailZombiePrev = game.trailStartPrev;
-    WriteGlyphAt(game.trailZombie, ZombieStyle.glyph, ZombieStyle.colour);
+    if (game.trailZombie.active) return;
+    game.trailZombie.active = true;
+    game.trailZombie.at = game.player.trailStart;
+    game.trailZombie.prev = game.player.trailStartPrev;
+    WriteGlyphAt(game.trailZombie.at, ZombieStyle.glyph, ZombieStyle.colour);
 }
 
 void CloseTrail(const Position& from) {
-    game.drawing = false;
-    game.leaveRequested = false;
-    JoinAsTrail(from, game.player);
-    WriteGlyphAt(from, game.playfield[from].glyph, CellColour);
-    WriteGlyphAt(game.player, PlayerStyle.glyph, PlayerStyle.colour);
+    game.player.drawing = false;
+    game.player.leaveRequested = false;
+    JoinAsTrail(from, game.player.at);
+    WriteGlyphAt(from, game.playfield[from].glyph, kCellColour);
+    WriteGlyphAt(game.player.at, PlayerStyle.glyph, PlayerStyle.colour);
     // The landing cell joins the line on both sides and the last trail cell.
-    JoinAsTrail(game.player, game.player);
+    JoinAsTrail(game.player.at, game.player.at);
     CaptureArea();
 
-    if (game.trailZombieActive) {
-        WriteGlyphAt(game.trailZombie, game.playfield[game.trailZombie].glyph, CellColour);
-        game.trailZombieActive = false;
+    if (game.trailZombie.active) {
+        WriteGlyphAt(game.trailZombie.at, game.playfield[game.trailZombie.at].glyph, kCellColour);
+        game.trailZombie.active = false;
     }
     if (game.covered >= kLevelQuota) {
-        // playerPrev keeps the start value of the new level.
+        // player.prev keeps the start value of the new level.
         CompleteLevel();
         return;
     }
     DrawStatus(game.covered, game.score, game.lives);
-    game.playerPrev = from;
+    game.player.prev = from;
 }
 
 }  // namespace player_trail

@@ -19,29 +19,30 @@ constexpr int kMaskedAboveLength = 2;
 }  // namespace
 
 void MoveSnake() {
+    SnakeState& snake = game.snake;
     SnakeStep step;
     SteerSnake(step);
     // A stalled snake sheds a tail cell and looks again, at most twice per call.
-    for (int pass = 0; pass < 2 && game.snakeStalled; ++pass) {
+    for (int pass = 0; pass < 2 && snake.stalled; ++pass) {
         AdvanceSnakeTail(step);
         SteerSnake(step);
     }
-    if (game.snakeStalled || step.reversedThisStep) return;
+    if (snake.stalled || step.reversedThisStep) return;
 
     Playfield& field = game.playfield;
-    const bool masked = game.snakeLength > kMaskedAboveLength;
-    step.tailGlyph = field[game.snakeTail].glyph;
+    const bool masked = snake.length > kMaskedAboveLength;
+    step.tailGlyph = field[snake.tail].glyph;
     step.tailGlyphRead = true;
-    if (masked) field[game.snakeTail].glyph = TailMaskGlyph;
-    Cell& left = field[game.snakeHead];
+    if (masked) field[snake.tail].glyph = kTailMaskGlyph;
+    Cell& left = field[snake.head];
     left.state = SnakeBody;
-    left.glyph = JoinGlyph(game.snakeHead, game.snakeHead + game.snakeDir);
+    left.glyph = JoinGlyph(snake.head, snake.head + snake.dir);
     // A tail on the head's own cell keeps the glyph just joined.
-    if (!SamePosition(game.snakeHead, game.snakeTail) && masked) field[game.snakeTail].glyph = step.tailGlyph;
-    WriteGlyphAt(game.snakeHead, left.glyph, CellColour);
-    ++game.snakeLength;
-    game.snakeHead = game.snakeHead + game.snakeDir;
-    WriteGlyphAt(game.snakeHead, SnakeStyle.glyph, SnakeStyle.colour);
+    if (!SamePosition(snake.head, snake.tail) && masked) field[snake.tail].glyph = step.tailGlyph;
+    WriteGlyphAt(snake.head, left.glyph, kCellColour);
+    ++snake.length;
+    snake.head = snake.head + snake.dir;
+    WriteGlyphAt(snake.head, SnakeStyle.glyph, SnakeStyle.colour);
     AdvanceSnakeTail(step);
 }
 

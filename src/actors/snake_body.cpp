@@ -23,10 +23,10 @@ struct ArmStep {
     int opposite;
 };
 constexpr ArmStep kArmSteps[] = {
-    {ArmUp, {-1, 0}, ArmDown},
-    {ArmLeft, {0, -1}, ArmRight},
-    {ArmRight, {0, 1}, ArmLeft},
-    {ArmDown, {1, 0}, ArmUp},
+    {kArmUp, {-1, 0}, kArmDown},
+    {kArmLeft, {0, -1}, kArmRight},
+    {kArmRight, {0, 1}, kArmLeft},
+    {kArmDown, {1, 0}, kArmUp},
 };
 
 const ArmStep& StepOfArm(int arm) {
@@ -43,7 +43,7 @@ struct TailRule {
     int probedArm;
 };
 constexpr TailRule kTailAdvance[] = {
-    {BoxV, ArmUp}, {BoxDL, ArmLeft}, {BoxUR, ArmRight}, {BoxH, ArmLeft}, {BoxUL, ArmLeft}, {BoxDR, ArmRight},
+    {BoxV, kArmUp}, {BoxDL, kArmLeft}, {BoxUR, kArmRight}, {BoxH, kArmLeft}, {BoxUL, kArmLeft}, {BoxDR, kArmRight},
 };
 
 const TailRule* TailRuleFor(std::uint8_t glyph) {
@@ -70,12 +70,12 @@ bool FieldOwns(CellState state) { return state != Free && state != SnakeBody; }
 // next trim, so the tail is never moved there; any other cell it is led to it
 // takes, as the arms say, even a free cell off the body.
 bool TailMayTake(const Position& cell) {
-    return !FieldOwns(game.playfield[cell].state) || SamePosition(cell, game.snakeHead);
+    return !FieldOwns(game.playfield[cell].state) || SamePosition(cell, game.snake.head);
 }
 
 Position TakenByTail(const Position& cell) {
     const CellState state = game.playfield[cell].state;
-    if (state != SnakeBody && !SamePosition(cell, game.snakeHead)) mendCounts.tailOntoFreeAsWritten.Add(state);
+    if (state != SnakeBody && !SamePosition(cell, game.snake.head)) mendCounts.tailOntoFreeAsWritten.Add(state);
     return cell;
 }
 
@@ -101,62 +101,62 @@ Position NextTailCell(const Position& tail, std::uint8_t glyph) {
 }
 
 void TrimTail(SnakeStep& step) {
-    if (!SamePosition(game.snakeTail, game.snakeHead)) {
-        Cell& cell = game.playfield[game.snakeTail];
+    if (!SamePosition(game.snake.tail, game.snake.head)) {
+        Cell& cell = game.playfield[game.snake.tail];
         if (!FieldOwns(cell.state)) {
-            WriteGlyphAt(game.snakeTail, BlankGlyph, CellColour);
+            WriteGlyphAt(game.snake.tail, kBlankGlyph, kCellColour);
             step.tailGlyph = cell.glyph;
             step.tailGlyphRead = true;
-            cell = Cell{BlankGlyph, Free};
+            cell = Cell{kBlankGlyph, Free};
         } else {
             // A tail left resting on a cell that the player has drawn over or
             // claimed since: the cell is the field's now and stays as it is.
             mendCounts.tailTrimSpared.Add(cell.state);
-            step.tailGlyph = BlankGlyph;
+            step.tailGlyph = kBlankGlyph;
             step.tailGlyphRead = true;
         }
     }
-    if (game.snakeLength <= 1) {
-        game.snakeLength = 1;
-        game.snakeTail = game.snakeHead;
+    if (game.snake.length <= 1) {
+        game.snake.length = 1;
+        game.snake.tail = game.snake.head;
     } else {
-        if (!step.tailGlyphRead) mendCounts.tailGlyphUnread.Add(game.playfield[game.snakeTail].state);
-        game.snakeTail = NextTailCell(game.snakeTail, step.tailGlyph);
+        if (!step.tailGlyphRead) mendCounts.tailGlyphUnread.Add(game.playfield[game.snake.tail].state);
+        game.snake.tail = NextTailCell(game.snake.tail, step.tailGlyph);
     }
-    --game.snakeLength;
+    --game.snake.length;
 }
 
 }  // namespace
 
 void AdvanceSnakeTail(SnakeStep& step) {
-    if (game.snakeLength > kFullLength || game.snakeStalled) {
+    if (game.snake.length > kFullLength || game.snake.stalled) {
         TrimTail(step);
     } else {
-        WriteGlyphAt(game.snakeTail, game.playfield[game.snakeTail].glyph, CellColour);
+        WriteGlyphAt(game.snake.tail, game.playfield[game.snake.tail].glyph, kCellColour);
     }
 }
 
 void ReverseSnake(SnakeStep& step) {
     step.reversedThisStep = true;
-    game.snakeRunLength = 0;
-    game.snakeStalled = false;
-    const Position newHead = game.snakeTail;
-    if (!SamePosition(newHead, game.snakeHead) && game.playfield[newHead].state != SnakeBody) {
+    game.snake.runLength = 0;
+    game.snake.stalled = false;
+    const Position newHead = game.snake.tail;
+    if (!SamePosition(newHead, game.snake.head) && game.playfield[newHead].state != SnakeBody) {
         mendCounts.reversalFromOffBody.Add(game.playfield[newHead].state);
     }
-    game.playfield[game.snakeHead] = Cell{BlankGlyph, Free};
-    WriteGlyphAt(game.snakeHead, BlankGlyph, CellColour);
+    game.playfield[game.snake.head] = Cell{kBlankGlyph, Free};
+    WriteGlyphAt(game.snake.head, kBlankGlyph, kCellColour);
     for (const SnakeNeighbour& neighbour : kSnakeNeighbours) {
-        const Position cell = game.snakeHead + neighbour.step;
+        const Position cell = game.snake.head + neighbour.step;
         if (BodyPointsBack(cell, neighbour.armBack)) {
-            game.snakeTail = cell;
+            game.snake.tail = cell;
             break;
         }
     }
-    game.snakeHead = newHead;
-    game.playfield[game.snakeHead] = Cell{BlankGlyph, SnakeBody};
-    WriteGlyphAt(game.snakeHead, SnakeStyle.glyph, SnakeStyle.colour);
-    --game.snakeLength;
+    game.snake.head = newHead;
+    game.playfield[game.snake.head] = Cell{kBlankGlyph, SnakeBody};
+    WriteGlyphAt(game.snake.head, SnakeStyle.glyph, SnakeStyle.colour);
+    --game.snake.length;
 }
 
 }  // namespace nuv

@@ -14,10 +14,10 @@ struct SnakeNeighbour {
 };
 
 inline constexpr SnakeNeighbour kSnakeNeighbours[] = {
-    {{0, 1}, ArmLeft},
-    {{0, -1}, ArmRight},
-    {{1, 0}, ArmUp},
-    {{-1, 0}, ArmDown},
+    {{0, 1}, kArmLeft},
+    {{0, -1}, kArmRight},
+    {{1, 0}, kArmUp},
+    {{-1, 0}, kArmDown},
 };
 
 }  // namespace nuv

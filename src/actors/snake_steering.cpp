@@ -32,7 +32,7 @@ std::int32_t Sign(std::int32_t value) { return (value > 0) - (value < 0); }
 // the line the trail left, and the snake never gets onto a line.
 bool SnakeMayEnter(const Position& cell) {
     const CellState state = game.playfield[cell].state;
-    return (state == Trail || state == Free) && !SamePosition(cell, game.trailStart);
+    return (state == Trail || state == Free) && !SamePosition(cell, game.player.trailStart);
 }
 
 constexpr Position kNoDirection{0, 0};
@@ -40,44 +40,44 @@ constexpr Position kNoDirection{0, 0};
 void HuntPlayer(SnakeStep& step) {
     const std::int32_t r = Random(10);
     // Chasing for long without catching up: come at the player from the other end.
-    if (game.snakeChaseCount > r + 10 && game.snakeRunLength > 15) {
-        game.snakeChaseCount = 0;
+    if (game.snake.chaseCount > r + 10 && game.snake.runLength > 15) {
+        game.snake.chaseCount = 0;
         ReverseSnake(step);
-        game.snakeTarget = game.player;
+        game.snake.target = game.player.at;
         return;
     }
-    const std::int64_t t = SquaredDistance(game.snakeTail, game.snakeTarget);
-    const std::int64_t h = SquaredDistance(game.snakeHead, game.snakeTarget);
+    const std::int64_t t = SquaredDistance(game.snake.tail, game.snake.target);
+    const std::int64_t h = SquaredDistance(game.snake.head, game.snake.target);
     // The tail is much nearer the target than the head: lead with the tail.
-    if (h > 2 * t && game.snakeRunLength > 10 && game.snakeLength > 10 && t > 10) ReverseSnake(step);
-    if (SquaredDistance(game.player, game.snakeHead) < SquaredDistance(game.snakeHead, game.snakeTarget)) {
-        game.snakeChaseCount = 0;
-        game.snakeTarget = game.player;
+    if (h > 2 * t && game.snake.runLength > 10 && game.snake.length > 10 && t > 10) ReverseSnake(step);
+    if (SquaredDistance(game.player.at, game.snake.head) < SquaredDistance(game.snake.head, game.snake.target)) {
+        game.snake.chaseCount = 0;
+        game.snake.target = game.player.at;
     }
 }
 
 void Wander() {
-    game.snakeChaseCount = 0;
+    game.snake.chaseCount = 0;
     const std::int32_t r = Random(10);
-    if (game.snakeWanderCount > r + 10) {
+    if (game.snake.wanderCount > r + 10) {
         // Two statements: the column is drawn before the row.
         const std::int32_t column = Random(78);
         const std::int32_t row = Random(22);
-        game.snakeTarget = MakePosition(row, column);
-        game.snakeWanderCount = 0;
+        game.snake.target = MakePosition(row, column);
+        game.snake.wanderCount = 0;
     } else {
-        ++game.snakeWanderCount;
+        ++game.snake.wanderCount;
     }
 }
 
 void ChooseDirection() {
-    if (game.snakeStalled) {
+    if (game.snake.stalled) {
         BestSnakeDirection();
         return;
     }
-    const std::int32_t rowSign = Sign(game.snakeTarget.row - game.snakeHead.row);
-    const std::int32_t columnSign = Sign(game.snakeTarget.column - game.snakeHead.column);
-    Position& dir = game.snakeDir;
+    const std::int32_t rowSign = Sign(game.snake.target.row - game.snake.head.row);
+    const std::int32_t columnSign = Sign(game.snake.target.column - game.snake.head.column);
+    Position& dir = game.snake.dir;
     dir = kNoDirection;
     if (Random(4) == 1) {
         dir.row = rowSign;
@@ -86,50 +86,50 @@ void ChooseDirection() {
         dir.column = columnSign;
         if (dir.column == 0) dir.row = rowSign;
     }
-    if (SamePosition(dir, kNoDirection) || !SnakeMayEnter(game.snakeHead + dir)) BestSnakeDirection();
+    if (SamePosition(dir, kNoDirection) || !SnakeMayEnter(game.snake.head + dir)) BestSnakeDirection();
 }
 
 void StallOrReverse(SnakeStep& step) {
-    if (!SamePosition(game.snakeDir, kNoDirection)) {
-        game.snakeStalled = false;
-    } else if (game.snakeStalled) {
+    if (!SamePosition(game.snake.dir, kNoDirection)) {
+        game.snake.stalled = false;
+    } else if (game.snake.stalled) {
         // Waiting has cost a good part of the body: try from the tail end instead.
-        if (game.snakeLength < game.snakeSavedLength - 10 && game.snakeLength > 10) ReverseSnake(step);
-    } else if (game.snakeRunLength > 10 && game.snakeLength > 10) {
+        if (game.snake.length < game.snake.savedLength - 10 && game.snake.length > 10) ReverseSnake(step);
+    } else if (game.snake.runLength > 10 && game.snake.length > 10) {
         ReverseSnake(step);
     } else {
-        game.snakeSavedLength = game.snakeLength;
-        game.snakeStalled = true;
+        game.snake.savedLength = game.snake.length;
+        game.snake.stalled = true;
     }
 }
 
 }  // namespace
 
 void SteerSnake(SnakeStep& step) {
-    if (game.drawing) {
+    if (game.player.drawing) {
         HuntPlayer(step);
     } else {
         Wander();
     }
     ChooseDirection();
     StallOrReverse(step);
-    ++game.snakeRunLength;
+    ++game.snake.runLength;
     // With no direction the cell tested is the head's own.
-    const Position ahead = game.snakeHead + game.snakeDir;
+    const Position ahead = game.snake.head + game.snake.dir;
     if (game.playfield[ahead].state == Trail) game.playerHit = true;
     ReportContactAt(ahead);
 }
 
 void BestSnakeDirection() {
-    ++game.snakeChaseCount;
-    game.snakeDir = kNoDirection;
+    ++game.snake.chaseCount;
+    game.snake.dir = kNoDirection;
     std::int64_t best = INT32_MAX;
     for (const SnakeNeighbour& candidate : kSnakeNeighbours) {
-        const Position cell = game.snakeHead + candidate.step;
-        const std::int64_t d = SquaredDistance(cell, game.snakeTarget);
+        const Position cell = game.snake.head + candidate.step;
+        const std::int64_t d = SquaredDistance(cell, game.snake.target);
         // Strictly nearer only, so the earlier candidate keeps a tie.
         if (d < best && SnakeMayEnter(cell)) {
-            game.snakeDir = candidate.step;
+            game.snake.dir = candidate.step;
             best = d;
         }
     }

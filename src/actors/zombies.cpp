@@ -21,14 +21,9 @@ namespace {
 
 using WalkingRule = void (*)(Position&, Position&);
 
-// Everything that tells zombie 1 from zombie 2: its fields in the game state,
-// its rules, and whether it turns round after being relocated.
-struct Zombie {
-    Position GameState::*pos;
-    Position GameState::*prev;
-    bool GameState::*loopCheck;
-    Position GameState::*loopMark;
-    std::int32_t GameState::*loopSteps;
+// What tells zombie 1 from zombie 2 besides its state: its rules, and whether
+// it turns round after being relocated.
+struct ZombieWays {
     WalkingRule ordinaryRule;
     // Keeps the zombie on its course across a trail and off a line it reaches
     // from a retired one, where the ordinary rule would turn it aside.
@@ -36,11 +31,9 @@ struct Zombie {
     bool turnsAfterRelocation;
 };
 
-constexpr Zombie kZombies[] = {
-    {&GameState::zombie1, &GameState::zombie1Prev, &GameState::zombie1LoopCheck, &GameState::zombie1LoopMark,
-     &GameState::zombie1LoopSteps, FollowRight, FollowLeftThrough, false},
-    {&GameState::zombie2, &GameState::zombie2Prev, &GameState::zombie2LoopCheck, &GameState::zombie2LoopMark,
-     &GameState::zombie2LoopSteps, FollowLeft, FollowRightThrough, true},
+constexpr ZombieWays kZombieWays[kZombieCount] = {
+    {FollowRight, FollowLeftThrough, false},
+    {FollowLeft, FollowRightThrough, true},
 };
 
 // On a closed circuit the count reaches the circuit's length when the zombie is
@@ -63,7 +56,7 @@ bool InField(const Position& at) { return at.row >= 1 && at.row <= 24 && at.colu
 // The first line or trail cell straight above the snake's head; false where the
 // column holds none up to row 1, so the scan never runs into the margin.
 bool FindCellAboveSnake(Position& found) {
-    found = game.snakeHead;
+    found = game.snake.head;
     if (!InField(found)) {
         mendCounts.relocationNoCellAboveHead.Add(game.playfield[found].state);
         return false;
@@ -93,7 +86,7 @@ void SetOffFrom(const Position& found, Position& walker, Position& walkerPrev) {
 // The open trail's ends: the cell where it left the line, and its last cell,
 // from which it leads onto the player's own.
 bool IsOpenTrailEnd(const Position& at) {
-    return SamePosition(at, game.trailStart) || SamePosition(at, game.playerPrev);
+    return SamePosition(at, game.player.trailStart) || SamePosition(at, game.player.prev);
 }
 
 // A trail cell laid beside the snake's body can carry an arm joined toward it.
@@ -148,59 +141,53 @@ bool PlaceAboveSnake(Position& pos, Position& prev) {
 // Where no place is found it keeps its cell and its heading for this call and
 // walks on from there; zombie 2 is turned round only together with a new place,
 // or it would head back the way it came.
-void Relocate(const Zombie& zombie) {
-    game.*zombie.loopCheck = false;
-    Position& pos = game.*zombie.pos;
-    Position& prev = game.*zombie.prev;
-    if (PlaceAboveSnake(pos, prev) && zombie.turnsAfterRelocation) std::swap(pos, prev);
+void Relocate(ZombieState& zombie, const ZombieWays& ways) {
+    zombie.loopCheck = false;
+    if (PlaceAboveSnake(zombie.at, zombie.prev) && ways.turnsAfterRelocation) std::swap(zombie.at, zombie.prev);
 }
 
-bool OnLoopMark(const Zombie& zombie) {
-    return game.*zombie.loopCheck && SamePosition(game.*zombie.pos, game.*zombie.loopMark);
-}
+bool OnLoopMark(const ZombieState& zombie) { return zombie.loopCheck && SamePosition(zombie.at, zombie.loopMark); }
 
 // A step from a Line cell: the only kind of step the loop check counts.
-void StepFromLine(const Zombie& zombie) {
-    Position& pos = game.*zombie.pos;
-    Position& prev = game.*zombie.prev;
-    bool& loopCheck = game.*zombie.loopCheck;
-    std::int32_t& loopSteps = game.*zombie.loopSteps;
+void StepFromLine(ZombieState& zombie, const ZombieWays& ways) {
+    Position& pos = zombie.at;
+    Position& prev = zombie.prev;
 
     if (game.playfield[prev].state == Claimed) {
-        loopCheck = false;
-        zombie.crossingRule(pos, prev);
-    } else if (loopCheck && loopSteps > kLoopStepLimit) {
-        loopCheck = false;
-        zombie.ordinaryRule(pos, prev);
-    } else if (loopCheck) {
-        loopSteps = loopSteps + 1;
+        zombie.loopCheck = false;
+        ways.crossingRule(pos, prev);
+    } else if (zombie.loopCheck && zombie.loopSteps > kLoopStepLimit) {
+        zombie.loopCheck = false;
+        ways.ordinaryRule(pos, prev);
+    } else if (zombie.loopCheck) {
+        zombie.loopSteps = zombie.loopSteps + 1;
         if (OnLoopMark(zombie)) {
-            Relocate(zombie);
+            Relocate(zombie, ways);
         } else {
-            zombie.ordinaryRule(pos, prev);
+            ways.ordinaryRule(pos, prev);
         }
     } else {
-        zombie.ordinaryRule(pos, prev);
+        ways.ordinaryRule(pos, prev);
     }
 }
 
-void StepZombie(const Zombie& zombie) {
-    Position& pos = game.*zombie.pos;
-    Position& prev = game.*zombie.prev;
-    WriteGlyphAt(pos, game.playfield[pos].glyph, CellColour);
+void StepZombie(ZombieState& zombie, const ZombieWays& ways) {
+    Position& pos = zombie.at;
+    Position& prev = zombie.prev;
+    WriteGlyphAt(pos, game.playfield[pos].glyph, kCellColour);
 
     switch (game.playfield[pos].state) {
         case Line:
-            StepFromLine(zombie);
+            StepFromLine(zombie, ways);
             break;
         case Trail:
-            zombie.crossingRule(pos, prev);
+            ways.crossingRule(pos, prev);
             break;
         default:
             if (OnLoopMark(zombie)) {
-                Relocate(zombie);
+                Relocate(zombie, ways);
             } else {
-                zombie.ordinaryRule(pos, prev);
+                ways.ordinaryRule(pos, prev);
             }
             break;
     }
@@ -214,23 +201,22 @@ bool KeepsOffBody(const Position&, const Position& to) { return game.playfield[t
 // Two cells per call, by the hand the player had when the trail began; a
 // contact on the first cell ends the call. Where the hand's rule would follow
 // an arm of a trail cell into the snake's body, the zombie keeps to the trail.
-void StepTrailZombie() {
-    const Hand hand = game.trailStartHand == 0 ? Hand::Right : Hand::Left;
+void StepTrailZombie(TrailZombieState& zombie) {
+    const Hand hand = game.player.trailStartHand == 0 ? Hand::Right : Hand::Left;
     for (int step = 0; step < 2; ++step) {
-        WriteGlyphAt(game.trailZombie, game.playfield[game.trailZombie].glyph, CellColour);
-        const std::optional<Position> refused =
-            FollowKeeping(game.trailZombie, game.trailZombiePrev, hand, KeepsOffBody);
+        WriteGlyphAt(zombie.at, game.playfield[zombie.at].glyph, kCellColour);
+        const std::optional<Position> refused = FollowKeeping(zombie.at, zombie.prev, hand, KeepsOffBody);
         if (refused) mendCounts.trailZombieKept.Add(game.playfield[*refused].state);
-        WriteGlyphAt(game.trailZombie, ZombieStyle.glyph, ZombieStyle.colour);
-        if (ReportContactAt(game.trailZombie)) return;
+        WriteGlyphAt(zombie.at, ZombieStyle.glyph, ZombieStyle.colour);
+        if (ReportContactAt(zombie.at)) return;
     }
 }
 
 }  // namespace
 
 void MoveZombies() {
-    for (const Zombie& zombie : kZombies) StepZombie(zombie);
-    if (game.trailZombieActive) StepTrailZombie();
+    for (int i = 0; i < kZombieCount; ++i) StepZombie(game.zombies[i], kZombieWays[i]);
+    if (game.trailZombie.active) StepTrailZombie(game.trailZombie);
 }
 
 void RelocateZombie(Position& pos, Position& prev) { PlaceAboveSnake(pos, prev); }

@@ -7,11 +7,8 @@
 
 namespace nuv {
 
-inline constexpr int kSlowestSpeedChoice = 1;
-inline constexpr int kFastestSpeedChoice = 5;
-
 struct GameOptions {
-    // The difficulty as the prompt takes it, 1 (slow) to 5 (fast): the first
+    // The difficulty's choice (Difficulty::Choice), 1 (slow) to 5 (fast): the first
     // game starts at it without asking. Empty: the prompt asks.
     std::optional<int> speed;
     // Seeds `Random` instead of the tick count, so that the same seed and the

@@ -3,6 +3,7 @@
 #include <string>
 #include <string_view>
 
+#include "base/version.h"
 #include "console/core/console.h"
 #include "playfield/actor_style.h"
 
@@ -20,7 +21,6 @@ struct IntroText {
     std::string_view text;
 };
 
-constexpr std::string_view kTitle = "   NUV  1.1   ";
 constexpr std::string_view kCreditLine = "A terminal game by the NUV crew.";  // 32 characters
 constexpr std::string_view kWebAddress = "nuv11.test";  // 10 characters, a reserved test domain
 

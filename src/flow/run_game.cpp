@@ -6,6 +6,9 @@
 #include "actors/player.h"
 #include "actors/snake.h"
 #include "actors/zombies.h"
+#include "base/difficulty.h"
+#include "base/key_codes.h"
+#include "base/version.h"
 #include "console/core/console.h"
 #include "flow/extra_steps.h"
 #include "flow/intro_screen.h"
@@ -19,33 +22,28 @@ namespace nuv {
 
 namespace {
 
-constexpr std::uint8_t kEnter = 13;
-constexpr std::uint8_t kEscape = 27;
-// previousSpeed before the first game: no speed to keep, so ENTER is not yet an answer.
-constexpr int kNoPreviousSpeed = 7;
-
 // Per thread, as the game state is: each thread runs its own games.
 thread_local std::function<void()> tickObserver;
 
-// The speed field's value for a prompt answer of "1" (slow) to "5" (fast).
-int SpeedOfChoice(int choice) { return 5 - choice; }
 thread_local GameEnd gameEnd = GameEnd::Quit;
 
-std::uint8_t AskDifficulty(int previousSpeed) {
+// The answer: a digit key, or ENTER for the previous game's difficulty when
+// there was one.
+std::uint8_t AskDifficulty(const std::optional<Difficulty>& previous) {
     for (;;) {
         const std::uint8_t key = PollKey();
-        if (key == kEscape) QuitGame();
-        if (key >= '1' && key <= '5') return key;
-        if (key == kEnter && previousSpeed < 6) return key;
+        if (key == kKeyEscape) QuitGame();
+        if (Difficulty::OfKey(key)) return key;
+        if (key == kKeyEnter && previous) return key;
     }
 }
 
 std::uint8_t AskReplay() {
     for (;;) {
         const std::uint8_t key = PollKey();
-        if (key == kEscape) QuitGame();
+        if (key == kKeyEscape) QuitGame();
         switch (key) {
-            case kEnter:
+            case kKeyEnter:
             case 'N':
             case 'Y':
             case 'n':
@@ -64,7 +62,7 @@ GameEnd LastGameEnd() { return gameEnd; }
 void SetTickObserver(std::function<void()> observer) { tickObserver = std::move(observer); }
 
 void PlayTick() {
-    Pause((game.speed + 1) * 30);
+    Pause(Difficulty::TickMsOfSpeed(game.speed));
     if (HandleInput()) QuitGame();
     MovePlayer();
     if (!game.playerHit) {
@@ -83,21 +81,24 @@ void RunGame(const GameOptions& options) {
     SetTextMode(3);
     SeedRandom(options.seed ? *options.seed : GetTickCount());
     DimText();
-    int previousSpeed = options.speed ? SpeedOfChoice(*options.speed) : kNoPreviousSpeed;
-    std::uint8_t lastPromptKey = options.speed ? kEnter : 0;
-    SetWindowTitle("   NUV  1.1   ");
+    std::optional<Difficulty> previous = options.speed ? Difficulty::OfChoice(*options.speed) : std::nullopt;
+    std::uint8_t lastPromptKey = options.speed ? kKeyEnter : 0;
+    SetWindowTitle(kTitle);
     ClearScreen();
 
     for (;;) {
-        if (lastPromptKey != kEnter) {
+        if (lastPromptKey != kKeyEnter) {
             ShowIntro();
             SetCursorShape(game.savedCursorSize, true);
-            WriteAt(23, 19, "Difficulty level (1..5, 1=Slow, 5=Fast)? ", 15);
-            lastPromptKey = AskDifficulty(previousSpeed);
+            WriteAt(23, 19,
+                    "Difficulty level (" NUV_SLOWEST_DIFFICULTY_TEXT ".." NUV_FASTEST_DIFFICULTY_TEXT
+                    ", " NUV_SLOWEST_DIFFICULTY_TEXT "=Slow, " NUV_FASTEST_DIFFICULTY_TEXT "=Fast)? ",
+                    15);
+            lastPromptKey = AskDifficulty(previous);
             ClearScreen();
         }
-        game.speed = lastPromptKey == kEnter ? previousSpeed : 53 - lastPromptKey;
-        previousSpeed = game.speed;
+        if (lastPromptKey != kKeyEnter) previous = Difficulty::OfKey(lastPromptKey);
+        game.speed = previous->Speed();
         SetCursorShape(game.savedCursorSize, false);
         game.gameNumber = game.gameNumber + 1;
         ReportCurrentGameStart();

@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/difficulty.h"
 #include "base/message_text.h"
 #include "base/player_name_rule.h"
 
@@ -25,7 +26,7 @@ bool StoreNumber(std::optional<Number>& field, std::string_view value, Number lo
 }
 
 bool StoreSpeed(CommandLineOptions& options, std::string_view value) {
-    return StoreNumber(options.game.speed, value, kSlowestSpeedChoice, kFastestSpeedChoice);
+    return StoreNumber(options.game.speed, value, Difficulty::kSlowest, Difficulty::kFastest);
 }
 
 bool StoreSeed(CommandLineOptions& options, std::string_view value) {
@@ -51,7 +52,7 @@ bool StoreVerifyScores(CommandLineOptions& options, std::string_view) { return o
 constexpr OptionRow kOptions[] = {
     {{'h', "help", "", ""}, StoreHelp},
     {{'V', "version", "", ""}, StoreVersion},
-    {{'\0', "speed", "N", "a whole number from 1 to 5"}, StoreSpeed},
+    {{'\0', "speed", "N", "a whole number from " NUV_DIFFICULTY_RANGE_TEXT}, StoreSpeed},
     {{'\0', "seed", "N", "a whole number from 0 to 4294967295"}, StoreSeed},
     {{'\0', "mute", "", ""}, StoreMute},
     {{'\0', "record", "FILE", "a file name"}, StoreRecord},
@@ -73,7 +74,8 @@ struct OptionHelpRow {
 constexpr OptionHelpRow kOptionHelp[] = {
     {"help", "show this help and exit"},
     {"version", "show the version and build details, and exit"},
-    {"speed", "start at difficulty N (1 slow .. 5 fast), no prompt"},
+    {"speed",
+     "start at difficulty N (" NUV_SLOWEST_DIFFICULTY_TEXT " slow .. " NUV_FASTEST_DIFFICULTY_TEXT " fast), no prompt"},
     {"seed", "seed the random source with N, 0 .. 4294967295"},
     {"mute", "no sound; each tone becomes a pause of the same length"},
     {"record", "write the session to FILE, a recording that replays it"},

@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "base/difficulty.h"
 #include "base/message_text.h"
 #include "frontend/command_line.h"
 
@@ -17,7 +18,7 @@ struct PageOption {
 };
 
 constexpr PageOption kPageOptions[] = {
-    {"speed", "the speed is 1 to 5"},
+    {"speed", "the speed is " NUV_DIFFICULTY_RANGE_TEXT},
     {"seed", "the seed is a whole number from 0 to 4294967295"},
     {"mute", "mute takes no value"},
 };

@@ -1,12 +1,10 @@
 // The version line and the build's details. The build system passes the
-// version, the configuration and the target system; the compiler names itself.
+// version (base/version.h), the configuration and the target system; the compiler names itself.
 #include <string>
 
+#include "base/version.h"
 #include "frontend/command_line.h"
 
-#ifndef NUV_VERSION
-#define NUV_VERSION "1.1"
-#endif
 #ifndef NUV_BUILD_CONFIG
 #define NUV_BUILD_CONFIG "unknown"
 #endif

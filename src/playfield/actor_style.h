@@ -15,10 +15,10 @@ struct ActorStyle {
 inline constexpr ActorStyle PlayerStyle{'#', 2};
 inline constexpr ActorStyle SnakeStyle{'o', 4};
 inline constexpr ActorStyle ZombieStyle{'*', 4};
-inline constexpr ActorStyle FillStyle{ShadeGlyph, 2};
+inline constexpr ActorStyle FillStyle{kShadeGlyph, 2};
 
 // Colour of plain cells: lines, trails, blanks and cells drawn back under an actor.
-inline constexpr std::uint8_t CellColour = 7;
-inline constexpr std::uint8_t BrightColour = 15;
+inline constexpr std::uint8_t kCellColour = 7;
+inline constexpr std::uint8_t kBrightColour = 15;
 
 }  // namespace nuv

@@ -1,5 +1,6 @@
 #include "playfield/game_result.h"
 
+#include "base/difficulty.h"
 #include "console/core/console.h"
 #include "playfield/game_state.h"
 
@@ -7,8 +8,7 @@ namespace nuv {
 
 namespace {
 
-// The speed field runs the other way: 4 for the slowest, 0 for the fastest.
-int CurrentDifficulty() { return 5 - game.speed; }
+int CurrentDifficulty() { return Difficulty::OfSpeed(game.speed).Choice(); }
 
 }  // namespace
 

@@ -19,16 +19,16 @@ inline constexpr std::uint8_t BoxVH = 197;  // ┼
 inline constexpr std::uint8_t BoxUL = 217;  // ┘
 inline constexpr std::uint8_t BoxDR = 218;  // ┌
 
-inline constexpr std::uint8_t MarginGlyph = '.';
-inline constexpr std::uint8_t BlankGlyph = ' ';
-inline constexpr std::uint8_t TailMaskGlyph = '%';  // no arms: hides the snake's tail from joins
-inline constexpr std::uint8_t ShadeGlyph = 176;
+inline constexpr std::uint8_t kMarginGlyph = '.';
+inline constexpr std::uint8_t kBlankGlyph = ' ';
+inline constexpr std::uint8_t kTailMaskGlyph = '%';  // no arms: hides the snake's tail from joins
+inline constexpr std::uint8_t kShadeGlyph = 176;
 
 // Arm bits; the values are those of the junction mask.
-inline constexpr int ArmUp = 1;
-inline constexpr int ArmLeft = 2;
-inline constexpr int ArmRight = 4;
-inline constexpr int ArmDown = 8;
+inline constexpr int kArmUp = 1;
+inline constexpr int kArmLeft = 2;
+inline constexpr int kArmRight = 4;
+inline constexpr int kArmDown = 8;
 
 struct GlyphArms {
     std::uint8_t glyph;
@@ -36,17 +36,17 @@ struct GlyphArms {
 };
 
 inline constexpr GlyphArms kBoxGlyphArms[] = {
-    {BoxV, ArmUp | ArmDown},
-    {BoxVL, ArmUp | ArmDown | ArmLeft},
-    {BoxDL, ArmDown | ArmLeft},
-    {BoxUR, ArmUp | ArmRight},
-    {BoxUH, ArmUp | ArmLeft | ArmRight},
-    {BoxDH, ArmDown | ArmLeft | ArmRight},
-    {BoxVR, ArmUp | ArmDown | ArmRight},
-    {BoxH, ArmLeft | ArmRight},
-    {BoxVH, ArmUp | ArmDown | ArmLeft | ArmRight},
-    {BoxUL, ArmUp | ArmLeft},
-    {BoxDR, ArmDown | ArmRight},
+    {BoxV, kArmUp | kArmDown},
+    {BoxVL, kArmUp | kArmDown | kArmLeft},
+    {BoxDL, kArmDown | kArmLeft},
+    {BoxUR, kArmUp | kArmRight},
+    {BoxUH, kArmUp | kArmLeft | kArmRight},
+    {BoxDH, kArmDown | kArmLeft | kArmRight},
+    {BoxVR, kArmUp | kArmDown | kArmRight},
+    {BoxH, kArmLeft | kArmRight},
+    {BoxVH, kArmUp | kArmDown | kArmLeft | kArmRight},
+    {BoxUL, kArmUp | kArmLeft},
+    {BoxDR, kArmDown | kArmRight},
 };
 
 // The arms of a glyph; 0 for every glyph that is not a box piece.

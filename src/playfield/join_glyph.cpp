@@ -15,10 +15,10 @@ struct Neighbour {
     int armBack;
 };
 constexpr Neighbour kNeighbours[] = {
-    {{-1, 0}, ArmUp, ArmDown},
-    {{0, -1}, ArmLeft, ArmRight},
-    {{0, 1}, ArmRight, ArmLeft},
-    {{1, 0}, ArmDown, ArmUp},
+    {{-1, 0}, kArmUp, kArmDown},
+    {{0, -1}, kArmLeft, kArmRight},
+    {{0, 1}, kArmRight, kArmLeft},
+    {{1, 0}, kArmDown, kArmUp},
 };
 
 // The glyph for each arm mask; a single arm is drawn as the straight piece along it.

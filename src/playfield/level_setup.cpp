@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "base/difficulty.h"
 #include "console/core/console.h"
 #include "playfield/status_line.h"
 #include "playfield/actor_style.h"
@@ -17,15 +18,15 @@ void SetCell(int row, int column, std::uint8_t glyph, CellState state) {
 
 void BuildFreshGrid() {
     for (int row = 0; row < kGridRows; ++row) {
-        for (int column = 0; column < kGridColumns; ++column) SetCell(row, column, BlankGlyph, Free);
+        for (int column = 0; column < kGridColumns; ++column) SetCell(row, column, kBlankGlyph, Free);
     }
     for (int column = 0; column < kGridColumns; ++column) {
-        SetCell(0, column, MarginGlyph, Claimed);
-        SetCell(25, column, MarginGlyph, Claimed);
+        SetCell(0, column, kMarginGlyph, Claimed);
+        SetCell(25, column, kMarginGlyph, Claimed);
     }
     for (int row = 0; row < kGridRows; ++row) {
-        SetCell(row, 0, MarginGlyph, Claimed);
-        SetCell(row, 81, MarginGlyph, Claimed);
+        SetCell(row, 0, kMarginGlyph, Claimed);
+        SetCell(row, 81, kMarginGlyph, Claimed);
     }
     for (int column = 1; column <= 80; ++column) {
         SetCell(1, column, BoxH, Line);
@@ -42,7 +43,7 @@ void BuildFreshGrid() {
 }
 
 void DrawBorderCell(int row, int column) {
-    WriteGlyphAt(MakePosition(row, column), game.playfield.At(row, column).glyph, CellColour);
+    WriteGlyphAt(MakePosition(row, column), game.playfield.At(row, column).glyph, kCellColour);
 }
 
 }  // namespace
@@ -59,35 +60,35 @@ void SetupLevel() {
     game.level = game.level + 1;
     BuildFreshGrid();
 
-    game.player = MakePosition(1, 1);
-    game.playerDir = MakePosition(0, 1);
-    game.playerPrev = MakePosition(2, 1);
-    game.playerHand = 0;
+    game.player.at = MakePosition(1, 1);
+    game.player.dir = MakePosition(0, 1);
+    game.player.prev = MakePosition(2, 1);
+    game.player.hand = 0;
 
-    game.snakeHead = MakePosition(12, 40);
-    game.snakeTail = MakePosition(12, 40);
-    game.snakeRunLength = 0;
-    game.playfield[game.snakeHead] = Cell{SnakeStyle.glyph, SnakeBody};
+    game.snake.head = MakePosition(12, 40);
+    game.snake.tail = MakePosition(12, 40);
+    game.snake.runLength = 0;
+    game.playfield[game.snake.head] = Cell{SnakeStyle.glyph, SnakeBody};
 
-    game.snakeLength = 0;
+    game.snake.length = 0;
     game.covered = 0;
-    game.trailZombieActive = false;
-    game.snakeStalled = false;
-    game.snakeDir = MakePosition(0, -1);
-    game.leaveRequested = false;
-    game.drawing = false;
+    game.trailZombie.active = false;
+    game.snake.stalled = false;
+    game.snake.dir = MakePosition(0, -1);
+    game.player.leaveRequested = false;
+    game.player.drawing = false;
 
-    game.zombie1 = MakePosition(24, 40);
-    game.zombie1Prev = MakePosition(24, 41);
-    game.zombie2 = MakePosition(12, 80);
-    game.zombie2Prev = MakePosition(13, 80);
+    game.zombies[0].at = MakePosition(24, 40);
+    game.zombies[0].prev = MakePosition(24, 41);
+    game.zombies[1].at = MakePosition(12, 80);
+    game.zombies[1].prev = MakePosition(13, 80);
 
-    game.zombie2LoopCheck = false;
-    game.zombie1LoopCheck = false;
-    game.zombie1LoopMark = MakePosition(0, 0);
-    game.zombie2LoopMark = MakePosition(0, 0);
+    game.zombies[1].loopCheck = false;
+    game.zombies[0].loopCheck = false;
+    game.zombies[0].loopMark = MakePosition(0, 0);
+    game.zombies[1].loopMark = MakePosition(0, 0);
 
-    game.snakeWanderCount = 9999;
+    game.snake.wanderCount = 9999;
 
     DrawFrame();
 }
@@ -101,10 +102,10 @@ void DrawFrame() {
     for (int column = 1; column <= 80; ++column) DrawBorderCell(24, column);
 
     DrawStatus(game.covered, game.score, game.lives);
-    const std::string speedText = std::string("Speed ") + static_cast<char>(53 - game.speed);
-    WriteAt(25, 43, speedText, BrightColour);
-    WriteGlyphAt(game.snakeHead, SnakeStyle.glyph, SnakeStyle.colour);
-    WriteGlyphAt(game.player, PlayerStyle.glyph, PlayerStyle.colour);
+    const std::string speedText = std::string("Speed ") + Difficulty::OfSpeed(game.speed).Digit();
+    WriteAt(25, 43, speedText, kBrightColour);
+    WriteGlyphAt(game.snake.head, SnakeStyle.glyph, SnakeStyle.colour);
+    WriteGlyphAt(game.player.at, PlayerStyle.glyph, PlayerStyle.colour);
 }
 
 }  // namespace nuv

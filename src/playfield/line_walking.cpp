@@ -52,16 +52,16 @@ constexpr WalkRow kFollowRightTable[] = {
 // the junction rule about a glyph: a walker steps only off a glyph with an arm
 // back toward the cell it came from, and then along another of its arms.
 constexpr int ArmOfStep(const Position& step) {
-    if (step.row < 0) return ArmUp;
-    if (step.row > 0) return ArmDown;
-    if (step.column < 0) return ArmLeft;
-    if (step.column > 0) return ArmRight;
+    if (step.row < 0) return kArmUp;
+    if (step.row > 0) return kArmDown;
+    if (step.column < 0) return kArmLeft;
+    if (step.column > 0) return kArmRight;
     return 0;
 }
 
 // By Travel: the arm that points back at the cell the walker came from, and
 // the step straight on.
-constexpr int kArmBack[4] = {ArmLeft, ArmUp, ArmDown, ArmRight};
+constexpr int kArmBack[4] = {kArmLeft, kArmUp, kArmDown, kArmRight};
 constexpr Position kStraight[4] = {kRight, kDown, kUp, kLeft};
 
 template <std::size_t N>

@@ -20,7 +20,7 @@ std::string CoveredShareText(std::int32_t covered) { return FormatFixed(CoveredS
 void DrawStatus(std::int32_t covered, std::int32_t score, std::int32_t lives) {
     const std::string line =
         "Covered " + FormatFixed(CoveredShare(covered), 2, 5) + "  Score " + FormatInteger(score, 5) + "  Lives";
-    WriteAt(25, 2, line, BrightColour);
+    WriteAt(25, 2, line, kBrightColour);
 
     // Always six characters, so lost lives are blanked out.
     std::string livesText;

@@ -7,6 +7,7 @@
 #include <string>
 #include <variant>
 
+#include "base/utc_date.h"
 #include "console/core/console.h"
 #include "console/stack/console_layers.h"
 #include "console/core/native_console.h"
@@ -59,7 +60,7 @@ int main(int argc, char** argv) {
         .recordPath = options.record,
         .overwrite = options.overwrite,
         .sessionPath = options.replay ? std::nullopt : scores.emplace().SessionPath(),
-        .head = {options.game.seed, options.game.speed, FirstLine(nuv::VersionText()), nuv::RecordingDateNow()},
+        .head = {options.game.seed, options.game.speed, FirstLine(nuv::VersionText()), nuv::UtcDateNow()},
         .replayPath = options.replay,
     };
     auto opened = nuv::RecordingFiles::Open(paths, layers);

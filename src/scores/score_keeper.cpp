@@ -1,12 +1,9 @@
 #include "scores/score_keeper.h"
 
 #include "base/message_text.h"
-#include "console/recording/console_recorder.h"
+#include "base/utc_date.h"
 
 namespace nuv {
-
-// A recording's date without its " UTC": the table says once that its dates are UTC.
-std::string EntryDateNow() { return RecordingDateNow().substr(0, 19); }
 
 ScoreKeeper::ScoreKeeper(ConsolePlatform& below, ScoreStore& store, KeeperSetup setup)
     : ForwardingConsole(below), store_(store), setup_(std::move(setup)) {}
@@ -19,7 +16,6 @@ void ScoreKeeper::ReportGameStart(int gameNumber, int difficulty) {
 void ScoreKeeper::ReportGameResult(const GameResult& result) {
     Below().ReportGameResult(result);
     if (result.moment != GameResult::Moment::FinalScore) return;
-    lastRank_ = 0;
     const auto notKept = [&](const std::string& why) {
         notKept_.push_back(why);
         ShowPanel(result.difficulty, GamePlacing{GamePlacing::Kind::NotKept, result.game, 0});
@@ -39,7 +35,8 @@ void ScoreKeeper::ReportGameResult(const GameResult& result) {
     entry.score = result.score;
     entry.level = result.level;
     entry.coveredShare = setup_.coveredShare(result.covered);
-    entry.date = EntryDateNow();
+    // A recording's date without its " UTC": the table says once that its dates are UTC.
+    entry.date = UtcDateTimeNow();
     entry.game = result.game;
     entry.name = setup_.name;
     entry.version = setup_.version;
@@ -50,7 +47,6 @@ void ScoreKeeper::ReportGameResult(const GameResult& result) {
         notKept(*addition.notKept);
         return;
     }
-    lastRank_ = addition.rank;
     ShowPanel(result.difficulty, GamePlacing{addition.rank > 0 ? GamePlacing::Kind::Ranked : GamePlacing::Kind::NotRanked,
                                              result.game, addition.rank});
 }

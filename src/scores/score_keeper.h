@@ -47,8 +47,6 @@ public:
     // The lines for standard error: a table kept aside, scores not kept.
     // False when any score was not kept.
     bool ReportAtExit(std::ostream& errors) const;
-    // The rank of the last game, 0 when it made no table.
-    int LastRank() const { return lastRank_; }
 
 private:
     // Sends the side panel's lines for the difficulty, read from the table now.
@@ -58,10 +56,6 @@ private:
     KeeperSetup setup_;
     std::vector<std::string> setAside_;
     std::vector<std::string> notKept_;
-    int lastRank_ = 0;
 };
-
-// The date and time now in UTC, as an entry gives it: "2026-12-25 11:14:22".
-std::string EntryDateNow();
 
 }  // namespace nuv

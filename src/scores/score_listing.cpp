@@ -23,7 +23,7 @@ std::string EntryLine(int rank, const ScoreEntry& e) {
 
 std::string ScoreListing(const ScoreTable& table, std::optional<int> difficulty) {
     std::string text;
-    for (int d = 1; d <= kDifficulties; ++d) {
+    for (int d = Difficulty::kSlowest; d <= Difficulty::kFastest; ++d) {
         if (difficulty && *difficulty != d) continue;
         text += "Difficulty " + std::to_string(d) + "\n";
         const std::vector<ScoreEntry> entries = EntriesAt(table, d);
@@ -57,7 +57,7 @@ std::optional<std::string> VerifyEntry(const ScoreEntry& entry) {
 
 bool VerifyScores(const ScoreTable& table, std::ostream& out) {
     bool all = true;
-    for (int d = 1; d <= kDifficulties; ++d) {
+    for (int d = Difficulty::kSlowest; d <= Difficulty::kFastest; ++d) {
         const std::vector<ScoreEntry> entries = EntriesAt(table, d);
         for (std::size_t i = 0; i < entries.size(); ++i) {
             const ScoreEntry& e = entries[i];

@@ -1,6 +1,6 @@
 #include "scores/score_store.h"
 
-#include "console/recording/console_recorder.h"
+#include "base/utc_date.h"
 
 namespace nuv {
 
@@ -9,7 +9,7 @@ namespace {
 // "20261225-111422", for the name an unreadable table is kept under.
 std::string Stamp() {
     std::string stamp;
-    for (const char c : RecordingDateNow().substr(0, 19)) {
+    for (const char c : UtcDateTimeNow()) {
         if (c == ' ') stamp += '-';
         if (c >= '0' && c <= '9') stamp += c;
     }

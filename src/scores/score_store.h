@@ -40,8 +40,6 @@ public:
     // The error names the file and the line.
     std::variant<ScoreTable, std::string> Read() const;
 
-    const std::string& TablePath() const { return tablePath_; }
-
 private:
     std::string folder_;
     std::string tablePath_;

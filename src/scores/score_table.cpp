@@ -96,7 +96,9 @@ std::variant<ScoreEntry, std::string> ReadEntry(std::string_view line) {
                " separated by tabs expected)";
     }
     ScoreEntry entry;
-    if (!Number(fields[1], entry.difficulty, 1, kDifficulties)) return std::string("bad difficulty (1 to 5)");
+    if (!Number(fields[1], entry.difficulty, Difficulty::kSlowest, Difficulty::kFastest)) {
+        return std::string("bad difficulty (" NUV_DIFFICULTY_RANGE_TEXT ")");
+    }
     if (!Number(fields[2], entry.score, 0, 2147483647)) return std::string("bad score");
     if (!Number(fields[3], entry.level, 1, 2147483647)) return std::string("bad level");
     if (!IsShare(fields[4])) return std::string("bad covered share (like 57.34)");
@@ -145,7 +147,7 @@ std::variant<ScoreTable, std::string> ReadScoreTable(std::string_view text) {
         table.entries.push_back(read);
     }
     if (lineNumber == 0) return std::string("line 1: empty (a score table starts \"# nuv scores 1\")");
-    for (int difficulty = 1; difficulty <= kDifficulties; ++difficulty) {
+    for (int difficulty = Difficulty::kSlowest; difficulty <= Difficulty::kFastest; ++difficulty) {
         if (EntriesAt(table, difficulty).size() > static_cast<std::size_t>(kEntriesPerDifficulty)) {
             return "line " + std::to_string(lineNumber) + ": more than " + std::to_string(kEntriesPerDifficulty) +
                    " entries at difficulty " + std::to_string(difficulty);

@@ -9,14 +9,15 @@
 #include <variant>
 #include <vector>
 
+#include "base/difficulty.h"
+
 namespace nuv {
 
 inline constexpr int kScoreTableFormat = 1;
 inline constexpr int kEntriesPerDifficulty = 10;
-inline constexpr int kDifficulties = 5;
 
 struct ScoreEntry {
-    int difficulty = 0;  // 1..5
+    int difficulty = 0;  // Difficulty::Choice, 1..5
     int score = 0;
     int level = 0;             // the level the game ended on, from 1
     std::string coveredShare;  // as the status line showed it at the end, "57.34"

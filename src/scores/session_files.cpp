@@ -2,8 +2,9 @@
 
 #include <algorithm>
 
-#include "console/recording/console_recorder.h"
+#include "base/utc_date.h"
 #include "console/core/state_storage.h"
+#include "console/recording/console_recorder.h"
 
 namespace nuv {
 
@@ -28,7 +29,7 @@ bool InUse(const std::string& path) {
 
 std::string NewSessionPath(const std::string& folder, std::uint64_t processId) {
     std::string stamp;
-    for (const char c : RecordingDateNow().substr(0, 19)) {
+    for (const char c : UtcDateTimeNow()) {
         if (c == ' ') stamp += '-';
         if (c >= '0' && c <= '9') stamp += c;
     }

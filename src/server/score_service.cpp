@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 #include <random>
 
+#include "base/difficulty.h"
 #include "base/message_text.h"
 #include "server/player_name.h"
 #include "server/recording_digest.h"
@@ -129,9 +130,11 @@ void ScoreService::Submit(const Request& request, std::string_view query, std::f
 
 Reply ScoreService::Scores(std::string_view query) {
     const std::optional<std::string> speedText = QueryParameter(query, "speed");
-    if (!speedText) return ErrorReply(400, "the scores need a speed (?speed=1 to 5)");
-    const std::optional<int> speed = NumberIn(*speedText, 1, 5);
-    if (!speed) return ErrorReply(400, "bad speed \"" + EscapeToken(*speedText) + "\" (a whole number from 1 to 5)");
+    if (!speedText) return ErrorReply(400, "the scores need a speed (?speed=" NUV_DIFFICULTY_RANGE_TEXT ")");
+    const std::optional<int> speed = NumberIn(*speedText, Difficulty::kSlowest, Difficulty::kFastest);
+    if (!speed)
+        return ErrorReply(
+            400, "bad speed \"" + EscapeToken(*speedText) + "\" (a whole number from " NUV_DIFFICULTY_RANGE_TEXT ")");
     int limit = 10;
     if (const std::optional<std::string> limitText = QueryParameter(query, "limit")) {
         const std::optional<int> value = NumberIn(*limitText, 1, 100);

@@ -12,7 +12,7 @@ using SnakeTail = SnakeTest;
 using SnakeReversal = SnakeTest;
 
 constexpr std::uint8_t kEveryGlyph[] = {BoxV, BoxVL, BoxDL, BoxUR, BoxUH,      BoxDH, BoxVR,
-                                        BoxH, BoxVH, BoxUL, BoxDR, BlankGlyph, '%'};
+                                        BoxH, BoxVH, BoxUL, BoxDR, kBlankGlyph, '%'};
 
 bool OneOf(std::uint8_t glyph, const std::uint8_t (&glyphs)[3]) {
     return glyph == glyphs[0] || glyph == glyphs[1] || glyph == glyphs[2];
@@ -28,11 +28,11 @@ Position TailAfterTrim(std::uint8_t tailGlyph, const Position& probed, std::uint
         game.playfield[kTail + step] = Cell{BoxVH, SnakeBody};
     game.playfield[probed] = Cell{probedGlyph, SnakeBody};
     game.playfield[kTail] = Cell{tailGlyph, SnakeBody};
-    game.snakeTail = kTail;
-    game.snakeLength = 40;
+    game.snake.tail = kTail;
+    game.snake.length = 40;
     SnakeStep step;
     AdvanceSnakeTail(step);
-    return game.snakeTail;
+    return game.snake.tail;
 }
 
 TEST_F(SnakeTail, ProbesOneArmAndTakesTheOtherWhenTheProbedCellDoesNotPointBack) {
@@ -52,9 +52,9 @@ TEST_F(SnakeTail, ProbesOneArmAndTakesTheOtherWhenTheProbedCellDoesNotPointBack)
             SCOPED_TRACE("tail " + Cp437ToUtf8(c.tailGlyph) + ", probed cell " + Cp437ToUtf8(probedGlyph));
             const Position expected = kTail + (OneOf(probedGlyph, c.accepted) ? c.probe : c.otherwise);
             EXPECT_EQ(TailAfterTrim(c.tailGlyph, kTail + c.probe, probedGlyph), expected);
-            EXPECT_EQ(game.snakeLength, 39);
+            EXPECT_EQ(game.snake.length, 39);
             EXPECT_EQ(game.playfield[kTail].state, Free);
-            EXPECT_EQ(game.playfield[kTail].glyph, BlankGlyph);
+            EXPECT_EQ(game.playfield[kTail].glyph, kBlankGlyph);
             EXPECT_EQ(ScreenGlyph(kTail.row, kTail.column), ' ');
         }
     }
@@ -64,19 +64,19 @@ TEST_F(SnakeTail, AJunctionTailStaysAndLaterTrimsEraseOnlyThatCell) {
     // A body running up from the tail, whose tail cell became a junction.
     LaySnake(TrailPath({{10, 10}, {3, 10}}));
     game.playfield[kTail].glyph = BoxVR;
-    game.snakeLength = 40;
+    game.snake.length = 40;
     const std::string beyond = GridGlyphText({4, 10, 9, 10});
 
     SnakeStep step;
     AdvanceSnakeTail(step);
-    EXPECT_EQ(game.snakeTail, kTail);
-    EXPECT_EQ(game.snakeLength, 39);
+    EXPECT_EQ(game.snake.tail, kTail);
+    EXPECT_EQ(game.snake.length, 39);
     EXPECT_EQ(game.playfield[kTail].state, Free);
 
-    game.snakeStalled = true;
+    game.snake.stalled = true;
     for (int trim = 0; trim < 3; ++trim) AdvanceSnakeTail(step);
-    EXPECT_EQ(game.snakeTail, kTail);
-    EXPECT_EQ(game.snakeLength, 39 - 3);
+    EXPECT_EQ(game.snake.tail, kTail);
+    EXPECT_EQ(game.snake.length, 39 - 3);
     // The body beyond the stuck tail is left whole; the head's cell is free.
     EXPECT_EQ(GridStateText({3, 10, 10, 10}), ".\nS\nS\nS\nS\nS\nS\n.");
     EXPECT_EQ(GridGlyphText({4, 10, 9, 10}), beyond);
@@ -87,22 +87,22 @@ TEST_F(SnakeTail, BelowFullLengthOnlyRedrawsTheTail) {
     WriteAt(kTail, "x", 4);
     SnakeStep step;
     AdvanceSnakeTail(step);
-    EXPECT_EQ(game.snakeTail, kTail);
-    EXPECT_EQ(game.snakeLength, 10);
+    EXPECT_EQ(game.snake.tail, kTail);
+    EXPECT_EQ(game.snake.length, 10);
     EXPECT_EQ(ScreenGlyph(kTail.row, kTail.column), BoxH);
     EXPECT_EQ(ScreenAttribute(kTail.row, kTail.column), 7);
 }
 
 TEST_F(SnakeTail, TrimmingTheLastCellBringsTheTailOntoTheHead) {
     LaySnake({{10, 10}, {10, 11}});
-    game.snakeStalled = true;
+    game.snake.stalled = true;
     SnakeStep step;
     AdvanceSnakeTail(step);
-    EXPECT_EQ(game.snakeTail, MakePosition(10, 11));
-    EXPECT_EQ(game.snakeLength, 0);
+    EXPECT_EQ(game.snake.tail, MakePosition(10, 11));
+    EXPECT_EQ(game.snake.length, 0);
     AdvanceSnakeTail(step);  // nothing left to erase: the head stays as it is
-    EXPECT_EQ(game.snakeTail, MakePosition(10, 11));
-    EXPECT_EQ(game.snakeLength, 0);
+    EXPECT_EQ(game.snake.tail, MakePosition(10, 11));
+    EXPECT_EQ(game.snake.length, 0);
     EXPECT_EQ(ScreenGlyph(10, 11), 'o');
 }
 
@@ -121,15 +121,15 @@ TEST_F(SnakeTail, TakesFreeAndBodyCellsAsTheArmsSayButNoCellOfTheField) {
         Position expected;
     };
     const Case kCases[] = {
-        {"other arm onto a free cell", {BlankGlyph, Free}, {BlankGlyph, Free}, kOther},
-        {"other arm onto the body", {BlankGlyph, Free}, {BoxH, SnakeBody}, kOther},
+        {"other arm onto a free cell", {kBlankGlyph, Free}, {kBlankGlyph, Free}, kOther},
+        {"other arm onto the body", {kBlankGlyph, Free}, {BoxH, SnakeBody}, kOther},
         {"probed glyph points back, state not read", {BoxH, Free}, {BoxH, SnakeBody}, kProbed},
         {"probed line passed over for the body", {BoxH, Line}, {BoxH, SnakeBody}, kOther},
-        {"probed trail passed over for a free cell", {BoxDR, Trail}, {BlankGlyph, Free}, kOther},
+        {"probed trail passed over for a free cell", {BoxDR, Trail}, {kBlankGlyph, Free}, kOther},
         {"probed retired line passed over", {BoxUR, Claimed}, {BoxH, SnakeBody}, kOther},
-        {"other arm onto a trail: stays", {BlankGlyph, Free}, {BoxH, Trail}, kTail},
-        {"other arm onto a line: stays", {BlankGlyph, Free}, {BoxV, Line}, kTail},
-        {"other arm onto claimed area: stays", {BlankGlyph, Free}, {BlankGlyph, Claimed}, kTail},
+        {"other arm onto a trail: stays", {kBlankGlyph, Free}, {BoxH, Trail}, kTail},
+        {"other arm onto a line: stays", {kBlankGlyph, Free}, {BoxV, Line}, kTail},
+        {"other arm onto claimed area: stays", {kBlankGlyph, Free}, {kBlankGlyph, Claimed}, kTail},
         {"both arms onto lines: stays", {BoxH, Line}, {BoxH, Line}, kTail},
     };
     for (const Case& c : kCases) {
@@ -138,12 +138,12 @@ TEST_F(SnakeTail, TakesFreeAndBodyCellsAsTheArmsSayButNoCellOfTheField) {
         game.playfield[kTail] = Cell{BoxH, SnakeBody};
         game.playfield[kProbed] = c.probed;
         game.playfield[kOther] = c.other;
-        game.snakeTail = kTail;
-        game.snakeLength = 40;
+        game.snake.tail = kTail;
+        game.snake.length = 40;
         SnakeStep step;
         AdvanceSnakeTail(step);
-        EXPECT_EQ(game.snakeTail, c.expected);
-        EXPECT_EQ(game.snakeLength, 39);
+        EXPECT_EQ(game.snake.tail, c.expected);
+        EXPECT_EQ(game.snake.length, 39);
         EXPECT_EQ(game.playfield[kTail].state, Free);
         EXPECT_EQ(game.playfield[kProbed].state, c.probed.state);
         EXPECT_EQ(game.playfield[kProbed].glyph, c.probed.glyph);
@@ -154,13 +154,13 @@ TEST_F(SnakeTail, TakesFreeAndBodyCellsAsTheArmsSayButNoCellOfTheField) {
     // The other arm onto the head's own cell, even while the head stands on the trail.
     PlaceSnakeHead(kOther);
     game.playfield[kOther] = Cell{BoxH, Trail};
-    game.playfield[kProbed] = Cell{BlankGlyph, Free};
+    game.playfield[kProbed] = Cell{kBlankGlyph, Free};
     game.playfield[kTail] = Cell{BoxH, SnakeBody};
-    game.snakeTail = kTail;
-    game.snakeLength = 40;
+    game.snake.tail = kTail;
+    game.snake.length = 40;
     SnakeStep step;
     AdvanceSnakeTail(step);
-    EXPECT_EQ(game.snakeTail, kOther);
+    EXPECT_EQ(game.snake.tail, kOther);
     EXPECT_EQ(game.playfield[kOther].state, Trail);
 }
 
@@ -172,49 +172,49 @@ TEST_F(SnakeTail, ATailLedOntoAFreeCellIsTrimmedAndReversedFromThere) {
     constexpr Position kTrimmedBefore{10, 11};
     LaySnake(TrailPath({{10, 10}, {10, 3}}));
     game.playfield.At(10, 9).glyph = BoxDH;
-    game.snakeLength = 40;
+    game.snake.length = 40;
     SnakeStep step;
     AdvanceSnakeTail(step);
-    EXPECT_EQ(game.snakeTail, kTrimmedBefore);
-    EXPECT_EQ(game.snakeLength, 39);
+    EXPECT_EQ(game.snake.tail, kTrimmedBefore);
+    EXPECT_EQ(game.snake.length, 39);
     EXPECT_EQ(GridStateText({10, 8, 10, 12}), "SS...");
 
     WriteAt(kTrimmedBefore, "x", 4);
-    game.snakeStalled = true;
+    game.snake.stalled = true;
     AdvanceSnakeTail(step);
-    EXPECT_EQ(game.snakeTail, kTrimmedBefore);
-    EXPECT_EQ(game.snakeLength, 38);
+    EXPECT_EQ(game.snake.tail, kTrimmedBefore);
+    EXPECT_EQ(game.snake.length, 38);
     EXPECT_EQ(ScreenGlyph(10, 11), ' ');
     EXPECT_EQ(GridStateText({10, 8, 10, 12}), "SS...");
 
-    game.snakeStalled = false;
+    game.snake.stalled = false;
     ReverseSnake(step);
-    EXPECT_EQ(game.snakeHead, kTrimmedBefore);
+    EXPECT_EQ(game.snake.head, kTrimmedBefore);
     EXPECT_EQ(game.playfield[kTrimmedBefore].state, SnakeBody);
-    EXPECT_EQ(game.playfield[kTrimmedBefore].glyph, BlankGlyph);
+    EXPECT_EQ(game.playfield[kTrimmedBefore].glyph, kBlankGlyph);
     EXPECT_EQ(ScreenGlyph(10, 11), 'o');
-    EXPECT_EQ(game.snakeLength, 37);
+    EXPECT_EQ(game.snake.length, 37);
 }
 
 // A trim erases the tail's cell when it is a body or a free cell; a tail left
 // resting on a cell that the player has drawn over or claimed since leaves
 // that cell as it is and stays.
 TEST_F(SnakeTail, ATrimNeverBlanksACellOfTheField) {
-    const Cell kRestingOn[] = {{BoxV, Trail}, {BoxH, Line}, {BlankGlyph, Claimed}, {BoxUR, Claimed}};
+    const Cell kRestingOn[] = {{BoxV, Trail}, {BoxH, Line}, {kBlankGlyph, Claimed}, {BoxUR, Claimed}};
     for (const Cell& resting : kRestingOn) {
         SCOPED_TRACE(static_cast<int>(resting.state));
         PlaceSnakeHead(MakePosition(20, 60));
         game.playfield[kTail] = resting;
         game.playfield.At(10, 9) = Cell{BoxH, SnakeBody};
         game.playfield.At(10, 11) = Cell{BoxH, SnakeBody};
-        game.snakeTail = kTail;
-        game.snakeLength = 40;
+        game.snake.tail = kTail;
+        game.snake.length = 40;
         SnakeStep step;
         AdvanceSnakeTail(step);
         EXPECT_EQ(game.playfield[kTail].state, resting.state);
         EXPECT_EQ(game.playfield[kTail].glyph, resting.glyph);
-        EXPECT_EQ(game.snakeTail, kTail);
-        EXPECT_EQ(game.snakeLength, 39);
+        EXPECT_EQ(game.snake.tail, kTail);
+        EXPECT_EQ(game.snake.length, 39);
     }
 }
 
@@ -224,11 +224,11 @@ constexpr Position kOldTail{10, 30};
 // A reversal of a snake whose head has the given neighbours, the old tail far off.
 void ReverseWithNeighbours(std::initializer_list<std::pair<Position, Cell>> neighbours) {
     PlaceSnakeHead(kHead);
-    game.playfield[kHead] = Cell{BlankGlyph, Free};
+    game.playfield[kHead] = Cell{kBlankGlyph, Free};
     game.playfield[kOldTail] = Cell{BoxH, SnakeBody};
     for (const auto& [step, cell] : neighbours) game.playfield[kHead + step] = cell;
-    game.snakeTail = kOldTail;
-    game.snakeLength = 20;
+    game.snake.tail = kOldTail;
+    game.snake.length = 20;
     SnakeStep step;
     ReverseSnake(step);
     EXPECT_TRUE(step.reversedThisStep);
@@ -250,7 +250,7 @@ TEST_F(SnakeReversal, NewTailIsTheFirstNeighbourPointingBackInTheOrderRightLeftB
             SCOPED_TRACE(::testing::Message()
                          << "neighbour " << c.step.row << "," << c.step.column << " " << Cp437ToUtf8(glyph));
             ReverseWithNeighbours({{c.step, Cell{glyph, SnakeBody}}});
-            EXPECT_EQ(game.snakeTail, OneOf(glyph, c.accepted) ? kHead + c.step : kOldTail);
+            EXPECT_EQ(game.snake.tail, OneOf(glyph, c.accepted) ? kHead + c.step : kOldTail);
         }
     }
 
@@ -275,34 +275,34 @@ TEST_F(SnakeReversal, NewTailIsTheFirstNeighbourPointingBackInTheOrderRightLeftB
     for (const OrderCase& c : kOrder) {
         SCOPED_TRACE(c.name);
         ReverseWithNeighbours(c.neighbours);
-        EXPECT_EQ(game.snakeTail, c.tail);
+        EXPECT_EQ(game.snake.tail, c.tail);
     }
 }
 
 TEST_F(SnakeReversal, SwapsTheEndsWithoutTouchingTheBody) {
     LaySnake(TrailPath({{10, 30}, {10, 20}, {14, 20}}));
-    game.snakeDir = MakePosition(1, 0);
-    game.snakeTarget = MakePosition(23, 20);
-    game.snakeRunLength = 30;
-    game.snakeStalled = true;
+    game.snake.dir = MakePosition(1, 0);
+    game.snake.target = MakePosition(23, 20);
+    game.snake.runLength = 30;
+    game.snake.stalled = true;
     const std::string body = GridGlyphText({10, 20, 13, 30});
 
     SnakeStep step;
     ReverseSnake(step);
-    EXPECT_EQ(game.snakeHead, MakePosition(10, 30));
-    EXPECT_EQ(game.snakeTail, MakePosition(13, 20));
-    EXPECT_EQ(game.snakeLength, 13);
-    EXPECT_EQ(game.snakeRunLength, 0);
-    EXPECT_FALSE(game.snakeStalled);
-    EXPECT_EQ(game.snakeDir, MakePosition(1, 0));
-    EXPECT_EQ(game.snakeTarget, MakePosition(23, 20));
+    EXPECT_EQ(game.snake.head, MakePosition(10, 30));
+    EXPECT_EQ(game.snake.tail, MakePosition(13, 20));
+    EXPECT_EQ(game.snake.length, 13);
+    EXPECT_EQ(game.snake.runLength, 0);
+    EXPECT_FALSE(game.snake.stalled);
+    EXPECT_EQ(game.snake.dir, MakePosition(1, 0));
+    EXPECT_EQ(game.snake.target, MakePosition(23, 20));
 
     const Cell oldHead = game.playfield.At(14, 20);
     EXPECT_EQ(oldHead.state, Free);
     EXPECT_EQ(ScreenGlyph(14, 20), ' ');
     const Cell newHead = game.playfield.At(10, 30);
     EXPECT_EQ(newHead.state, SnakeBody);
-    EXPECT_EQ(newHead.glyph, BlankGlyph);
+    EXPECT_EQ(newHead.glyph, kBlankGlyph);
     EXPECT_EQ(ScreenGlyph(10, 30), 'o');
     EXPECT_EQ(ScreenAttribute(10, 30), 4);
     // Every other body glyph is as it was.

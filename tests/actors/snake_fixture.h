@@ -37,26 +37,26 @@ public:
             if (entry.arms == arms) return entry.glyph;
         }
         ADD_FAILURE() << "no box glyph has arms " << arms;
-        return BlankGlyph;
+        return kBlankGlyph;
     }
 
     static int ArmToward(const Position& from, const Position& to) {
-        if (to.row < from.row) return ArmUp;
-        if (to.row > from.row) return ArmDown;
-        if (to.column < from.column) return ArmLeft;
-        return ArmRight;
+        if (to.row < from.row) return kArmUp;
+        if (to.row > from.row) return kArmDown;
+        if (to.column < from.column) return kArmLeft;
+        return kArmRight;
     }
 
     static int Opposite(int arm) {
         switch (arm) {
-            case ArmUp:
-                return ArmDown;
-            case ArmDown:
-                return ArmUp;
-            case ArmLeft:
-                return ArmRight;
+            case kArmUp:
+                return kArmDown;
+            case kArmDown:
+                return kArmUp;
+            case kArmLeft:
+                return kArmRight;
             default:
-                return ArmLeft;
+                return kArmLeft;
         }
     }
 
@@ -72,14 +72,14 @@ public:
             const int behind = i == 0 ? Opposite(ahead) : ArmToward(tailToHead[i], tailToHead[i - 1]);
             game.playfield[tailToHead[i]] = Cell{GlyphWithArms(ahead | behind), SnakeBody};
         }
-        game.playfield[tailToHead.back()] = Cell{BlankGlyph, Free};
-        game.snakeTail = tailToHead.front();
-        game.snakeHead = tailToHead.back();
-        game.snakeLength = static_cast<std::int32_t>(tailToHead.size()) - 1;
+        game.playfield[tailToHead.back()] = Cell{kBlankGlyph, Free};
+        game.snake.tail = tailToHead.front();
+        game.snake.head = tailToHead.back();
+        game.snake.length = static_cast<std::int32_t>(tailToHead.size()) - 1;
     }
 
     static void Claim(std::initializer_list<Position> cells) {
-        for (const Position& cell : cells) game.playfield[cell] = Cell{BlankGlyph, Claimed};
+        for (const Position& cell : cells) game.playfield[cell] = Cell{kBlankGlyph, Claimed};
     }
 
     // Every cell around `at` that is not in `open` becomes claimed area.
@@ -97,9 +97,9 @@ public:
     static std::string MoveSnakeRecordingPath(int calls) {
         std::string path;
         for (int i = 0; i < calls; ++i) {
-            const Position before = game.snakeHead;
+            const Position before = game.snake.head;
             MoveSnake();
-            const Position d{game.snakeHead.row - before.row, game.snakeHead.column - before.column};
+            const Position d{game.snake.head.row - before.row, game.snake.head.column - before.column};
             if (d.column == 1 && d.row == 0) {
                 path += 'R';
             } else if (d.column == -1 && d.row == 0) {
@@ -120,17 +120,17 @@ public:
     // The body cells met walking from the tail along mutually joined glyphs to
     // the head, or -1 when the walk does not reach the head.
     static int ChainLengthFromTail() {
-        Position at = game.snakeTail;
+        Position at = game.snake.tail;
         Position from = at;
         for (int cells = 0; cells <= kInteriorCells; ++cells) {
-            if (SamePosition(at, game.snakeHead)) return cells;
+            if (SamePosition(at, game.snake.head)) return cells;
             const std::uint8_t glyph = game.playfield[at].glyph;
             bool stepped = false;
-            for (const int arm : {ArmUp, ArmLeft, ArmRight, ArmDown}) {
+            for (const int arm : {kArmUp, kArmLeft, kArmRight, kArmDown}) {
                 const Position next = at + StepOf(arm);
                 if (!HasArm(glyph, arm) || SamePosition(next, from)) continue;
                 const bool joined =
-                    SamePosition(next, game.snakeHead) ||
+                    SamePosition(next, game.snake.head) ||
                     (game.playfield[next].state == SnakeBody && HasArm(game.playfield[next].glyph, Opposite(arm)));
                 if (!joined) continue;
                 from = at;
@@ -145,11 +145,11 @@ public:
 
     static Position StepOf(int arm) {
         switch (arm) {
-            case ArmUp:
+            case kArmUp:
                 return {-1, 0};
-            case ArmDown:
+            case kArmDown:
                 return {1, 0};
-            case ArmLeft:
+            case kArmLeft:
                 return {0, -1};
             default:
                 return {0, 1};

@@ -1,5 +1,5 @@
-// What the zombie tests share: a name for each zombie's fields, so one table can
-// run a case for both, and grids laid the way captures leave them.
+// What the zombie tests share: a name for each zombie, so one table can run a
+// case for both, and grids laid the way captures leave them.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -14,25 +14,11 @@ namespace nuv::testing {
 
 struct ZombieFields {
     const char* name;
-    Position GameState::*pos;
-    Position GameState::*prev;
-    bool GameState::*loopCheck;
-    Position GameState::*loopMark;
-    std::int32_t GameState::*loopSteps;
+    int index;  // in game.zombies
 };
 
-inline constexpr ZombieFields kZombie1{"zombie 1",
-                                       &GameState::zombie1,
-                                       &GameState::zombie1Prev,
-                                       &GameState::zombie1LoopCheck,
-                                       &GameState::zombie1LoopMark,
-                                       &GameState::zombie1LoopSteps};
-inline constexpr ZombieFields kZombie2{"zombie 2",
-                                       &GameState::zombie2,
-                                       &GameState::zombie2Prev,
-                                       &GameState::zombie2LoopCheck,
-                                       &GameState::zombie2LoopMark,
-                                       &GameState::zombie2LoopSteps};
+inline constexpr ZombieFields kZombie1{"zombie 1", 0};
+inline constexpr ZombieFields kZombie2{"zombie 2", 1};
 
 // A closed rectangle of Line cells, corners included, 2 x (height + width) - 4
 // cells long. Its glyphs join only one another, so a walker on it goes round.
@@ -53,11 +39,12 @@ inline void LayCircuit(const GridArea& area) {
 
 class ZombieFixture : public GameFixture {
 protected:
-    static Position& Pos(const ZombieFields& zombie) { return game.*zombie.pos; }
-    static Position& Prev(const ZombieFields& zombie) { return game.*zombie.prev; }
-    static bool& LoopCheck(const ZombieFields& zombie) { return game.*zombie.loopCheck; }
-    static Position& LoopMark(const ZombieFields& zombie) { return game.*zombie.loopMark; }
-    static std::int32_t& LoopSteps(const ZombieFields& zombie) { return game.*zombie.loopSteps; }
+    static ZombieState& State(const ZombieFields& zombie) { return game.zombies[zombie.index]; }
+    static Position& Pos(const ZombieFields& zombie) { return State(zombie).at; }
+    static Position& Prev(const ZombieFields& zombie) { return State(zombie).prev; }
+    static bool& LoopCheck(const ZombieFields& zombie) { return State(zombie).loopCheck; }
+    static Position& LoopMark(const ZombieFields& zombie) { return State(zombie).loopMark; }
+    static std::int32_t& LoopSteps(const ZombieFields& zombie) { return State(zombie).loopSteps; }
 
     static void Place(const ZombieFields& zombie, const Position& pos, const Position& prev) {
         Pos(zombie) = pos;

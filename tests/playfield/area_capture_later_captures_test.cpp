@@ -32,7 +32,7 @@ int ClaimedFreeCells(const GridArea& area) {
     for (int row = area.top; row <= area.bottom; ++row) {
         for (int column = area.left; column <= area.right; ++column) {
             const Cell& cell = game.playfield.At(row, column);
-            if (cell.state == Claimed && cell.glyph == BlankGlyph) ++cells;
+            if (cell.state == Claimed && cell.glyph == kBlankGlyph) ++cells;
         }
     }
     return cells;
@@ -94,7 +94,7 @@ TEST_F(Capture, LaterCapturesClaimTheWholeRegionPastCornersAndJunctions) {
         for (const Step& step : c.before) {
             CaptureWith(step.trail, step.head);
             // The player walks on along the line to where the next trail starts.
-            WriteGlyphAt(game.player, game.playfield[game.player].glyph, CellColour);
+            WriteGlyphAt(game.player.at, game.playfield[game.player.at].glyph, kCellColour);
         }
         const int claimedBefore = ClaimedFreeCells(kInterior);
 
@@ -107,7 +107,7 @@ TEST_F(Capture, LaterCapturesClaimTheWholeRegionPastCornersAndJunctions) {
             regionCells += cells;
         }
         EXPECT_EQ(ClaimedFreeCells(kInterior) - claimedBefore, regionCells);
-        EXPECT_EQ(game.playerHand, c.hand);
+        EXPECT_EQ(game.player.hand, c.hand);
         ExpectCaptureFinished();
     }
 }

@@ -43,7 +43,7 @@ protected:
                 const Cell& cell = game.playfield.At(row, column);
                 if (cell.state != Claimed) continue;
                 SCOPED_TRACE(::testing::Message() << "claimed cell (" << row << ", " << column << ")");
-                if (cell.glyph == BlankGlyph) {
+                if (cell.glyph == kBlankGlyph) {
                     EXPECT_EQ(ScreenGlyph(row, column), FillStyle.glyph);
                     EXPECT_EQ(ScreenAttribute(row, column), FillStyle.colour);
                 } else {  // a retired line keeps its glyph on the screen too

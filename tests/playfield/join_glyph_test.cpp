@@ -31,10 +31,10 @@ TEST_F(JoinGlyphRule, EveryMaskGivesItsGlyph) {
     for (int mask = 0; mask < 16; ++mask) {
         SCOPED_TRACE(::testing::Message() << "mask " << mask);
         ResetGameState();
-        game.playfield[kAbove].glyph = (mask & 1) ? BoxV : BlankGlyph;
-        game.playfield[kLeft].glyph = (mask & 2) ? BoxH : BlankGlyph;
-        game.playfield[kRight].glyph = (mask & 4) ? BoxH : BlankGlyph;
-        game.playfield[kBelow].glyph = (mask & 8) ? BoxV : BlankGlyph;
+        game.playfield[kAbove].glyph = (mask & 1) ? BoxV : kBlankGlyph;
+        game.playfield[kLeft].glyph = (mask & 2) ? BoxH : kBlankGlyph;
+        game.playfield[kRight].glyph = (mask & 4) ? BoxH : kBlankGlyph;
+        game.playfield[kBelow].glyph = (mask & 8) ? BoxV : kBlankGlyph;
         EXPECT_EQ(JoinGlyph(kCell, kCell), kGlyphForMask[mask]);
     }
 }

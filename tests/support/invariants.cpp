@@ -62,31 +62,31 @@ void CheckGrid(Report& report) {
                 report.Add("cell ", at, " is in state ", static_cast<int>(cell.state));
             }
             if (InMargin(row, column)) {
-                if (cell.state != Claimed || cell.glyph != MarginGlyph) report.Add("margin cell ", at, " was changed");
+                if (cell.state != Claimed || cell.glyph != kMarginGlyph) report.Add("margin cell ", at, " was changed");
                 continue;
             }
-            if (cell.glyph == TailMaskGlyph) report.Add("cell ", at, " still holds the tail mask");
+            if (cell.glyph == kTailMaskGlyph) report.Add("cell ", at, " still holds the tail mask");
             if ((cell.state == Line || cell.state == Trail) && !IsBox(cell.glyph)) {
                 report.Add(cell.state == Line ? "line" : "trail", " cell ", at, " has glyph ",
                            static_cast<int>(cell.glyph), ", no box piece");
             }
-            if (cell.state == Free && cell.glyph != BlankGlyph) {
+            if (cell.state == Free && cell.glyph != kBlankGlyph) {
                 report.Add("free cell ", at, " has glyph ", static_cast<int>(cell.glyph));
             }
-            if (cell.state == Trail && !game.drawing) report.Add("trail cell ", at, " while not drawing");
+            if (cell.state == Trail && !game.player.drawing) report.Add("trail cell ", at, " while not drawing");
         }
     }
 }
 
 void CheckTrail(Report& report) {
-    if (game.trailZombieActive && !game.drawing) report.Add("trail zombie on the field without an open trail");
-    if (!game.drawing) return;
-    if (!game.leaveRequested) report.Add("drawing without leaveRequested");
-    if (!InField(game.trailStart) || game.playfield[game.trailStart].state != Trail) {
-        report.Add("trailStart ", At(game.trailStart), " is not a trail cell");
+    if (game.trailZombie.active && !game.player.drawing) report.Add("trail zombie on the field without an open trail");
+    if (!game.player.drawing) return;
+    if (!game.player.leaveRequested) report.Add("drawing without leaveRequested");
+    if (!InField(game.player.trailStart) || game.playfield[game.player.trailStart].state != Trail) {
+        report.Add("trailStart ", At(game.player.trailStart), " is not a trail cell");
     }
-    if (InField(game.playerPrev) && game.playfield[game.playerPrev].state != Trail) {
-        report.Add("playerPrev ", At(game.playerPrev), " is not a trail cell while drawing");
+    if (InField(game.player.prev) && game.playfield[game.player.prev].state != Trail) {
+        report.Add("playerPrev ", At(game.player.prev), " is not a trail cell while drawing");
     }
 }
 
@@ -97,36 +97,37 @@ void CheckActors(Report& report) {
         bool present;
     };
     const Actor actors[] = {
-        {"player", game.player, true},        {"zombie 1", game.zombie1, true},
-        {"zombie 2", game.zombie2, true},     {"trail zombie", game.trailZombie, game.trailZombieActive},
-        {"snake tail", game.snakeTail, true},
+        {"player", game.player.at, true},       {"zombie 1", game.zombies[0].at, true},
+        {"zombie 2", game.zombies[1].at, true}, {"trail zombie", game.trailZombie.at, game.trailZombie.active},
+        {"snake tail", game.snake.tail, true},
     };
     for (const Actor& actor : actors) {
         if (actor.present && !InField(actor.at)) report.Add(actor.name, " at ", At(actor.at), " is off the field");
     }
-    if (!InInterior(game.snakeHead)) {
-        report.Add("snake head at ", At(game.snakeHead), " is outside the interior");
+    if (!InInterior(game.snake.head)) {
+        report.Add("snake head at ", At(game.snake.head), " is outside the interior");
     } else {
-        const CellState under = game.playfield[game.snakeHead].state;
+        const CellState under = game.playfield[game.snake.head].state;
         if (under != Free && under != Trail && under != SnakeBody) {
-            report.Add("snake head at ", At(game.snakeHead), " stands on state ", static_cast<int>(under));
+            report.Add("snake head at ", At(game.snake.head), " stands on state ", static_cast<int>(under));
         }
     }
-    if (!InField(game.player)) return;
+    if (!InField(game.player.at)) return;
 
-    const CellState under = game.playfield[game.player].state;
-    if (!game.drawing && under != Line) report.Add("player at ", At(game.player), " is off the line while not drawing");
-    if (game.drawing && under != Free && under != SnakeBody) {
-        report.Add("player at ", At(game.player), " stands on state ", static_cast<int>(under), " while drawing");
+    const CellState under = game.playfield[game.player.at].state;
+    if (!game.player.drawing && under != Line)
+        report.Add("player at ", At(game.player.at), " is off the line while not drawing");
+    if (game.player.drawing && under != Free && under != SnakeBody) {
+        report.Add("player at ", At(game.player.at), " stands on state ", static_cast<int>(under), " while drawing");
     }
-    if (!Adjacent(game.player, game.playerPrev)) {
-        report.Add("playerPrev ", At(game.playerPrev), " is not next to the player at ", At(game.player));
+    if (!Adjacent(game.player.at, game.player.prev)) {
+        report.Add("playerPrev ", At(game.player.prev), " is not next to the player at ", At(game.player.at));
     }
-    const Position& dir = game.playerDir;
+    const Position& dir = game.player.dir;
     if (dir.row * dir.row + dir.column * dir.column != 1) report.Add("playerDir ", At(dir), " is not a step");
-    if (game.playerHand != 0 && game.playerHand != 1) report.Add("playerHand is ", game.playerHand);
-    if (game.drawing && game.trailStartHand != 0 && game.trailStartHand != 1) {
-        report.Add("trailStartHand is ", game.trailStartHand);
+    if (game.player.hand != 0 && game.player.hand != 1) report.Add("playerHand is ", game.player.hand);
+    if (game.player.drawing && game.player.trailStartHand != 0 && game.player.trailStartHand != 1) {
+        report.Add("trailStartHand is ", game.player.trailStartHand);
     }
 }
 
@@ -138,7 +139,7 @@ void CheckCount(Report& report) {
             counted += state == Line || state == Claimed;
         }
     }
-    const bool openFromInterior = game.drawing && InInterior(game.trailStart);
+    const bool openFromInterior = game.player.drawing && InInterior(game.player.trailStart);
     const int expected = counted + (openFromInterior ? 1 : 0);
     if (game.covered != expected) {
         report.Add("covered is ", game.covered, " but ", counted, " interior cells are Line or Claimed",
@@ -151,12 +152,13 @@ void CheckRanges(Report& report) {
     if (game.lives < 0 || game.lives > 3) report.Add("lives is ", game.lives);
     if (game.score < 0) report.Add("score is ", game.score);
     if (game.covered < 0 || game.covered >= kLevelQuota) report.Add("covered is ", game.covered);
-    if (game.snakeLength > 39) report.Add("snakeLength is ", game.snakeLength);
+    if (game.snake.length > 39) report.Add("snakeLength is ", game.snake.length);
 }
 
 bool ActorStandsOn(const Position& at) {
-    return SamePosition(at, game.player) || SamePosition(at, game.zombie1) || SamePosition(at, game.zombie2) ||
-           SamePosition(at, game.snakeHead) || (game.trailZombieActive && SamePosition(at, game.trailZombie));
+    return SamePosition(at, game.player.at) || SamePosition(at, game.zombies[0].at) ||
+           SamePosition(at, game.zombies[1].at) || SamePosition(at, game.snake.head) ||
+           (game.trailZombie.active && SamePosition(at, game.trailZombie.at));
 }
 
 void CheckScreen(const ScreenBuffer& screen, Report& report) {
@@ -166,8 +168,8 @@ void CheckScreen(const ScreenBuffer& screen, Report& report) {
             if (ActorStandsOn(at)) continue;
             const Cell& cell = game.playfield[at];
             const std::uint8_t shown = screen.CellAt(column - 1, row - 1).glyph;
-            const bool claimedBlank = cell.state == Claimed && cell.glyph == BlankGlyph;
-            const bool fits = claimedBlank ? (shown == FillStyle.glyph || shown == BlankGlyph) : shown == cell.glyph;
+            const bool claimedBlank = cell.state == Claimed && cell.glyph == kBlankGlyph;
+            const bool fits = claimedBlank ? (shown == FillStyle.glyph || shown == kBlankGlyph) : shown == cell.glyph;
             if (!fits) {
                 report.Add("screen shows ", static_cast<int>(shown), " at ", At(at), " where the grid holds ",
                            static_cast<int>(cell.glyph), " in state ", static_cast<int>(cell.state));

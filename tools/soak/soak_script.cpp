@@ -4,6 +4,8 @@
 #include <random>
 #include <string_view>
 
+#include "base/difficulty.h"
+
 namespace nuv::soak {
 
 namespace {
@@ -55,7 +57,10 @@ public:
     // script has answered a replay prompt, which is all a sweep needs.
     std::int64_t TickMs() const { return tickMs_; }
     void Answered(std::string_view key) {
-        if (key.size() == 1 && key[0] >= '1' && key[0] <= '5') tickMs_ = ('5' - key[0] + 1) * 30;
+        if (key.size() != 1) return;
+        if (const std::optional<Difficulty> answer = Difficulty::OfKey(static_cast<std::uint8_t>(key[0]))) {
+            tickMs_ = answer->TickMs();
+        }
     }
 
     std::string Take() { return std::move(text_); }
@@ -157,7 +162,7 @@ std::string MakeSoakScript(std::uint32_t seed, std::int64_t lengthMs) {
     // The start-up flush drops keys at time 0: answer the difficulty prompt
     // after it, then start the game.
     w.Wait(w.Between(1, 300));
-    const std::string_view speed = kPromptKeys[w.Draw(5)];
+    const std::string_view speed = Difficulty::OfChoice(Difficulty::kSlowest + w.Draw(Difficulty::kCount))->DigitText();
     w.Answered(speed);
     w.Key(speed);
     w.Wait(w.Between(1, 300));

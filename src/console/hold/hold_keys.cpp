@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "base/key_codes.h"
 #include "console/core/key_translation.h"
 
 namespace nuv {
@@ -14,13 +15,13 @@ struct HoldKeyCode {
     HoldKey meaning;
 };
 
-// By the codes the game would read: "P" (80) is a cursor key to the game, so
-// only the lower-case letter pauses; F1 is the extended code 59.
+// By the codes the game would read: "P" (kKeyDown) is a cursor key to the game, so
+// only the lower-case letter pauses.
 constexpr HoldKeyCode kHoldKeyCodes[] = {
     {false, 'p', HoldKey::Pause},
     {false, '?', HoldKey::Help},
-    {true, 59, HoldKey::Help},
-    {false, 27, HoldKey::Escape},
+    {true, kKeyF1, HoldKey::Help},
+    {false, kKeyEscape, HoldKey::Escape},
 };
 
 }  // namespace

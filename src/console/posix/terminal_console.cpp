@@ -11,6 +11,7 @@
 #include <clocale>
 #include <cstdlib>
 
+#include "base/key_codes.h"
 #include "console/core/console.h"
 #include "console/core/key_translation.h"
 #include "console/posix/alsa_tone.h"
@@ -31,7 +32,6 @@ constexpr std::string_view kPopKeyboard = "\x1b[<u";
 // its own; a terminal without the stack ignores both.
 constexpr std::string_view kPushTitle = "\x1b[22;0t";
 constexpr std::string_view kPopTitle = "\x1b[23;0t";
-constexpr std::uint8_t kEscapeCode = 27;
 
 std::string PushKeyboardSequence() { return "\x1b[>" + std::to_string(kKeyboardProtocolFlags) + "u"; }
 
@@ -290,7 +290,7 @@ void TerminalConsole::EndIfEscapeTyped(std::size_t from) {
     for (std::size_t i = from; i < queue_.size(); ++i) {
         if (queue_[i].type != ConsoleEventType::Key) continue;
         const std::optional<TranslatedKey> key = TranslateKeyEvent(queue_[i].key);
-        if (key && !key->extended && key->code == kEscapeCode) EndProgram(0);
+        if (key && !key->extended && key->code == kKeyEscape) EndProgram(0);
     }
 }
 

@@ -21,7 +21,6 @@ void CheckLayer::Beep(int hertz, int milliseconds) {
 }
 
 void CheckLayer::ReportGameResult(const GameResult& result) {
-    results_.push_back(result);
     // Results beyond the last check line are those of a recording cut short,
     // or of one made before check lines were written: nothing to compare.
     if (met_ < checks_.size()) {

@@ -29,7 +29,6 @@ public:
     // The first check line not met yet, when the run ended before it: a game
     // that went another way and never got there.
     const RecordedCheck* FirstUnmet() const;
-    const std::vector<GameResult>& Results() const { return results_; }
 
     void Sleep(int milliseconds) override;
     // The game's clock counts every sleep whole, as the recorder does.
@@ -45,7 +44,6 @@ private:
     std::function<void(const RecordedCheck&)> mismatch_;
     std::size_t met_ = 0;
     std::int64_t clock_ = 0;
-    std::vector<GameResult> results_;
 };
 
 }  // namespace nuv

@@ -1,8 +1,6 @@
 #include "console/recording/console_recorder.h"
 
 #include <algorithm>
-#include <chrono>
-#include <ctime>
 
 namespace nuv {
 
@@ -32,19 +30,6 @@ std::string PressLengthText(ScriptTime press, ScriptTime release) {
 }
 
 }  // namespace
-
-std::string RecordingDateNow() {
-    const std::time_t now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
-    std::tm utc{};
-#ifdef _WIN32
-    gmtime_s(&utc, &now);
-#else
-    gmtime_r(&now, &utc);
-#endif
-    char text[32];
-    std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S UTC", &utc);
-    return text;
-}
 
 ConsoleRecorder::ConsoleRecorder(ConsolePlatform& below, RecordingLines& file, RecordingHead head)
     : ForwardingConsole(below), file_(file), head_(std::move(head)) {

@@ -36,9 +36,6 @@ struct RecordingHead {
     std::string date;     // UTC, "2026-12-24 19:30:00 UTC"
 };
 
-// The date and time now, as a recording's head gives it.
-std::string RecordingDateNow();
-
 class ConsoleRecorder final : public ForwardingConsole {
 public:
     ConsoleRecorder(ConsolePlatform& below, RecordingLines& file, RecordingHead head);
@@ -47,7 +44,6 @@ public:
     void Finish();
     // The last moment written, for saying where an incomplete recording ends.
     std::optional<ScriptTime> LastWritten() const { return lastWritten_; }
-    int EventLinesWritten() const { return eventLines_; }
 
     void FlushInput() override;
     std::uint32_t PendingEventCount() override;

@@ -4,13 +4,13 @@
 #include <cmath>
 #include <utility>
 
+#include "base/key_codes.h"
 #include "console/core/console.h"
 
 namespace nuv {
 
 namespace {
 
-constexpr std::uint8_t kEscape = 27;
 // Real sleeps are cut into slices this long so that the viewer's keys act at once.
 constexpr int kSliceMs = 20;
 
@@ -109,7 +109,7 @@ void ReplayConsole::Steer(const ConsoleKeyEvent& key) {
         case '-':
             paceStep_ = std::max(paceStep_ - 1, kSlowestPaceStep);
             break;
-        case kEscape:
+        case kKeyEscape:
         case 'q':
         case 'Q':
             EndByViewer();

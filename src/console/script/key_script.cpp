@@ -5,6 +5,7 @@
 #include <limits>
 #include <utility>
 
+#include "base/difficulty.h"
 #include "base/message_text.h"
 #include "console/core/us_keyboard.h"
 
@@ -293,10 +294,11 @@ void KeyScriptReader::ReadHeadLine(std::string_view line, std::string_view comme
     if (word == "seed" || word == "speed") {
         const bool isSeed = word == "seed";
         std::uint32_t number = 0;
-        const bool inRange = ParseNumber(value, number) && (isSeed || (number >= 1 && number <= 5));
+        const bool inRange = ParseNumber(value, number) && (isSeed || Difficulty::IsChoice(number));
         if (!inRange) {
             return Fail("bad " + std::string(word) + " " + Quoted(value) +
-                        (isSeed ? " (a whole number from 0 to 4294967295)" : " (a whole number from 1 to 5)"));
+                        (isSeed ? " (a whole number from 0 to 4294967295)"
+                                : " (a whole number from " NUV_DIFFICULTY_RANGE_TEXT ")"));
         }
         if (!more.empty()) return Fail("unexpected text " + Quoted(more) + " after the " + std::string(word));
         if (isSeed) {

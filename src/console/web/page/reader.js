@@ -6,7 +6,7 @@
 parts.reader = (() => {
   const READ_EVERY_MS = 150;
   // A prompt by its words on the screen, with the keys it takes.
-  const PROMPTS = [['Difficulty level', ['1', '2', '3', '4', '5']], ['Play again?', ['Y', 'N', 'Enter']]];
+  const PROMPTS = [['Difficulty level', parts.difficulties], ['Play again?', ['Y', 'N', 'Enter']]];
   // The pause's box, and the one after the player was away.
   const HELD = /Paused - (press|tap)[a-zA-Z ]* to go on/;
   const sayElement = document.getElementById('nuv-say');

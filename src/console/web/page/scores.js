@@ -27,7 +27,8 @@ parts.scores = (() => {
     } catch (error) {}
   };
   let shown = +(new URLSearchParams(location.search).get('speed') || recall('nuv-difficulty'));
-  if (!(shown >= 1 && shown <= 5)) shown = 1;
+  const difficulties = parts.difficulties;
+  if (!(shown >= difficulties[0] && shown <= difficulties.at(-1))) shown = +difficulties[0];
   const refusalElement = document.getElementById('nuv-name-refused');
   // Whether the shared table would take the name is the game's to say, in the
   // score server's words (page_name_check.cpp); it answers by showNameRefusal.
