@@ -74,8 +74,8 @@ TEST_F(PlayerKeys, OneKeyIsTakenPerCallAndTheRestWait) {
 TEST_F(PlayerKeys, EscapeAsksToEndTheProgramAndChangesNothingElse) {
     Press("Esc");
     EXPECT_TRUE(HandleInput());
-    EXPECT_EQ(game.playerDir, MakePosition(0, 1));
-    EXPECT_FALSE(game.leaveRequested);
+    EXPECT_EQ(game.player.dir, MakePosition(0, 1));
+    EXPECT_FALSE(game.player.leaveRequested);
     EXPECT_EQ(console.QueuedEventCount(), 0u);
 }
 

@@ -49,6 +49,13 @@ std::variant<std::optional<std::string>, std::string> ReadWholeFile(const std::s
 // Renames a file; used to keep an unreadable one aside rather than overwrite it.
 std::optional<std::string> RenameFile(const std::string& from, const std::string& to);
 std::optional<std::string> RemoveFile(const std::string& path);
+// Whether something is at the path (a link counts itself, whatever it names);
+// the system's reason when the path cannot be looked at. These two, with the
+// rest of this interface, keep the game's file handling on the system's own
+// calls, clear of the C++ library's file system code.
+std::variant<bool, std::string> PathTaken(const std::string& path);
+// Removes the file if it is a regular file without a byte; a failure is no error.
+void RemoveIfEmpty(const std::string& path);
 
 // An advisory lock on a file, held until the object goes. Another program (or
 // another lock of this program) that asks for the same file waits, or with

@@ -3,10 +3,9 @@
 #include <cerrno>
 #include <csignal>
 #include <cstring>
-#include <filesystem>
-#include <system_error>
 
 #include "base/message_text.h"
+#include "console/state_storage.h"
 
 namespace nuv {
 
@@ -16,10 +15,9 @@ std::variant<std::unique_ptr<RecordingFile>, std::string> RecordingFile::Create(
     if (!overwrite) {
         // A path that cannot even be looked at (too long a name, a folder not
         // ours) is named with its reason, not as a file that exists.
-        std::error_code failure;
-        const auto type = std::filesystem::symlink_status(path, failure).type();
-        if (type == std::filesystem::file_type::none) return "cannot write " + named + ": " + failure.message();
-        if (type != std::filesystem::file_type::not_found) return named + " exists already (--overwrite replaces it)";
+        const std::variant<bool, std::string> taken = storage::PathTaken(path);
+        if (const auto* reason = std::get_if<std::string>(&taken)) return "cannot write " + named + ": " + *reason;
+        if (std::get<bool>(taken)) return named + " exists already (--overwrite replaces it)";
     }
     errno = 0;
     std::FILE* file = std::fopen(path.c_str(), "wb");

@@ -1,9 +1,8 @@
 #include "console/files/recording_files.h"
 
-#include <filesystem>
-
 #include "base/message_text.h"
 #include "console/script/script_file.h"
+#include "console/state_storage.h"
 
 namespace nuv {
 
@@ -52,11 +51,7 @@ namespace {
 // A run that never reached the game (no terminal) leaves no empty file behind.
 void CloseKeepingNoEmptyFile(RecordingFile& file) {
     file.Close();
-    std::error_code ignored;
-    if (file.LinesWritten() == 0 && !file.Failed() && std::filesystem::is_regular_file(file.Path(), ignored) &&
-        std::filesystem::file_size(file.Path(), ignored) == 0) {
-        std::filesystem::remove(file.Path(), ignored);
-    }
+    if (file.LinesWritten() == 0 && !file.Failed()) storage::RemoveIfEmpty(file.Path());
 }
 
 }  // namespace

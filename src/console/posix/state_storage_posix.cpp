@@ -154,6 +154,19 @@ std::optional<std::string> RemoveFile(const std::string& path) {
     return std::nullopt;
 }
 
+std::variant<bool, std::string> PathTaken(const std::string& path) {
+    struct stat status {};
+    if (::lstat(path.c_str(), &status) == 0) return true;
+    // A missing folder on the way means no file, as a missing file does.
+    if (errno == ENOENT || errno == ENOTDIR) return false;
+    return std::string(std::strerror(errno));
+}
+
+void RemoveIfEmpty(const std::string& path) {
+    struct stat status {};
+    if (::stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode) && status.st_size == 0) ::unlink(path.c_str());
+}
+
 std::variant<std::unique_ptr<FileLock>, std::string> LockFile(const std::string& path, bool wait) {
     const int descriptor = ::open(path.c_str(), O_RDWR | O_CLOEXEC | (wait ? O_CREAT : 0), 0600);
     if (descriptor < 0) return Failure("cannot lock", path);

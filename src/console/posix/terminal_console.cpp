@@ -1,6 +1,7 @@
 #include "console/posix/terminal_console.h"
 
 #include <langinfo.h>
+#include <locale.h>
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <time.h>
@@ -8,7 +9,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <clocale>
 #include <cstdlib>
 
 #include "base/key_codes.h"
@@ -46,12 +46,15 @@ bool IsSet(const char* name) {
     return value != nullptr && *value != '\0';
 }
 
+// The user's locale is opened as a locale object of its own and freed at once:
+// setting it as the process's locale would keep its files mapped for the whole
+// run, though nothing else here reads them. A locale that cannot be opened
+// leaves the process's own (the "C" locale the program starts in).
 bool LocaleIsUtf8() {
-    const char* current = std::setlocale(LC_CTYPE, nullptr);
-    const std::string previous = current != nullptr ? current : "C";
-    std::setlocale(LC_CTYPE, "");
-    const bool utf8 = IsUtf8Codeset(nl_langinfo(CODESET));
-    std::setlocale(LC_CTYPE, previous.c_str());
+    const locale_t user = newlocale(LC_CTYPE_MASK, "", static_cast<locale_t>(0));
+    if (user == static_cast<locale_t>(0)) return IsUtf8Codeset(nl_langinfo(CODESET));
+    const bool utf8 = IsUtf8Codeset(nl_langinfo_l(CODESET, user));
+    freelocale(user);
     return utf8;
 }
 

@@ -4,6 +4,8 @@
 // reader that has the old file open may make the rename fail for a moment:
 // it is tried again a few times before it counts as failed.
 #include <cstdlib>
+#include <filesystem>
+#include <system_error>
 
 #include "console/core/state_storage.h"
 #include "console/win32/windows_api.h"
@@ -168,6 +170,20 @@ std::optional<std::string> RemoveFile(const std::string& path) {
         return Failure("cannot remove", path);
     }
     return std::nullopt;
+}
+
+std::variant<bool, std::string> PathTaken(const std::string& path) {
+    std::error_code failure;
+    const auto type = std::filesystem::symlink_status(path, failure).type();
+    if (type == std::filesystem::file_type::none) return failure.message();
+    return type != std::filesystem::file_type::not_found;
+}
+
+void RemoveIfEmpty(const std::string& path) {
+    std::error_code ignored;
+    if (std::filesystem::is_regular_file(path, ignored) && std::filesystem::file_size(path, ignored) == 0) {
+        std::filesystem::remove(path, ignored);
+    }
 }
 
 std::variant<std::unique_ptr<FileLock>, std::string> LockFile(const std::string& path, bool wait) {
