@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "base/message_text.h"
-#include "console/state_storage.h"
+#include "console/core/state_storage.h"
 
 namespace nuv {
 

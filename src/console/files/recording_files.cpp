@@ -2,7 +2,7 @@
 
 #include "base/message_text.h"
 #include "console/script/script_file.h"
-#include "console/state_storage.h"
+#include "console/core/state_storage.h"
 
 namespace nuv {
 
