@@ -12,7 +12,7 @@ set(NUV_WEB_SOURCE ${PROJECT_SOURCE_DIR}/src/console/web)
 set(NUV_WEB_PAGE_FILES index.html nuv_page.css nuv.webmanifest nuv_icon.svg)
 # The page's script, one purpose a module, joined in this order into nuv_page.js:
 # a module uses the parts of those before it while it loads.
-set(NUV_WEB_PAGE_MODULES bridge_numbers waiters notices screen layout unseen events sound keys touch reader recordings
+set(NUV_WEB_PAGE_MODULES waiters notices screen layout unseen events sound keys touch reader recordings
     scores shared_scores run bridge test_hook offline program)
 list(TRANSFORM NUV_WEB_PAGE_MODULES PREPEND ${NUV_WEB_SOURCE}/page/)
 list(TRANSFORM NUV_WEB_PAGE_MODULES APPEND .js)
@@ -23,15 +23,26 @@ add_custom_command(OUTPUT ${NUV_WEB_DIFFICULTIES}
           -P ${PROJECT_SOURCE_DIR}/cmake/write_difficulty_js.cmake
   DEPENDS ${PROJECT_SOURCE_DIR}/src/base/difficulty.h ${PROJECT_SOURCE_DIR}/cmake/write_difficulty_js.cmake
   VERBATIM)
-list(INSERT NUV_WEB_PAGE_MODULES 0 ${NUV_WEB_DIFFICULTIES})
+# The bridge numbers from the web console's own table, the same way.
+set(NUV_WEB_BRIDGE_HEADERS ${NUV_WEB_SOURCE}/page_bridge.h ${NUV_WEB_SOURCE}/browser_keys.h
+    ${PROJECT_SOURCE_DIR}/src/base/score_rank.h)
+set(NUV_WEB_BRIDGE_NUMBERS ${PROJECT_BINARY_DIR}/page/bridge_numbers.js)
+add_custom_command(OUTPUT ${NUV_WEB_BRIDGE_NUMBERS}
+  COMMAND ${CMAKE_COMMAND} "-DHEADERS=${NUV_WEB_BRIDGE_HEADERS}" -DOUTPUT=${NUV_WEB_BRIDGE_NUMBERS}
+          -P ${PROJECT_SOURCE_DIR}/cmake/write_bridge_numbers_js.cmake
+  DEPENDS ${NUV_WEB_BRIDGE_HEADERS} ${PROJECT_SOURCE_DIR}/cmake/write_bridge_numbers_js.cmake
+  VERBATIM)
+list(INSERT NUV_WEB_PAGE_MODULES 0 ${NUV_WEB_DIFFICULTIES} ${NUV_WEB_BRIDGE_NUMBERS})
 
 # The program twice from the same objects: nuv.js beside nuv.wasm for the
 # folder a web server serves, and nuv-web-one-file with the WebAssembly inside
 # its script for nuv.html, the page in one file. The page links no recording
 # files: it is handed its recordings as text.
-# The name check the page's script calls is in the program itself: nothing in
-# the program calls it, so from a library the linker would leave it out.
-add_executable(nuv-web-program ${PROJECT_SOURCE_DIR}/src/programs/nuv_web_main.cpp ${NUV_WEB_SOURCE}/page_name_check.cpp)
+# The name check and the score rank the page's script calls are in the program
+# itself: nothing in the program calls them, so from a library the linker would
+# leave them out.
+add_executable(nuv-web-program ${PROJECT_SOURCE_DIR}/src/programs/nuv_web_main.cpp ${NUV_WEB_SOURCE}/page_name_check.cpp
+               ${NUV_WEB_SOURCE}/page_score_rank.cpp)
 target_link_libraries(nuv-web-program PRIVATE nuv_frontend nuv_console_layers nuv_web)
 set_target_properties(nuv-web-program PROPERTIES OUTPUT_NAME nuv SUFFIX .js RUNTIME_OUTPUT_DIRECTORY ${NUV_WEB_DIR}
   LINK_DEPENDS ${NUV_WEB_SOURCE}/asyncify_never_waits.txt)

@@ -168,12 +168,16 @@ std::string ScoreTableText(const ScoreTable& table) {
 
 int AddScoreEntry(ScoreTable& table, const ScoreEntry& entry) {
     auto& entries = table.entries;
-    const auto at = std::upper_bound(entries.begin(), entries.end(), entry,
-                                     [](const ScoreEntry& a, const ScoreEntry& b) { return Better(a, b); });
     const auto sameDifficulty = [&](const ScoreEntry& e) { return e.difficulty == entry.difficulty; };
-    const int rank = static_cast<int>(std::count_if(entries.begin(), at, sameDifficulty)) + 1;
-    if (rank > kEntriesPerDifficulty) return 0;
-    entries.insert(at, entry);
+    std::vector<int> kept;
+    for (const ScoreEntry& e : entries) {
+        if (sameDifficulty(e)) kept.push_back(e.score);
+    }
+    const int rank = ScoreRank(kept, entry.score);
+    if (rank == 0) return 0;
+    entries.insert(std::upper_bound(entries.begin(), entries.end(), entry,
+                                    [](const ScoreEntry& a, const ScoreEntry& b) { return Better(a, b); }),
+                   entry);
     // The eleventh of that difficulty, if any, drops out.
     int seen = 0;
     for (auto it = entries.begin(); it != entries.end(); ++it) {

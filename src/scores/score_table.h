@@ -10,11 +10,11 @@
 #include <vector>
 
 #include "base/difficulty.h"
+#include "base/score_rank.h"
 
 namespace nuv {
 
 inline constexpr int kScoreTableFormat = 1;
-inline constexpr int kEntriesPerDifficulty = 10;
 
 struct ScoreEntry {
     int difficulty = 0;  // Difficulty::Choice, 1..5
@@ -38,9 +38,9 @@ struct ScoreTable {
 // The table a file's text holds; the error is "line N: why".
 std::variant<ScoreTable, std::string> ReadScoreTable(std::string_view text);
 std::string ScoreTableText(const ScoreTable& table);
-// Puts the entry in its place: after those with a higher or equal score, so
-// that an older game keeps its rank. The rank from 1, or 0 when ten better
-// games leave no room.
+// Puts the entry in its place by ScoreRank: after those with a higher or
+// equal score, so that an older game keeps its rank. The rank from 1, or 0
+// when ten better games leave no room.
 int AddScoreEntry(ScoreTable& table, const ScoreEntry& entry);
 // The entries of one difficulty, best first.
 std::vector<ScoreEntry> EntriesAt(const ScoreTable& table, int difficulty);

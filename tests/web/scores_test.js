@@ -1,6 +1,7 @@
 // The page's score table: a game played to its final score is kept in the
 // page's IndexedDB with the recording of its session, the table is still there
-// after a reload, and its row plays that recording back to the same end.
+// after a reload, its row plays that recording back to the same end, and a tie
+// ranks behind the older game, as the native table ranks it.
 import assert from 'node:assert/strict';
 import {test} from 'node:test';
 
@@ -60,6 +61,17 @@ test('a finished game joins the table with its recording, stays after a reload, 
   await waitForPlayAgain(page);
   assert.deepEqual(await screenAndAttrs(page), end);
   assert.equal((await storedEntries(page, 5)).length, 1);
+
+  // The same game again ties, and ranks as the native table ranks a tie: behind the older game.
+  await page.reload({waitUntil: 'load'});
+  await waitForStatus(page, 'waiting');
+  await page.click('#nuv-name', {clickCount: 3});
+  await page.keyboard.type('Bo');
+  await page.keyboard.press('Enter');
+  await page.keyboard.press('ArrowRight');
+  await waitForPlayAgain(page);
+  await waitForPage(page, () => document.getElementById('nuv-rank').textContent === 'Your game: rank 2.');
+  assert.deepEqual((await storedEntries(page, 5)).map(({score: s, name}) => [s, name]), [[score, 'Ada  Q'], [score, 'Bo']]);
   assert.deepEqual(problems, []);
   await page.close();
 });

@@ -1,10 +1,13 @@
-// The numbers the web console and the page's script (page/bridge_numbers.js)
-// pass each other across the bridge of EM_JS calls. The script holds the same
-// names with the same values, and a native test holds the two tables together.
+// The numbers the web console and the page's script pass each other across the
+// bridge of EM_JS calls, and the length of the page's table of best games. The
+// page's parts.bridgeNumbers is written from kPageBridgeNumbers below by the
+// build (cmake/write_bridge_numbers_js.cmake): each row names a constant
+// defined here or in a header this one includes, as `constexpr ... kName = 0x..;`.
 #pragma once
 
 #include <string_view>
 
+#include "base/score_rank.h"
 #include "console/web/browser_keys.h"
 
 namespace nuv::web {
@@ -35,6 +38,7 @@ inline constexpr PageBridgeNumber kPageBridgeNumbers[] = {
     {"resumed", kPageEventResumed},
     {"recordingName", kPageRecordingName},
     {"recordingText", kPageRecordingText},
+    {"bestKept", kEntriesPerDifficulty},
 };
 
 }  // namespace nuv::web

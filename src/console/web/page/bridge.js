@@ -29,6 +29,7 @@ globalThis.nuvPage = {
   endSession: parts.scores.endSession,
   gameEnded: parts.scores.gameEnded,
   typedName: parts.scores.typedName,
+  keptScore: parts.scores.keptScore,
   showNameRefusal: parts.scores.showNameRefusal,
   lastInputByTouch: parts.keys.byTouch,
 };

@@ -12,6 +12,7 @@ parts.scores = (() => {
   let lines = null;  // the running session's recording, or null: a replay is no session
   let version = '';
   let database = null;
+  let kept = [];  // the entries a rank is asked among, best first
 
   // What the page remembers between visits: the name, and the difficulty last played.
   const recall = (key) => {
@@ -122,12 +123,11 @@ parts.scores = (() => {
     let rank = 0;
     try {
       const entries = await table(difficulty, (entries) => {
-        // After every game with the same score or better: the older keeps its rank.
-        const at = entries.findIndex((other) => other.score < entry.score);
-        rank = (at < 0 ? entries.length : at) + 1;
-        entries.splice(rank - 1, 0, entry);
-        if (rank > 10) rank = 0;
-        return entries.slice(0, 10);
+        // Ranked by the game's own rule (page_score_rank.cpp), which reads the kept scores by keptScore.
+        kept = entries;
+        rank = globalThis.Module._nuv_score_rank(entries.length, entry.score);
+        if (rank) entries.splice(rank - 1, 0, entry);
+        return entries.slice(0, parts.bridgeNumbers.bestKept);
       });
       if (difficulty !== shown) return;
       showTable(entries, entry);
@@ -143,6 +143,7 @@ parts.scores = (() => {
     name,
     nameRefusal: () => refusal,
     typedName: () => nameElement.value,
+    keptScore: (index) => kept[index].score,
     showNameRefusal(words) {
       refusal = words;
       refusalElement.textContent = words && `Not for the shared table: ${words}.`;
