@@ -43,8 +43,8 @@ void FreshLevel(std::uint32_t seed) {
 std::string BuildBusyField(std::uint32_t seed) {
     FreshLevel(seed);
     // The snake wanders until its body is full.
-    for (int move = 0; move < 2 * kFullSnakeLength && game.snake.length < kFullSnakeLength; ++move) MoveSnake();
-    if (game.snake.length < kFullSnakeLength) return "the snake did not grow to full length";
+    for (int move = 0; move < 2 * kFullSnakeLength && game.snakeLength < kFullSnakeLength; ++move) MoveSnake();
+    if (game.snakeLength < kFullSnakeLength) return "the snake did not grow to full length";
 
     int column = 0;
     for (const int candidate : {10, 70, 25, 55, 40}) {
@@ -57,13 +57,13 @@ std::string BuildBusyField(std::uint32_t seed) {
 
     // The player walks right along the top border from its start, then leaves
     // the line and draws straight down.
-    game.player.dir = MakePosition(0, 1);
-    for (int step = 0; step < kGridColumns && game.player.at.column < column && !game.playerHit; ++step) MovePlayer();
-    if (game.player.at.column != column) return "the player did not walk to its column";
-    game.player.leaveRequested = true;
-    game.player.dir = MakePosition(1, 0);
+    game.playerDir = MakePosition(0, 1);
+    for (int step = 0; step < kGridColumns && game.player.column < column && !game.playerHit; ++step) MovePlayer();
+    if (game.player.column != column) return "the player did not walk to its column";
+    game.leaveRequested = true;
+    game.playerDir = MakePosition(1, 0);
     for (int step = 0; step < kTrailRows && !game.playerHit; ++step) MovePlayer();
-    if (game.playerHit || !game.player.drawing) return "the player did not get its trail drawn";
+    if (game.playerHit || !game.drawing) return "the player did not get its trail drawn";
 
     MoveZombies();
     player_trail::PlaceTrailZombie();

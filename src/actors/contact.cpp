@@ -5,7 +5,7 @@
 namespace nuv {
 
 bool ReportContactAt(const Position& enemy) {
-    if (!SamePosition(game.player.at, enemy)) return false;
+    if (!SamePosition(game.player, enemy)) return false;
     game.playerHit = true;
     return true;
 }

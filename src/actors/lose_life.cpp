@@ -34,7 +34,7 @@ void EraseTrailCell(const Position& at) {
 bool KeepsToTrailBack(const Position& from, const Position& to) {
     const CellState state = game.playfield[to].state;
     if (state == SnakeBody) return false;
-    return SamePosition(from, game.player.trailStart) || state == Trail;
+    return SamePosition(from, game.trailStart) || state == Trail;
 }
 
 void StepBack(Position& ahead, Position& cell) {
@@ -49,18 +49,18 @@ void StepBack(Position& ahead, Position& cell) {
 // did not reach is erased by a sweep. Only Trail cells are ever erased, and
 // the open trail is the only place where they exist.
 void EraseTrailAfterStart() {
-    Position cell = game.player.at;
-    Position ahead = game.player.prev;
+    Position cell = game.player;
+    Position ahead = game.playerPrev;
     StepBack(ahead, cell);
-    while (!SamePosition(cell, game.player.trailStart) && game.playfield[cell].state == Trail) {
+    while (!SamePosition(cell, game.trailStart) && game.playfield[cell].state == Trail) {
         EraseTrailCell(cell);
         StepBack(ahead, cell);
     }
-    if (!SamePosition(cell, game.player.trailStart)) mendCounts.eraseWalkLeftTrail.Add(game.playfield[cell].state);
+    if (!SamePosition(cell, game.trailStart)) mendCounts.eraseWalkLeftTrail.Add(game.playfield[cell].state);
     for (int row = 1; row <= 24; ++row) {
         for (int column = 1; column <= 80; ++column) {
             const Position at = MakePosition(row, column);
-            if (game.playfield[at].state != Trail || SamePosition(at, game.player.trailStart)) continue;
+            if (game.playfield[at].state != Trail || SamePosition(at, game.trailStart)) continue;
             mendCounts.eraseSweptCells.Add(Trail);
             EraseTrailCell(at);
         }
@@ -68,29 +68,29 @@ void EraseTrailAfterStart() {
 }
 
 void RemoveOpenTrail() {
-    if (game.trailZombie.active) {
-        WriteGlyphAt(game.trailZombie.at, game.playfield[game.trailZombie.at].glyph, kCellColour);
-        game.trailZombie.active = false;
+    if (game.trailZombieActive) {
+        WriteGlyphAt(game.trailZombie, game.playfield[game.trailZombie].glyph, kCellColour);
+        game.trailZombieActive = false;
     }
-    const Position tail = game.snake.tail;
+    const Position tail = game.snakeTail;
     const std::uint8_t tailGlyph = game.playfield[tail].glyph;
-    WriteGlyphAt(game.player.at, game.playfield[game.player.at].glyph, kCellColour);
+    WriteGlyphAt(game.player, game.playfield[game.player].glyph, kCellColour);
     EraseTrailAfterStart();
-    game.player.drawing = false;
+    game.drawing = false;
 
     // The line cell the trail left gets back the glyph it has without the
     // trail; the snake's tail must not lend it an arm.
-    const Position start = game.player.trailStart;
-    const bool maskTail = !SamePosition(game.snake.head, tail);
+    const Position start = game.trailStart;
+    const bool maskTail = !SamePosition(game.snakeHead, tail);
     if (maskTail) game.playfield[tail].glyph = kTailMaskGlyph;
     game.playfield[start].glyph = JoinGlyph(start, start);
     if (maskTail) game.playfield[tail].glyph = tailGlyph;
     game.playfield[start].state = Line;
     WriteGlyphAt(start, game.playfield[start].glyph, kCellColour);
 
-    game.player.at = start;
-    game.player.prev = game.player.trailStartPrev;
-    game.player.hand = game.player.trailStartHand;
+    game.player = start;
+    game.playerPrev = game.trailStartPrev;
+    game.playerHand = game.trailStartHand;
 }
 
 }  // namespace
@@ -101,13 +101,13 @@ void LoseLife() {
     game.lives = game.lives - 1;
     if (game.lives <= 0) return;
 
-    if (game.player.drawing) RemoveOpenTrail();
-    WriteGlyphAt(game.snake.head, SnakeStyle.glyph, SnakeStyle.colour);
-    WriteGlyphAt(game.player.at, PlayerStyle.glyph, PlayerStyle.colour);
-    WriteGlyphAt(game.zombies[0].at, game.playfield[game.zombies[0].at].glyph, kCellColour);
-    WriteGlyphAt(game.zombies[1].at, game.playfield[game.zombies[1].at].glyph, kCellColour);
+    if (game.drawing) RemoveOpenTrail();
+    WriteGlyphAt(game.snakeHead, SnakeStyle.glyph, SnakeStyle.colour);
+    WriteGlyphAt(game.player, PlayerStyle.glyph, PlayerStyle.colour);
+    WriteGlyphAt(game.zombie1, game.playfield[game.zombie1].glyph, kCellColour);
+    WriteGlyphAt(game.zombie2, game.playfield[game.zombie2].glyph, kCellColour);
     DrawStatus(game.covered, game.score, game.lives);
-    game.player.leaveRequested = false;
+    game.leaveRequested = false;
     for (int step = 0; step < kZombieStepsAfterHit; ++step) MoveZombies();
 }
 

@@ -50,8 +50,8 @@ bool Matches(Flag flag, bool value) { return flag == Flag::Either || (flag == Fl
 
 StepAction ActionFor(CellState target) {
     for (const StepRule& rule : kStepRules) {
-        if (rule.target == target && Matches(rule.drawing, game.player.drawing) &&
-            Matches(rule.leaveRequested, game.player.leaveRequested)) {
+        if (rule.target == target && Matches(rule.drawing, game.drawing) &&
+            Matches(rule.leaveRequested, game.leaveRequested)) {
             return rule.action;
         }
     }
@@ -60,23 +60,23 @@ StepAction ActionFor(CellState target) {
 }
 
 void TakeStep(const Position& from) {
-    switch (ActionFor(game.playfield[game.player.at].state)) {
+    switch (ActionFor(game.playfield[game.player].state)) {
         case StepAction::WalkLine:
             if (LineStepAllowed(from)) {
-                game.player.prev = from;
+                game.playerPrev = from;
             } else {
-                game.player.at = from;
+                game.player = from;
             }
             break;
         case StepAction::CloseTrail:
             player_trail::CloseTrail(from);
             break;
         case StepAction::Refuse:
-            game.player.at = from;
+            game.player = from;
             break;
         case StepAction::BumpTrail:
             player_trail::PlaceTrailZombie();
-            game.player.at = from;
+            game.player = from;
             break;
         case StepAction::LayTrail:
             player_trail::LayTrail(from, true);
@@ -93,39 +93,39 @@ void TakeStep(const Position& from) {
 void MovePlayer() {
     // A long snake's tail hides its arm from the joins of this step: that arm
     // points at the cell the tail has just left, which may now be ours.
-    const Position tail = game.snake.tail;
+    const Position tail = game.snakeTail;
     const std::uint8_t tailGlyph = game.playfield[tail].glyph;
-    if (game.snake.length > 2) game.playfield[tail].glyph = kTailMaskGlyph;
+    if (game.snakeLength > 2) game.playfield[tail].glyph = kTailMaskGlyph;
 
-    const Position from = game.player.at;
-    game.player.at = game.player.at + game.player.dir;
+    const Position from = game.player;
+    game.player = game.player + game.playerDir;
     TakeStep(from);
 
-    ReportContactAt(game.snake.head);
-    ReportContactAt(game.zombies[0].at);
-    ReportContactAt(game.zombies[1].at);
+    ReportContactAt(game.snakeHead);
+    ReportContactAt(game.zombie1);
+    ReportContactAt(game.zombie2);
 
     // After a completed level snake.length is 0 and the grid is new: nothing to restore.
-    if (game.snake.length > 2) game.playfield[tail].glyph = tailGlyph;
+    if (game.snakeLength > 2) game.playfield[tail].glyph = tailGlyph;
 
     WriteGlyphAt(from, game.playfield[from].glyph, kCellColour);
-    WriteGlyphAt(game.player.at, PlayerStyle.glyph, PlayerStyle.colour);
+    WriteGlyphAt(game.player, PlayerStyle.glyph, PlayerStyle.colour);
 }
 
 bool LineStepAllowed(const Position& from) {
-    if (SamePosition(game.player.at, game.player.prev)) {
+    if (SamePosition(game.player, game.playerPrev)) {
         // Straight back: the other hand retraces the same path.
-        game.player.hand = game.player.hand == 0 ? 1 : 0;
+        game.playerHand = game.playerHand == 0 ? 1 : 0;
         return true;
     }
     Position walker = from;
-    Position came = game.player.prev;
-    if (game.player.hand == 0) {
+    Position came = game.playerPrev;
+    if (game.playerHand == 0) {
         FollowRight(walker, came);
     } else {
         FollowLeft(walker, came);
     }
-    return SamePosition(walker, game.player.at);
+    return SamePosition(walker, game.player);
 }
 
 }  // namespace nuv

@@ -34,10 +34,10 @@ bool HandleInput() {
         if (binding.code != key) continue;
         switch (binding.effect) {
             case KeyEffect::Steer:
-                game.player.dir = binding.direction;
+                game.playerDir = binding.direction;
                 break;
             case KeyEffect::Leave:
-                game.player.leaveRequested = true;
+                game.leaveRequested = true;
                 break;
             case KeyEffect::Quit:
                 return true;

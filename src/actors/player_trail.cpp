@@ -48,39 +48,39 @@ void PlayLevelJingle() {
 namespace player_trail {
 
 void LayTrail(const Position& from, bool ontoFree) {
-    if (!game.player.drawing) {
-        if (ontoFree) game.snake.runLength = kHuntRunLength;
-        game.snake.target = kFarAway;
-        game.player.trailStart = from;
-        game.player.trailStartPrev = game.player.prev;
-        game.player.trailStartHand = game.player.hand;
+    if (!game.drawing) {
+        if (ontoFree) game.snakeRunLength = kHuntRunLength;
+        game.snakeTarget = kFarAway;
+        game.trailStart = from;
+        game.trailStartPrev = game.playerPrev;
+        game.trailStartHand = game.playerHand;
     }
-    JoinAsTrail(from, game.player.at);
-    game.player.drawing = true;
-    game.player.prev = from;
+    JoinAsTrail(from, game.player);
+    game.drawing = true;
+    game.playerPrev = from;
 }
 
 void PlaceTrailZombie() {
-    if (game.trailZombie.active) return;
-    game.trailZombie.active = true;
-    game.trailZombie.at = game.player.trailStart;
-    game.trailZombie.prev = game.player.trailStartPrev;
-    WriteGlyphAt(game.trailZombie.at, ZombieStyle.glyph, ZombieStyle.colour);
+    if (game.trailZombieActive) return;
+    game.trailZombieActive = true;
+    game.trailZombie = game.trailStart;
+    game.trailZombiePrev = game.trailStartPrev;
+    WriteGlyphAt(game.trailZombie, ZombieStyle.glyph, ZombieStyle.colour);
 }
 
 void CloseTrail(const Position& from) {
-    game.player.drawing = false;
-    game.player.leaveRequested = false;
-    JoinAsTrail(from, game.player.at);
+    game.drawing = false;
+    game.leaveRequested = false;
+    JoinAsTrail(from, game.player);
     WriteGlyphAt(from, game.playfield[from].glyph, kCellColour);
-    WriteGlyphAt(game.player.at, PlayerStyle.glyph, PlayerStyle.colour);
+    WriteGlyphAt(game.player, PlayerStyle.glyph, PlayerStyle.colour);
     // The landing cell joins the line on both sides and the last trail cell.
-    JoinAsTrail(game.player.at, game.player.at);
+    JoinAsTrail(game.player, game.player);
     CaptureArea();
 
-    if (game.trailZombie.active) {
-        WriteGlyphAt(game.trailZombie.at, game.playfield[game.trailZombie.at].glyph, kCellColour);
-        game.trailZombie.active = false;
+    if (game.trailZombieActive) {
+        WriteGlyphAt(game.trailZombie, game.playfield[game.trailZombie].glyph, kCellColour);
+        game.trailZombieActive = false;
     }
     if (game.covered >= kLevelQuota) {
         // player.prev keeps the start value of the new level.
@@ -88,7 +88,7 @@ void CloseTrail(const Position& from) {
         return;
     }
     DrawStatus(game.covered, game.score, game.lives);
-    game.player.prev = from;
+    game.playerPrev = from;
 }
 
 }  // namespace player_trail

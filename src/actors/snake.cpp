@@ -19,30 +19,29 @@ constexpr int kMaskedAboveLength = 2;
 }  // namespace
 
 void MoveSnake() {
-    SnakeState& snake = game.snake;
     SnakeStep step;
     SteerSnake(step);
     // A stalled snake sheds a tail cell and looks again, at most twice per call.
-    for (int pass = 0; pass < 2 && snake.stalled; ++pass) {
+    for (int pass = 0; pass < 2 && game.snakeStalled; ++pass) {
         AdvanceSnakeTail(step);
         SteerSnake(step);
     }
-    if (snake.stalled || step.reversedThisStep) return;
+    if (game.snakeStalled || step.reversedThisStep) return;
 
     Playfield& field = game.playfield;
-    const bool masked = snake.length > kMaskedAboveLength;
-    step.tailGlyph = field[snake.tail].glyph;
+    const bool masked = game.snakeLength > kMaskedAboveLength;
+    step.tailGlyph = field[game.snakeTail].glyph;
     step.tailGlyphRead = true;
-    if (masked) field[snake.tail].glyph = kTailMaskGlyph;
-    Cell& left = field[snake.head];
+    if (masked) field[game.snakeTail].glyph = kTailMaskGlyph;
+    Cell& left = field[game.snakeHead];
     left.state = SnakeBody;
-    left.glyph = JoinGlyph(snake.head, snake.head + snake.dir);
+    left.glyph = JoinGlyph(game.snakeHead, game.snakeHead + game.snakeDir);
     // A tail on the head's own cell keeps the glyph just joined.
-    if (!SamePosition(snake.head, snake.tail) && masked) field[snake.tail].glyph = step.tailGlyph;
-    WriteGlyphAt(snake.head, left.glyph, kCellColour);
-    ++snake.length;
-    snake.head = snake.head + snake.dir;
-    WriteGlyphAt(snake.head, SnakeStyle.glyph, SnakeStyle.colour);
+    if (!SamePosition(game.snakeHead, game.snakeTail) && masked) field[game.snakeTail].glyph = step.tailGlyph;
+    WriteGlyphAt(game.snakeHead, left.glyph, kCellColour);
+    ++game.snakeLength;
+    game.snakeHead = game.snakeHead + game.snakeDir;
+    WriteGlyphAt(game.snakeHead, SnakeStyle.glyph, SnakeStyle.colour);
     AdvanceSnakeTail(step);
 }
 

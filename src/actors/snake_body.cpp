@@ -70,12 +70,12 @@ bool FieldOwns(CellState state) { return state != Free && state != SnakeBody; }
 // next trim, so the tail is never moved there; any other cell it is led to it
 // takes, as the arms say, even a free cell off the body.
 bool TailMayTake(const Position& cell) {
-    return !FieldOwns(game.playfield[cell].state) || SamePosition(cell, game.snake.head);
+    return !FieldOwns(game.playfield[cell].state) || SamePosition(cell, game.snakeHead);
 }
 
 Position TakenByTail(const Position& cell) {
     const CellState state = game.playfield[cell].state;
-    if (state != SnakeBody && !SamePosition(cell, game.snake.head)) mendCounts.tailOntoFreeAsWritten.Add(state);
+    if (state != SnakeBody && !SamePosition(cell, game.snakeHead)) mendCounts.tailOntoFreeAsWritten.Add(state);
     return cell;
 }
 
@@ -101,10 +101,10 @@ Position NextTailCell(const Position& tail, std::uint8_t glyph) {
 }
 
 void TrimTail(SnakeStep& step) {
-    if (!SamePosition(game.snake.tail, game.snake.head)) {
-        Cell& cell = game.playfield[game.snake.tail];
+    if (!SamePosition(game.snakeTail, game.snakeHead)) {
+        Cell& cell = game.playfield[game.snakeTail];
         if (!FieldOwns(cell.state)) {
-            WriteGlyphAt(game.snake.tail, kBlankGlyph, kCellColour);
+            WriteGlyphAt(game.snakeTail, kBlankGlyph, kCellColour);
             step.tailGlyph = cell.glyph;
             step.tailGlyphRead = true;
             cell = Cell{kBlankGlyph, Free};
@@ -116,47 +116,47 @@ void TrimTail(SnakeStep& step) {
             step.tailGlyphRead = true;
         }
     }
-    if (game.snake.length <= 1) {
-        game.snake.length = 1;
-        game.snake.tail = game.snake.head;
+    if (game.snakeLength <= 1) {
+        game.snakeLength = 1;
+        game.snakeTail = game.snakeHead;
     } else {
-        if (!step.tailGlyphRead) mendCounts.tailGlyphUnread.Add(game.playfield[game.snake.tail].state);
-        game.snake.tail = NextTailCell(game.snake.tail, step.tailGlyph);
+        if (!step.tailGlyphRead) mendCounts.tailGlyphUnread.Add(game.playfield[game.snakeTail].state);
+        game.snakeTail = NextTailCell(game.snakeTail, step.tailGlyph);
     }
-    --game.snake.length;
+    --game.snakeLength;
 }
 
 }  // namespace
 
 void AdvanceSnakeTail(SnakeStep& step) {
-    if (game.snake.length > kFullLength || game.snake.stalled) {
+    if (game.snakeLength > kFullLength || game.snakeStalled) {
         TrimTail(step);
     } else {
-        WriteGlyphAt(game.snake.tail, game.playfield[game.snake.tail].glyph, kCellColour);
+        WriteGlyphAt(game.snakeTail, game.playfield[game.snakeTail].glyph, kCellColour);
     }
 }
 
 void ReverseSnake(SnakeStep& step) {
     step.reversedThisStep = true;
-    game.snake.runLength = 0;
-    game.snake.stalled = false;
-    const Position newHead = game.snake.tail;
-    if (!SamePosition(newHead, game.snake.head) && game.playfield[newHead].state != SnakeBody) {
+    game.snakeRunLength = 0;
+    game.snakeStalled = false;
+    const Position newHead = game.snakeTail;
+    if (!SamePosition(newHead, game.snakeHead) && game.playfield[newHead].state != SnakeBody) {
         mendCounts.reversalFromOffBody.Add(game.playfield[newHead].state);
     }
-    game.playfield[game.snake.head] = Cell{kBlankGlyph, Free};
-    WriteGlyphAt(game.snake.head, kBlankGlyph, kCellColour);
+    game.playfield[game.snakeHead] = Cell{kBlankGlyph, Free};
+    WriteGlyphAt(game.snakeHead, kBlankGlyph, kCellColour);
     for (const SnakeNeighbour& neighbour : kSnakeNeighbours) {
-        const Position cell = game.snake.head + neighbour.step;
+        const Position cell = game.snakeHead + neighbour.step;
         if (BodyPointsBack(cell, neighbour.armBack)) {
-            game.snake.tail = cell;
+            game.snakeTail = cell;
             break;
         }
     }
-    game.snake.head = newHead;
-    game.playfield[game.snake.head] = Cell{kBlankGlyph, SnakeBody};
-    WriteGlyphAt(game.snake.head, SnakeStyle.glyph, SnakeStyle.colour);
-    --game.snake.length;
+    game.snakeHead = newHead;
+    game.playfield[game.snakeHead] = Cell{kBlankGlyph, SnakeBody};
+    WriteGlyphAt(game.snakeHead, SnakeStyle.glyph, SnakeStyle.colour);
+    --game.snakeLength;
 }
 
 }  // namespace nuv

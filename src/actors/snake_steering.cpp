@@ -32,7 +32,7 @@ std::int32_t Sign(std::int32_t value) { return (value > 0) - (value < 0); }
 // the line the trail left, and the snake never gets onto a line.
 bool SnakeMayEnter(const Position& cell) {
     const CellState state = game.playfield[cell].state;
-    return (state == Trail || state == Free) && !SamePosition(cell, game.player.trailStart);
+    return (state == Trail || state == Free) && !SamePosition(cell, game.trailStart);
 }
 
 constexpr Position kNoDirection{0, 0};
@@ -40,44 +40,44 @@ constexpr Position kNoDirection{0, 0};
 void HuntPlayer(SnakeStep& step) {
     const std::int32_t r = Random(10);
     // Chasing for long without catching up: come at the player from the other end.
-    if (game.snake.chaseCount > r + 10 && game.snake.runLength > 15) {
-        game.snake.chaseCount = 0;
+    if (game.snakeChaseCount > r + 10 && game.snakeRunLength > 15) {
+        game.snakeChaseCount = 0;
         ReverseSnake(step);
-        game.snake.target = game.player.at;
+        game.snakeTarget = game.player;
         return;
     }
-    const std::int64_t t = SquaredDistance(game.snake.tail, game.snake.target);
-    const std::int64_t h = SquaredDistance(game.snake.head, game.snake.target);
+    const std::int64_t t = SquaredDistance(game.snakeTail, game.snakeTarget);
+    const std::int64_t h = SquaredDistance(game.snakeHead, game.snakeTarget);
     // The tail is much nearer the target than the head: lead with the tail.
-    if (h > 2 * t && game.snake.runLength > 10 && game.snake.length > 10 && t > 10) ReverseSnake(step);
-    if (SquaredDistance(game.player.at, game.snake.head) < SquaredDistance(game.snake.head, game.snake.target)) {
-        game.snake.chaseCount = 0;
-        game.snake.target = game.player.at;
+    if (h > 2 * t && game.snakeRunLength > 10 && game.snakeLength > 10 && t > 10) ReverseSnake(step);
+    if (SquaredDistance(game.player, game.snakeHead) < SquaredDistance(game.snakeHead, game.snakeTarget)) {
+        game.snakeChaseCount = 0;
+        game.snakeTarget = game.player;
     }
 }
 
 void Wander() {
-    game.snake.chaseCount = 0;
+    game.snakeChaseCount = 0;
     const std::int32_t r = Random(10);
-    if (game.snake.wanderCount > r + 10) {
+    if (game.snakeWanderCount > r + 10) {
         // Two statements: the column is drawn before the row.
         const std::int32_t column = Random(78);
         const std::int32_t row = Random(22);
-        game.snake.target = MakePosition(row, column);
-        game.snake.wanderCount = 0;
+        game.snakeTarget = MakePosition(row, column);
+        game.snakeWanderCount = 0;
     } else {
-        ++game.snake.wanderCount;
+        ++game.snakeWanderCount;
     }
 }
 
 void ChooseDirection() {
-    if (game.snake.stalled) {
+    if (game.snakeStalled) {
         BestSnakeDirection();
         return;
     }
-    const std::int32_t rowSign = Sign(game.snake.target.row - game.snake.head.row);
-    const std::int32_t columnSign = Sign(game.snake.target.column - game.snake.head.column);
-    Position& dir = game.snake.dir;
+    const std::int32_t rowSign = Sign(game.snakeTarget.row - game.snakeHead.row);
+    const std::int32_t columnSign = Sign(game.snakeTarget.column - game.snakeHead.column);
+    Position& dir = game.snakeDir;
     dir = kNoDirection;
     if (Random(4) == 1) {
         dir.row = rowSign;
@@ -86,50 +86,50 @@ void ChooseDirection() {
         dir.column = columnSign;
         if (dir.column == 0) dir.row = rowSign;
     }
-    if (SamePosition(dir, kNoDirection) || !SnakeMayEnter(game.snake.head + dir)) BestSnakeDirection();
+    if (SamePosition(dir, kNoDirection) || !SnakeMayEnter(game.snakeHead + dir)) BestSnakeDirection();
 }
 
 void StallOrReverse(SnakeStep& step) {
-    if (!SamePosition(game.snake.dir, kNoDirection)) {
-        game.snake.stalled = false;
-    } else if (game.snake.stalled) {
+    if (!SamePosition(game.snakeDir, kNoDirection)) {
+        game.snakeStalled = false;
+    } else if (game.snakeStalled) {
         // Waiting has cost a good part of the body: try from the tail end instead.
-        if (game.snake.length < game.snake.savedLength - 10 && game.snake.length > 10) ReverseSnake(step);
-    } else if (game.snake.runLength > 10 && game.snake.length > 10) {
+        if (game.snakeLength < game.snakeSavedLength - 10 && game.snakeLength > 10) ReverseSnake(step);
+    } else if (game.snakeRunLength > 10 && game.snakeLength > 10) {
         ReverseSnake(step);
     } else {
-        game.snake.savedLength = game.snake.length;
-        game.snake.stalled = true;
+        game.snakeSavedLength = game.snakeLength;
+        game.snakeStalled = true;
     }
 }
 
 }  // namespace
 
 void SteerSnake(SnakeStep& step) {
-    if (game.player.drawing) {
+    if (game.drawing) {
         HuntPlayer(step);
     } else {
         Wander();
     }
     ChooseDirection();
     StallOrReverse(step);
-    ++game.snake.runLength;
+    ++game.snakeRunLength;
     // With no direction the cell tested is the head's own.
-    const Position ahead = game.snake.head + game.snake.dir;
+    const Position ahead = game.snakeHead + game.snakeDir;
     if (game.playfield[ahead].state == Trail) game.playerHit = true;
     ReportContactAt(ahead);
 }
 
 void BestSnakeDirection() {
-    ++game.snake.chaseCount;
-    game.snake.dir = kNoDirection;
+    ++game.snakeChaseCount;
+    game.snakeDir = kNoDirection;
     std::int64_t best = INT32_MAX;
     for (const SnakeNeighbour& candidate : kSnakeNeighbours) {
-        const Position cell = game.snake.head + candidate.step;
-        const std::int64_t d = SquaredDistance(cell, game.snake.target);
+        const Position cell = game.snakeHead + candidate.step;
+        const std::int64_t d = SquaredDistance(cell, game.snakeTarget);
         // Strictly nearer only, so the earlier candidate keeps a tie.
         if (d < best && SnakeMayEnter(cell)) {
-            game.snake.dir = candidate.step;
+            game.snakeDir = candidate.step;
             best = d;
         }
     }

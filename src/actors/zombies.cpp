@@ -56,7 +56,7 @@ bool InField(const Position& at) { return at.row >= 1 && at.row <= 24 && at.colu
 // The first line or trail cell straight above the snake's head; false where the
 // column holds none up to row 1, so the scan never runs into the margin.
 bool FindCellAboveSnake(Position& found) {
-    found = game.snake.head;
+    found = game.snakeHead;
     if (!InField(found)) {
         mendCounts.relocationNoCellAboveHead.Add(game.playfield[found].state);
         return false;
@@ -86,7 +86,7 @@ void SetOffFrom(const Position& found, Position& walker, Position& walkerPrev) {
 // The open trail's ends: the cell where it left the line, and its last cell,
 // from which it leads onto the player's own.
 bool IsOpenTrailEnd(const Position& at) {
-    return SamePosition(at, game.player.trailStart) || SamePosition(at, game.player.prev);
+    return SamePosition(at, game.trailStart) || SamePosition(at, game.playerPrev);
 }
 
 // A trail cell laid beside the snake's body can carry an arm joined toward it.
@@ -141,15 +141,15 @@ bool PlaceAboveSnake(Position& pos, Position& prev) {
 // Where no place is found it keeps its cell and its heading for this call and
 // walks on from there; zombie 2 is turned round only together with a new place,
 // or it would head back the way it came.
-void Relocate(ZombieState& zombie, const ZombieWays& ways) {
+void Relocate(const ZombieFields& zombie, const ZombieWays& ways) {
     zombie.loopCheck = false;
     if (PlaceAboveSnake(zombie.at, zombie.prev) && ways.turnsAfterRelocation) std::swap(zombie.at, zombie.prev);
 }
 
-bool OnLoopMark(const ZombieState& zombie) { return zombie.loopCheck && SamePosition(zombie.at, zombie.loopMark); }
+bool OnLoopMark(const ZombieFields& zombie) { return zombie.loopCheck && SamePosition(zombie.at, zombie.loopMark); }
 
 // A step from a Line cell: the only kind of step the loop check counts.
-void StepFromLine(ZombieState& zombie, const ZombieWays& ways) {
+void StepFromLine(const ZombieFields& zombie, const ZombieWays& ways) {
     Position& pos = zombie.at;
     Position& prev = zombie.prev;
 
@@ -171,7 +171,7 @@ void StepFromLine(ZombieState& zombie, const ZombieWays& ways) {
     }
 }
 
-void StepZombie(ZombieState& zombie, const ZombieWays& ways) {
+void StepZombie(const ZombieFields& zombie, const ZombieWays& ways) {
     Position& pos = zombie.at;
     Position& prev = zombie.prev;
     WriteGlyphAt(pos, game.playfield[pos].glyph, kCellColour);
@@ -201,22 +201,23 @@ bool KeepsOffBody(const Position&, const Position& to) { return game.playfield[t
 // Two cells per call, by the hand the player had when the trail began; a
 // contact on the first cell ends the call. Where the hand's rule would follow
 // an arm of a trail cell into the snake's body, the zombie keeps to the trail.
-void StepTrailZombie(TrailZombieState& zombie) {
-    const Hand hand = game.player.trailStartHand == 0 ? Hand::Right : Hand::Left;
+void StepTrailZombie() {
+    const Hand hand = game.trailStartHand == 0 ? Hand::Right : Hand::Left;
     for (int step = 0; step < 2; ++step) {
-        WriteGlyphAt(zombie.at, game.playfield[zombie.at].glyph, kCellColour);
-        const std::optional<Position> refused = FollowKeeping(zombie.at, zombie.prev, hand, KeepsOffBody);
+        WriteGlyphAt(game.trailZombie, game.playfield[game.trailZombie].glyph, kCellColour);
+        const std::optional<Position> refused =
+            FollowKeeping(game.trailZombie, game.trailZombiePrev, hand, KeepsOffBody);
         if (refused) mendCounts.trailZombieKept.Add(game.playfield[*refused].state);
-        WriteGlyphAt(zombie.at, ZombieStyle.glyph, ZombieStyle.colour);
-        if (ReportContactAt(zombie.at)) return;
+        WriteGlyphAt(game.trailZombie, ZombieStyle.glyph, ZombieStyle.colour);
+        if (ReportContactAt(game.trailZombie)) return;
     }
 }
 
 }  // namespace
 
 void MoveZombies() {
-    for (int i = 0; i < kZombieCount; ++i) StepZombie(game.zombies[i], kZombieWays[i]);
-    if (game.trailZombie.active) StepTrailZombie(game.trailZombie);
+    for (int i = 0; i < kZombieCount; ++i) StepZombie(ZombieFieldsOf(i), kZombieWays[i]);
+    if (game.trailZombieActive) StepTrailZombie();
 }
 
 void RelocateZombie(Position& pos, Position& prev) { PlaceAboveSnake(pos, prev); }

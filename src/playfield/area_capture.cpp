@@ -51,7 +51,7 @@ constexpr int kWalkStepLimit = 5 * kFieldRows * kFieldColumns;
 CellState StateAt(const Position& at) { return game.playfield[at].state; }
 
 bool IsTrailEnd(const Position& at) {
-    return SamePosition(at, game.player.trailStart) || SamePosition(at, game.player.at);
+    return SamePosition(at, game.trailStart) || SamePosition(at, game.player);
 }
 
 bool IsTrailCell(CellState state) { return state == Trail || state == RimTrail || state == RimTrailRight; }
@@ -95,7 +95,7 @@ bool NotTrail(CellState state) { return state != Trail; }
 // The first line or trail cell straight above the snake's head, with the
 // walker pointed along it so that the snake's side lies on its right.
 bool FindSnakeSide(Position& pos, Position& prev) {
-    pos = game.snake.head;
+    pos = game.snakeHead;
     while (StateAt(pos) != Line && StateAt(pos) != Trail) {
         if (pos.row == 0) {
             mendCounts.captureNoCellAboveHead.Add(StateAt(pos));
@@ -254,7 +254,7 @@ void TurnTrailIntoLine(Position& pos, Position& prev) {
 // no side can be told from the other: the trail becomes line and nothing is
 // claimed. No mark has been set by then.
 void CloseTrailWithoutClaim() {
-    mendCounts.captureClosedWithoutClaim.Add(StateAt(game.player.trailStart));
+    mendCounts.captureClosedWithoutClaim.Add(StateAt(game.trailStart));
     game.covered = game.covered - 2;
     for (int row = 1; row <= kFieldRows; ++row) {
         for (int column = 1; column <= kFieldColumns; ++column) {
@@ -264,7 +264,7 @@ void CloseTrailWithoutClaim() {
             game.covered = game.covered + 1;
         }
     }
-    game.player.hand = 0;
+    game.playerHand = 0;
 }
 
 // A check that is on and has not yet counted a step keeps its mark and count.
@@ -286,7 +286,7 @@ bool ClaimSideWithoutSnake() {
 
     // The player stands on the landing cell coming from the trail; this hand
     // leads it on along the rim of the snake's side.
-    game.player.hand = SamePosition(nearEnd, game.player.trailStart) ? 0 : 1;
+    game.playerHand = SamePosition(nearEnd, game.trailStart) ? 0 : 1;
 
     StepAcrossNearEnd(pos, prev);
     if (!RimWalksCloseUp(pos, prev, nearEnd)) return false;
@@ -304,10 +304,10 @@ bool ClaimSideWithoutSnake() {
 
 void CaptureArea() {
     if (!ClaimSideWithoutSnake()) CloseTrailWithoutClaim();
-    StartLoopCheck(game.zombies[0].loopCheck, game.zombies[0].loopMark, game.zombies[0].loopSteps,
-                   game.zombies[0].prev);
-    StartLoopCheck(game.zombies[1].loopCheck, game.zombies[1].loopMark, game.zombies[1].loopSteps,
-                   game.zombies[1].prev);
+    StartLoopCheck(game.zombie1LoopCheck, game.zombie1LoopMark, game.zombie1LoopSteps,
+                   game.zombie1Prev);
+    StartLoopCheck(game.zombie2LoopCheck, game.zombie2LoopMark, game.zombie2LoopSteps,
+                   game.zombie2Prev);
 }
 
 }  // namespace nuv

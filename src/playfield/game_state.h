@@ -4,58 +4,12 @@
 // own, so that a server can replay several recordings side by side.
 #pragma once
 
-#include <array>
 #include <cstdint>
 
 #include "base/position.h"
 #include "playfield/playfield.h"
 
 namespace nuv {
-
-// The player, with the trail it is drawing.
-struct PlayerState {
-    Position at;
-    Position prev;
-    Position dir;
-    std::int32_t hand = 0;  // 0: steps follow FollowRight, 1: FollowLeft
-    bool leaveRequested = false;
-    bool drawing = false;
-    Position trailStart;
-    Position trailStartPrev;
-    std::int32_t trailStartHand = 0;
-};
-
-// One of the two zombies on the lines. The loop check counts its steps from a
-// mark, to tell when it goes round a closed circuit.
-struct ZombieState {
-    Position at;
-    Position prev;
-    bool loopCheck = false;
-    Position loopMark;
-    std::int32_t loopSteps = 0;
-};
-
-// The zombie that runs along an open trail.
-struct TrailZombieState {
-    Position at;
-    Position prev;
-    bool active = false;
-};
-
-struct SnakeState {
-    Position head;
-    Position tail;
-    Position dir;
-    Position target;
-    std::int32_t length = 0;
-    std::int32_t savedLength = 0;
-    std::int32_t chaseCount = 0;
-    std::int32_t wanderCount = 0;
-    std::int32_t runLength = 0;
-    bool stalled = false;
-};
-
-inline constexpr int kZombieCount = 2;
 
 struct GameState {
     Playfield playfield;
@@ -68,14 +22,60 @@ struct GameState {
     std::int32_t savedCursorSize = 0;
     bool playerHit = false;
 
-    PlayerState player;
-    // Zombie 1 follows the lines by the right hand, zombie 2 by the left.
-    std::array<ZombieState, kZombieCount> zombies;
-    TrailZombieState trailZombie;
-    SnakeState snake;
+    Position player;
+    Position playerPrev;
+    Position playerDir;
+    std::int32_t playerHand = 0;  // 0: steps follow FollowRight, 1: FollowLeft
+    bool leaveRequested = false;
+    bool drawing = false;
+    Position trailStart;
+    Position trailStartPrev;
+    std::int32_t trailStartHand = 0;
+
+    Position zombie1;
+    Position zombie1Prev;
+    Position zombie2;
+    Position zombie2Prev;
+    bool zombie1LoopCheck = false;
+    bool zombie2LoopCheck = false;
+    Position zombie1LoopMark;
+    Position zombie2LoopMark;
+    std::int32_t zombie1LoopSteps = 0;
+    std::int32_t zombie2LoopSteps = 0;
+
+    Position trailZombie;
+    Position trailZombiePrev;
+    bool trailZombieActive = false;
+
+    Position snakeHead;
+    Position snakeTail;
+    Position snakeDir;
+    Position snakeTarget;
+    std::int32_t snakeLength = 0;
+    std::int32_t snakeSavedLength = 0;
+    std::int32_t snakeChaseCount = 0;
+    std::int32_t snakeWanderCount = 0;
+    std::int32_t snakeRunLength = 0;
+    bool snakeStalled = false;
 };
 
 extern constinit thread_local GameState game;
+
+inline constexpr int kZombieCount = 2;
+
+// One zombie's fields of the record, by reference: the two zombies keep
+// parallel fields under their own names, and one step serves either through
+// this view.
+struct ZombieFields {
+    Position& at;
+    Position& prev;
+    bool& loopCheck;
+    Position& loopMark;
+    std::int32_t& loopSteps;
+};
+
+// Zombie 1 (index 0) follows the lines by the right hand, zombie 2 (index 1) by the left.
+ZombieFields ZombieFieldsOf(int index);
 
 void ResetGameState();
 

@@ -60,35 +60,35 @@ void SetupLevel() {
     game.level = game.level + 1;
     BuildFreshGrid();
 
-    game.player.at = MakePosition(1, 1);
-    game.player.dir = MakePosition(0, 1);
-    game.player.prev = MakePosition(2, 1);
-    game.player.hand = 0;
+    game.player = MakePosition(1, 1);
+    game.playerDir = MakePosition(0, 1);
+    game.playerPrev = MakePosition(2, 1);
+    game.playerHand = 0;
 
-    game.snake.head = MakePosition(12, 40);
-    game.snake.tail = MakePosition(12, 40);
-    game.snake.runLength = 0;
-    game.playfield[game.snake.head] = Cell{SnakeStyle.glyph, SnakeBody};
+    game.snakeHead = MakePosition(12, 40);
+    game.snakeTail = MakePosition(12, 40);
+    game.snakeRunLength = 0;
+    game.playfield[game.snakeHead] = Cell{SnakeStyle.glyph, SnakeBody};
 
-    game.snake.length = 0;
+    game.snakeLength = 0;
     game.covered = 0;
-    game.trailZombie.active = false;
-    game.snake.stalled = false;
-    game.snake.dir = MakePosition(0, -1);
-    game.player.leaveRequested = false;
-    game.player.drawing = false;
+    game.trailZombieActive = false;
+    game.snakeStalled = false;
+    game.snakeDir = MakePosition(0, -1);
+    game.leaveRequested = false;
+    game.drawing = false;
 
-    game.zombies[0].at = MakePosition(24, 40);
-    game.zombies[0].prev = MakePosition(24, 41);
-    game.zombies[1].at = MakePosition(12, 80);
-    game.zombies[1].prev = MakePosition(13, 80);
+    game.zombie1 = MakePosition(24, 40);
+    game.zombie1Prev = MakePosition(24, 41);
+    game.zombie2 = MakePosition(12, 80);
+    game.zombie2Prev = MakePosition(13, 80);
 
-    game.zombies[1].loopCheck = false;
-    game.zombies[0].loopCheck = false;
-    game.zombies[0].loopMark = MakePosition(0, 0);
-    game.zombies[1].loopMark = MakePosition(0, 0);
+    game.zombie2LoopCheck = false;
+    game.zombie1LoopCheck = false;
+    game.zombie1LoopMark = MakePosition(0, 0);
+    game.zombie2LoopMark = MakePosition(0, 0);
 
-    game.snake.wanderCount = 9999;
+    game.snakeWanderCount = 9999;
 
     DrawFrame();
 }
@@ -104,8 +104,8 @@ void DrawFrame() {
     DrawStatus(game.covered, game.score, game.lives);
     const std::string speedText = std::string("Speed ") + Difficulty::OfSpeed(game.speed).Digit();
     WriteAt(25, 43, speedText, kBrightColour);
-    WriteGlyphAt(game.snake.head, SnakeStyle.glyph, SnakeStyle.colour);
-    WriteGlyphAt(game.player.at, PlayerStyle.glyph, PlayerStyle.colour);
+    WriteGlyphAt(game.snakeHead, SnakeStyle.glyph, SnakeStyle.colour);
+    WriteGlyphAt(game.player, PlayerStyle.glyph, PlayerStyle.colour);
 }
 
 }  // namespace nuv

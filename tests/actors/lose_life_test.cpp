@@ -42,9 +42,9 @@ protected:
         WriteGlyphAt(MakePosition(row, column), cell.glyph, kCellColour);
     }
     static void MovePlayerMarker(const Position& at, const Position& prev) {
-        WriteGlyphAt(game.player.at, game.playfield[game.player.at].glyph, kCellColour);
-        game.player.at = at;
-        game.player.prev = prev;
+        WriteGlyphAt(game.player, game.playfield[game.player].glyph, kCellColour);
+        game.player = at;
+        game.playerPrev = prev;
         WriteGlyphAt(at, PlayerStyle.glyph, PlayerStyle.colour);
     }
     // The snake's head at (3, 12), with its short tail at (3, 11) pointing at
@@ -55,8 +55,8 @@ protected:
         PlaceSnakeHead(MakePosition(3, 12));
         if (withTail) {
             PutCell(3, 11, Cell{BoxH, SnakeBody});
-            game.snake.tail = MakePosition(3, 11);
-            game.snake.length = 2;
+            game.snakeTail = MakePosition(3, 11);
+            game.snakeLength = 2;
         }
         const std::string before = GridSnapshot();
         MovePlayerMarker(MakePosition(1, 10), MakePosition(1, 9));
@@ -82,36 +82,36 @@ TEST_F(LosingALife, TheLastLifeSoundsTheToneAndDrawsNothing) {
     EXPECT_FALSE(game.playerHit);
     EXPECT_EQ(ScreenSnapshot(), screen);
     EXPECT_EQ(GridSnapshot(), grid);
-    EXPECT_EQ(game.zombies[0].at, MakePosition(24, 40));
+    EXPECT_EQ(game.zombie1, MakePosition(24, 40));
 }
 
 TEST_F(LosingALife, ALongTrailIsWipedOutAndThePlayerIsBackWhereItLeftTheLine) {
     const std::string before = GridSnapshot();
-    game.player.hand = 1;
+    game.playerHand = 1;
     MovePlayerMarker(MakePosition(1, 10), MakePosition(1, 9));
     LayOpenTrail(TrailPath({{1, 10}, {5, 10}, {5, 15}, {3, 15}}), MakePosition(1, 9));
-    game.player.hand = 0;
-    game.trailZombie.active = true;
-    game.trailZombie.at = MakePosition(4, 10);
-    game.trailZombie.prev = MakePosition(3, 10);
+    game.playerHand = 0;
+    game.trailZombieActive = true;
+    game.trailZombie = MakePosition(4, 10);
+    game.trailZombiePrev = MakePosition(3, 10);
     game.score = 900;
     Hit();
 
     EXPECT_EQ(GridSnapshot(), before);
     EXPECT_EQ(game.playfield.At(1, 10).glyph, BoxH);
-    EXPECT_EQ(game.player.at, MakePosition(1, 10));
-    EXPECT_EQ(game.player.prev, MakePosition(1, 9));
-    EXPECT_EQ(game.player.hand, 1);
-    EXPECT_FALSE(game.player.drawing);
-    EXPECT_FALSE(game.player.leaveRequested);
-    EXPECT_FALSE(game.trailZombie.active);
+    EXPECT_EQ(game.player, MakePosition(1, 10));
+    EXPECT_EQ(game.playerPrev, MakePosition(1, 9));
+    EXPECT_EQ(game.playerHand, 1);
+    EXPECT_FALSE(game.drawing);
+    EXPECT_FALSE(game.leaveRequested);
+    EXPECT_FALSE(game.trailZombieActive);
     EXPECT_EQ(game.lives, 2);
     EXPECT_EQ(game.score, 900);
     EXPECT_EQ(ScreenGlyphText(console.Screen(), {2, 10, 5, 15}), GridGlyphText({2, 10, 5, 15}));
     EXPECT_EQ(ScreenGlyph(1, 10), '#');
     // The zombies were taken off the screen and went on four steps.
-    EXPECT_EQ(game.zombies[0].at, MakePosition(24, 36));
-    EXPECT_EQ(game.zombies[1].at, MakePosition(8, 80));
+    EXPECT_EQ(game.zombie1, MakePosition(24, 36));
+    EXPECT_EQ(game.zombie2, MakePosition(8, 80));
     EXPECT_EQ(ScreenGlyph(24, 36), '*');
     EXPECT_EQ(ScreenGlyph(24, 40), BoxH);
     EXPECT_EQ(ScreenGlyph(12, 80), BoxV);
@@ -123,35 +123,35 @@ TEST_F(LosingALife, AContactOnTheStepOntoTheSnakesBodyLeavesNothingToErase) {
     PlaceSnakeHead(MakePosition(2, 7));
     PutCell(2, 5, Cell{BoxH, SnakeBody});
     PutCell(2, 6, Cell{BoxH, SnakeBody});
-    game.snake.tail = MakePosition(2, 5);
-    game.snake.length = 2;
+    game.snakeTail = MakePosition(2, 5);
+    game.snakeLength = 2;
     const std::string before = GridSnapshot();
     MovePlayerMarker(MakePosition(1, 5), MakePosition(1, 4));
-    game.player.leaveRequested = true;
-    game.player.dir = MakePosition(1, 0);
+    game.leaveRequested = true;
+    game.playerDir = MakePosition(1, 0);
     MovePlayer();
     ASSERT_TRUE(game.playerHit);
     LoseLife();
     EXPECT_EQ(GridSnapshot(), before);
-    EXPECT_EQ(game.player.at, MakePosition(1, 5));
-    EXPECT_EQ(game.player.prev, MakePosition(1, 4));
+    EXPECT_EQ(game.player, MakePosition(1, 5));
+    EXPECT_EQ(game.playerPrev, MakePosition(1, 4));
     EXPECT_EQ(ScreenGlyph(1, 5), '#');
     EXPECT_EQ(ScreenGlyph(2, 5), BoxH);
 }
 
 TEST_F(LosingALife, AContactOnTheLineLeavesThePlayerWhereItIs) {
     MovePlayerMarker(MakePosition(1, 40), MakePosition(1, 39));
-    game.player.hand = 1;
-    game.player.leaveRequested = true;
+    game.playerHand = 1;
+    game.leaveRequested = true;
     game.covered = 120;
     game.score = 77;
     const std::string before = GridSnapshot();
     Hit();
     EXPECT_EQ(GridSnapshot(), before);
-    EXPECT_EQ(game.player.at, MakePosition(1, 40));
-    EXPECT_EQ(game.player.prev, MakePosition(1, 39));
-    EXPECT_EQ(game.player.hand, 1);
-    EXPECT_FALSE(game.player.leaveRequested);
+    EXPECT_EQ(game.player, MakePosition(1, 40));
+    EXPECT_EQ(game.playerPrev, MakePosition(1, 39));
+    EXPECT_EQ(game.playerHand, 1);
+    EXPECT_FALSE(game.leaveRequested);
     EXPECT_EQ(game.covered, 120);
     EXPECT_EQ(game.score, 77);
     EXPECT_EQ(game.lives, 2);
@@ -173,7 +173,7 @@ TEST_F(LosingALife, AStrayArmOffTheTrailDoesNotLeadTheErasingIntoTheSnake) {
     ASSERT_EQ(game.playfield.At(3, 10).glyph, BoxVR);
     Hit();
     EXPECT_EQ(GridSnapshot(), before);
-    EXPECT_EQ(game.player.at, MakePosition(1, 10));
+    EXPECT_EQ(game.player, MakePosition(1, 10));
     EXPECT_TRUE(InvariantsHold(console.Screen()));
 }
 
@@ -182,8 +182,8 @@ TEST_F(LosingALife, TheTailIsHiddenFromTheRestoredGlyphWheneverItIsNotTheHead) {
     PlaceSnakeHead(MakePosition(10, 37));
     PutCell(10, 38, Cell{BoxH, SnakeBody});
     PutCell(10, 39, Cell{BoxH, SnakeBody});
-    game.snake.tail = MakePosition(10, 39);
-    game.snake.length = 1;
+    game.snakeTail = MakePosition(10, 39);
+    game.snakeLength = 1;
     LayOpenTrail(TrailPath({{10, 40}, {10, 43}}), MakePosition(9, 40));
     ASSERT_EQ(game.playfield.At(10, 40).glyph, BoxVH);
     Hit();
@@ -204,7 +204,7 @@ TEST_F(LosingALife, TheErasingWalkKeepsToTheTrailPastAnArmIntoTheSnakesBody) {
         const MendCounts countsBefore = mendCounts;
         Hit();
         EXPECT_EQ(GridSnapshot(), before);
-        EXPECT_EQ(game.player.at, MakePosition(1, 10));
+        EXPECT_EQ(game.player, MakePosition(1, 10));
         EXPECT_EQ(mendCounts.eraseWalkKept.counts[SnakeBody] - countsBefore.eraseWalkKept.counts[SnakeBody],
                   joined ? 1u : 0u);
         EXPECT_EQ(mendCounts.eraseWalkLeftTrail.Total(), countsBefore.eraseWalkLeftTrail.Total());

@@ -34,16 +34,16 @@ protected:
     }
 
     void Step(const Position& direction) {
-        game.player.dir = direction;
+        game.playerDir = direction;
         MovePlayer();
     }
     static void OpenStraightTrail() {
-        WriteGlyphAt(game.player.at, game.playfield[game.player.at].glyph, kCellColour);
+        WriteGlyphAt(game.player, game.playfield[game.player].glyph, kCellColour);
         LayOpenTrail(TrailPath({{1, 40}, {23, 40}}), MakePosition(1, 39));
     }
     static void MoveZombieOneAway() {
-        game.zombies[0].at = MakePosition(24, 20);
-        game.zombies[0].prev = MakePosition(24, 21);
+        game.zombie1 = MakePosition(24, 20);
+        game.zombie1Prev = MakePosition(24, 21);
     }
     static int CellsIn(CellState state) {
         int count = 0;
@@ -57,24 +57,24 @@ protected:
 TEST_F(PlayerClosing, TheClosingStepCapturesRedrawsAndLeavesThePlayerOnTheLine) {
     MoveZombieOneAway();
     OpenStraightTrail();
-    game.trailZombie.active = true;
-    game.trailZombie.at = MakePosition(5, 40);
-    game.trailZombie.prev = MakePosition(4, 40);
-    WriteGlyphAt(game.trailZombie.at, ZombieStyle.glyph, ZombieStyle.colour);
+    game.trailZombieActive = true;
+    game.trailZombie = MakePosition(5, 40);
+    game.trailZombiePrev = MakePosition(4, 40);
+    WriteGlyphAt(game.trailZombie, ZombieStyle.glyph, ZombieStyle.colour);
 
     Step(kDown);
-    EXPECT_EQ(game.player.at, MakePosition(24, 40));
-    EXPECT_EQ(game.player.prev, MakePosition(23, 40));
-    EXPECT_EQ(game.player.hand, 0);
-    EXPECT_FALSE(game.player.drawing);
-    EXPECT_FALSE(game.player.leaveRequested);
+    EXPECT_EQ(game.player, MakePosition(24, 40));
+    EXPECT_EQ(game.playerPrev, MakePosition(23, 40));
+    EXPECT_EQ(game.playerHand, 0);
+    EXPECT_FALSE(game.drawing);
+    EXPECT_FALSE(game.leaveRequested);
     EXPECT_FALSE(game.playerHit);
     EXPECT_EQ(game.covered, kStraightTrailGain);
     EXPECT_EQ(CellsIn(Trail), 0);
     EXPECT_EQ(game.playfield.At(23, 40).state, Line);
     EXPECT_EQ(game.playfield.At(24, 40).glyph, BoxUH);
     // The trail zombie is gone with the trail it ran on.
-    EXPECT_FALSE(game.trailZombie.active);
+    EXPECT_FALSE(game.trailZombieActive);
     EXPECT_EQ(ScreenGlyph(5, 40), BoxV);
     EXPECT_EQ(ScreenGlyph(24, 40), '#');
     EXPECT_EQ(ScreenGlyph(12, 60), FillStyle.glyph);
@@ -83,9 +83,9 @@ TEST_F(PlayerClosing, TheClosingStepCapturesRedrawsAndLeavesThePlayerOnTheLine) 
 
     // Walking on, the hand leads along the rim of the snake's side only.
     Step(kRight);
-    EXPECT_EQ(game.player.at, MakePosition(24, 40));
+    EXPECT_EQ(game.player, MakePosition(24, 40));
     Step(kLeft);
-    EXPECT_EQ(game.player.at, MakePosition(24, 39));
+    EXPECT_EQ(game.player, MakePosition(24, 39));
 }
 
 TEST_F(PlayerClosing, AlongTheTopBorderTheRetiredLineIsNeverTakenAfterTheCapture) {
@@ -94,17 +94,17 @@ TEST_F(PlayerClosing, AlongTheTopBorderTheRetiredLineIsNeverTakenAfterTheCapture
     Step(kDown);
     ASSERT_EQ(game.covered, kStraightTrailGain);
     // Back on the top border coming from the left, with the right hand.
-    WriteGlyphAt(game.player.at, game.playfield[game.player.at].glyph, kCellColour);
-    game.player.at = MakePosition(1, 39);
-    game.player.prev = MakePosition(1, 38);
-    game.player.hand = 0;
+    WriteGlyphAt(game.player, game.playfield[game.player].glyph, kCellColour);
+    game.player = MakePosition(1, 39);
+    game.playerPrev = MakePosition(1, 38);
+    game.playerHand = 0;
     Step(kRight);
-    ASSERT_EQ(game.player.at, MakePosition(1, 40));
+    ASSERT_EQ(game.player, MakePosition(1, 40));
     Step(kRight);
-    EXPECT_EQ(game.player.at, MakePosition(1, 40));
+    EXPECT_EQ(game.player, MakePosition(1, 40));
     Step(kDown);
-    EXPECT_EQ(game.player.at, MakePosition(2, 40));
-    EXPECT_EQ(game.player.hand, 0);
+    EXPECT_EQ(game.player, MakePosition(2, 40));
+    EXPECT_EQ(game.playerHand, 0);
 }
 
 TEST_F(PlayerClosing, CoveringTheQuotaCompletesTheLevelWithinTheClosingStep) {
@@ -156,11 +156,11 @@ TEST_F(PlayerClosing, CoveringTheQuotaCompletesTheLevelWithinTheClosingStep) {
         EXPECT_EQ(game.lives, 3);
         EXPECT_EQ(game.covered, 0);
         EXPECT_FALSE(game.playerHit);
-        EXPECT_FALSE(game.player.drawing);
-        EXPECT_FALSE(game.player.leaveRequested);
-        EXPECT_EQ(game.snake.length, 0);
-        EXPECT_EQ(game.player.at, MakePosition(1, 1));
-        EXPECT_EQ(game.player.prev, MakePosition(2, 1));
+        EXPECT_FALSE(game.drawing);
+        EXPECT_FALSE(game.leaveRequested);
+        EXPECT_EQ(game.snakeLength, 0);
+        EXPECT_EQ(game.player, MakePosition(1, 1));
+        EXPECT_EQ(game.playerPrev, MakePosition(2, 1));
         EXPECT_EQ(tones, (std::vector<RecordedTone>{{55, 500}, {110, 500}, {220, 500}, {440, 500}}));
         EXPECT_EQ(console.Clock(), start + 3600);
         EXPECT_EQ(console.QueuedEventCount(), 2u);

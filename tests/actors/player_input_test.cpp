@@ -30,22 +30,22 @@ TEST_F(PlayerKeys, EachSteeringKeySetsItsDirection) {
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.key);
-        game.player.dir = MakePosition(7, 7);
+        game.playerDir = MakePosition(7, 7);
         Press(c.key);
         EXPECT_FALSE(HandleInput());
-        EXPECT_EQ(game.player.dir, c.direction);
-        EXPECT_FALSE(game.player.leaveRequested);
+        EXPECT_EQ(game.playerDir, c.direction);
+        EXPECT_FALSE(game.leaveRequested);
     }
 }
 
 TEST_F(PlayerKeys, SpaceAndEnterAskToLeaveTheLineAndKeepTheDirection) {
     for (const char* key : {"Space", "Enter"}) {
         SCOPED_TRACE(key);
-        game.player.leaveRequested = false;
+        game.leaveRequested = false;
         Press(key);
         EXPECT_FALSE(HandleInput());
-        EXPECT_TRUE(game.player.leaveRequested);
-        EXPECT_EQ(game.player.dir, MakePosition(0, 1));
+        EXPECT_TRUE(game.leaveRequested);
+        EXPECT_EQ(game.playerDir, MakePosition(0, 1));
     }
 }
 
@@ -56,8 +56,8 @@ TEST_F(PlayerKeys, OtherKeysAndNoKeyChangeNothing) {
         Press(key);
         EXPECT_FALSE(HandleInput());
     }
-    EXPECT_EQ(game.player.dir, MakePosition(0, 1));
-    EXPECT_FALSE(game.player.leaveRequested);
+    EXPECT_EQ(game.playerDir, MakePosition(0, 1));
+    EXPECT_FALSE(game.leaveRequested);
     EXPECT_EQ(console.QueuedEventCount(), 0u);
 }
 
@@ -65,17 +65,17 @@ TEST_F(PlayerKeys, OneKeyIsTakenPerCallAndTheRestWait) {
     Press("Down");
     Press("Left");
     EXPECT_FALSE(HandleInput());
-    EXPECT_EQ(game.player.dir, MakePosition(1, 0));
+    EXPECT_EQ(game.playerDir, MakePosition(1, 0));
     EXPECT_FALSE(HandleInput());
-    EXPECT_EQ(game.player.dir, MakePosition(0, -1));
+    EXPECT_EQ(game.playerDir, MakePosition(0, -1));
 }
 
 // Ending the program is the flow's part (the game flow's tests end a game with ESC).
 TEST_F(PlayerKeys, EscapeAsksToEndTheProgramAndChangesNothingElse) {
     Press("Esc");
     EXPECT_TRUE(HandleInput());
-    EXPECT_EQ(game.player.dir, MakePosition(0, 1));
-    EXPECT_FALSE(game.player.leaveRequested);
+    EXPECT_EQ(game.playerDir, MakePosition(0, 1));
+    EXPECT_FALSE(game.leaveRequested);
     EXPECT_EQ(console.QueuedEventCount(), 0u);
 }
 

@@ -21,13 +21,13 @@ protected:
     PlayerDrawing() { StartGame(); }
 
     void Step(const Position& direction) {
-        game.player.dir = direction;
+        game.playerDir = direction;
         MovePlayer();
     }
     void StandAt(const Position& at, const Position& prev) {
-        WriteGlyphAt(game.player.at, game.playfield[game.player.at].glyph, kCellColour);
-        game.player.at = at;
-        game.player.prev = prev;
+        WriteGlyphAt(game.player, game.playfield[game.player].glyph, kCellColour);
+        game.player = at;
+        game.playerPrev = prev;
         WriteGlyphAt(at, PlayerStyle.glyph, PlayerStyle.colour);
     }
 };
@@ -35,23 +35,23 @@ protected:
 TEST_F(PlayerDrawing, ALeaveRequestSurvivesWalkingAndLetsThePlayerStepOff) {
     Step(kRight);
     Step(kDown);
-    EXPECT_EQ(game.player.at, MakePosition(1, 2));
+    EXPECT_EQ(game.player, MakePosition(1, 2));
 
-    game.player.leaveRequested = true;
+    game.leaveRequested = true;
     for (int i = 0; i < 3; ++i) Step(kRight);
-    EXPECT_EQ(game.player.at, MakePosition(1, 5));
-    EXPECT_TRUE(game.player.leaveRequested);
-    EXPECT_FALSE(game.player.drawing);
+    EXPECT_EQ(game.player, MakePosition(1, 5));
+    EXPECT_TRUE(game.leaveRequested);
+    EXPECT_FALSE(game.drawing);
 
     Step(kDown);
-    EXPECT_EQ(game.player.at, MakePosition(2, 5));
-    EXPECT_EQ(game.player.prev, MakePosition(1, 5));
-    EXPECT_TRUE(game.player.drawing);
-    EXPECT_EQ(game.player.trailStart, MakePosition(1, 5));
-    EXPECT_EQ(game.player.trailStartPrev, MakePosition(1, 4));
-    EXPECT_EQ(game.player.trailStartHand, 0);
-    EXPECT_EQ(game.snake.target, MakePosition(9999, 9999));
-    EXPECT_EQ(game.snake.runLength, 999);
+    EXPECT_EQ(game.player, MakePosition(2, 5));
+    EXPECT_EQ(game.playerPrev, MakePosition(1, 5));
+    EXPECT_TRUE(game.drawing);
+    EXPECT_EQ(game.trailStart, MakePosition(1, 5));
+    EXPECT_EQ(game.trailStartPrev, MakePosition(1, 4));
+    EXPECT_EQ(game.trailStartHand, 0);
+    EXPECT_EQ(game.snakeTarget, MakePosition(9999, 9999));
+    EXPECT_EQ(game.snakeRunLength, 999);
     EXPECT_EQ(game.playfield.At(1, 5).state, Trail);
     EXPECT_EQ(game.playfield.At(1, 5).glyph, BoxDH);
     EXPECT_EQ(game.playfield.At(2, 5).state, Free);
@@ -60,9 +60,9 @@ TEST_F(PlayerDrawing, ALeaveRequestSurvivesWalkingAndLetsThePlayerStepOff) {
 
 TEST_F(PlayerDrawing, LeavingTheBottomBorderUpwardGivesBoxUHAndDrawsItAtOnce) {
     StandAt(MakePosition(24, 30), MakePosition(24, 31));
-    game.player.leaveRequested = true;
+    game.leaveRequested = true;
     Step(kUp);
-    EXPECT_EQ(game.player.at, MakePosition(23, 30));
+    EXPECT_EQ(game.player, MakePosition(23, 30));
     EXPECT_EQ(game.playfield.At(24, 30).glyph, BoxUH);
     EXPECT_EQ(game.playfield.At(24, 30).state, Trail);
     EXPECT_EQ(game.playfield.At(23, 30).state, Free);
@@ -72,13 +72,13 @@ TEST_F(PlayerDrawing, LeavingTheBottomBorderUpwardGivesBoxUHAndDrawsItAtOnce) {
 
 TEST_F(PlayerDrawing, EachTrailCellIsJoinedTowardTheNextAsThePlayerMoves) {
     StandAt(MakePosition(1, 10), MakePosition(1, 9));
-    game.player.leaveRequested = true;
+    game.leaveRequested = true;
     Step(kDown);
     Step(kDown);
     Step(kRight);
     Step(kRight);
     Step(kUp);
-    EXPECT_EQ(game.player.at, MakePosition(2, 12));
+    EXPECT_EQ(game.player, MakePosition(2, 12));
     // Row 1 is the border; the trail runs down from (1, 10) and up to (2, 12).
     const std::uint8_t expected[][3] = {
         {BoxDH, BoxH, BoxH},
@@ -98,34 +98,34 @@ TEST_F(PlayerDrawing, EachTrailCellIsJoinedTowardTheNextAsThePlayerMoves) {
 TEST_F(PlayerDrawing, RunningIntoTheTrailLetsTheTrailZombieLooseOnceAndIsRefused) {
     LayOpenTrail(TrailPath({{1, 10}, {4, 10}, {4, 12}}), MakePosition(1, 9));
     Step(kLeft);
-    EXPECT_EQ(game.player.at, MakePosition(4, 12));
-    EXPECT_EQ(game.player.prev, MakePosition(4, 11));
-    EXPECT_TRUE(game.trailZombie.active);
-    EXPECT_EQ(game.trailZombie.at, MakePosition(1, 10));
-    EXPECT_EQ(game.trailZombie.prev, MakePosition(1, 9));
+    EXPECT_EQ(game.player, MakePosition(4, 12));
+    EXPECT_EQ(game.playerPrev, MakePosition(4, 11));
+    EXPECT_TRUE(game.trailZombieActive);
+    EXPECT_EQ(game.trailZombie, MakePosition(1, 10));
+    EXPECT_EQ(game.trailZombiePrev, MakePosition(1, 9));
     EXPECT_EQ(ScreenGlyph(1, 10), '*');
     EXPECT_EQ(ScreenAttribute(1, 10), 4);
     EXPECT_EQ(ScreenGlyph(4, 12), '#');
-    EXPECT_TRUE(game.player.drawing);
+    EXPECT_TRUE(game.drawing);
 
     // While it is on the field, a further bump leaves it where it has walked to.
-    game.trailZombie.at = MakePosition(3, 10);
-    game.trailZombie.prev = MakePosition(2, 10);
+    game.trailZombie = MakePosition(3, 10);
+    game.trailZombiePrev = MakePosition(2, 10);
     Step(kLeft);
-    EXPECT_EQ(game.trailZombie.at, MakePosition(3, 10));
-    EXPECT_EQ(game.trailZombie.prev, MakePosition(2, 10));
-    EXPECT_EQ(game.player.at, MakePosition(4, 12));
+    EXPECT_EQ(game.trailZombie, MakePosition(3, 10));
+    EXPECT_EQ(game.trailZombiePrev, MakePosition(2, 10));
+    EXPECT_EQ(game.player, MakePosition(4, 12));
 }
 
 TEST_F(PlayerDrawing, AClaimedCellIsRefusedAndThePlayerDrawsOn) {
     LayOpenTrail(TrailPath({{1, 10}, {3, 10}}), MakePosition(1, 9));
     game.playfield.At(4, 10).state = Claimed;
     Step(kDown);
-    EXPECT_EQ(game.player.at, MakePosition(3, 10));
-    EXPECT_TRUE(game.player.drawing);
+    EXPECT_EQ(game.player, MakePosition(3, 10));
+    EXPECT_TRUE(game.drawing);
     EXPECT_EQ(game.playfield.At(3, 10).state, Free);
     Step(kRight);
-    EXPECT_EQ(game.player.at, MakePosition(3, 11));
+    EXPECT_EQ(game.player, MakePosition(3, 11));
     EXPECT_EQ(game.playfield.At(3, 10).state, Trail);
     EXPECT_EQ(game.playfield.At(3, 10).glyph, BoxUR);
 }
@@ -134,20 +134,20 @@ TEST_F(PlayerDrawing, LeavingStraightOntoTheSnakesBodyIsMadeAndCostsALife) {
     PlaceSnakeHead(MakePosition(2, 7));
     game.playfield.At(2, 5) = Cell{BoxH, SnakeBody};
     game.playfield.At(2, 6) = Cell{BoxH, SnakeBody};
-    game.snake.tail = MakePosition(2, 5);
-    game.snake.length = 2;
-    game.snake.runLength = 5;
+    game.snakeTail = MakePosition(2, 5);
+    game.snakeLength = 2;
+    game.snakeRunLength = 5;
     StandAt(MakePosition(1, 5), MakePosition(1, 4));
-    game.player.leaveRequested = true;
+    game.leaveRequested = true;
     Step(kDown);
-    EXPECT_EQ(game.player.at, MakePosition(2, 5));
+    EXPECT_EQ(game.player, MakePosition(2, 5));
     EXPECT_TRUE(game.playerHit);
-    EXPECT_TRUE(game.player.drawing);
-    EXPECT_EQ(game.player.trailStart, MakePosition(1, 5));
+    EXPECT_TRUE(game.drawing);
+    EXPECT_EQ(game.trailStart, MakePosition(1, 5));
     EXPECT_EQ(game.playfield.At(1, 5).state, Trail);
     EXPECT_EQ(game.playfield.At(1, 5).glyph, BoxDH);
-    EXPECT_EQ(game.snake.runLength, 5);
-    EXPECT_EQ(game.snake.target, MakePosition(9999, 9999));
+    EXPECT_EQ(game.snakeRunLength, 5);
+    EXPECT_EQ(game.snakeTarget, MakePosition(9999, 9999));
 }
 
 TEST_F(PlayerDrawing, TheContactTestFollowsEveryStepMadeOrRefused) {
@@ -158,17 +158,17 @@ TEST_F(PlayerDrawing, TheContactTestFollowsEveryStepMadeOrRefused) {
         Position direction;
         bool hit;
     } kCases[] = {
-        {"zombie 1 ahead, step made", &game.zombies[0].at, kRight, true},
-        {"zombie 2 ahead, step made", &game.zombies[1].at, kRight, true},
-        {"snake head on the player, step refused", &game.snake.head, kUp, true},
-        {"zombie 1 on the player, step refused", &game.zombies[0].at, kUp, true},
-        {"trail zombie ahead is not this step's business", &game.trailZombie.at, kRight, false},
+        {"zombie 1 ahead, step made", &game.zombie1, kRight, true},
+        {"zombie 2 ahead, step made", &game.zombie2, kRight, true},
+        {"snake head on the player, step refused", &game.snakeHead, kUp, true},
+        {"zombie 1 on the player, step refused", &game.zombie1, kUp, true},
+        {"trail zombie ahead is not this step's business", &game.trailZombie, kRight, false},
     };
     for (const auto& c : kCases) {
         SCOPED_TRACE(c.name);
         StartGame();
         StandAt(MakePosition(1, 40), MakePosition(1, 39));
-        game.trailZombie.active = c.enemy == &game.trailZombie.at;
+        game.trailZombieActive = c.enemy == &game.trailZombie;
         const Position target = MakePosition(1, 40) + c.direction;
         *c.enemy = game.playfield[target].state == Line ? target : MakePosition(1, 40);
         Step(c.direction);
@@ -188,8 +188,8 @@ TEST_F(PlayerDrawing, OnlyALongSnakesTailIsHiddenFromTheTrailsJoins) {
         StartGame();
         PlaceSnakeHead(MakePosition(4, 10));
         game.playfield.At(3, 10) = Cell{BoxV, SnakeBody};
-        game.snake.tail = MakePosition(3, 10);
-        game.snake.length = c.snakeLength;
+        game.snakeTail = MakePosition(3, 10);
+        game.snakeLength = c.snakeLength;
         LayOpenTrail(TrailPath({{1, 10}, {2, 10}}), MakePosition(1, 9));
         Step(kRight);
         EXPECT_EQ(game.playfield.At(2, 10).glyph, c.glyph);

@@ -18,13 +18,13 @@ protected:
     PlayerOnLines() { StartGame(); }
 
     void Step(const Position& direction) {
-        game.player.dir = direction;
+        game.playerDir = direction;
         MovePlayer();
     }
     void StandAt(const Position& at, const Position& prev, int hand) {
-        game.player.at = at;
-        game.player.prev = prev;
-        game.player.hand = hand;
+        game.player = at;
+        game.playerPrev = prev;
+        game.playerHand = hand;
     }
     // A line down the whole field at `column`, joined to both borders.
     void DrawColumnLine(int column) {
@@ -36,9 +36,9 @@ protected:
 
 TEST_F(PlayerOnLines, TheFirstStepRightIsAllowedAndRedrawsBothCells) {
     Step(kRight);
-    EXPECT_EQ(game.player.at, MakePosition(1, 2));
-    EXPECT_EQ(game.player.prev, MakePosition(1, 1));
-    EXPECT_EQ(game.player.hand, 0);
+    EXPECT_EQ(game.player, MakePosition(1, 2));
+    EXPECT_EQ(game.playerPrev, MakePosition(1, 1));
+    EXPECT_EQ(game.playerHand, 0);
     EXPECT_EQ(ScreenGlyph(1, 1), BoxDR);
     EXPECT_EQ(ScreenAttribute(1, 1), 7);
     EXPECT_EQ(ScreenGlyph(1, 2), '#');
@@ -48,30 +48,30 @@ TEST_F(PlayerOnLines, TheFirstStepRightIsAllowedAndRedrawsBothCells) {
 
 TEST_F(PlayerOnLines, DownFirstIsAReversalThatSwapsTheHandAndTheHandThenLeadsOn) {
     Step(kDown);
-    EXPECT_EQ(game.player.at, MakePosition(2, 1));
-    EXPECT_EQ(game.player.prev, MakePosition(1, 1));
-    EXPECT_EQ(game.player.hand, 1);
+    EXPECT_EQ(game.player, MakePosition(2, 1));
+    EXPECT_EQ(game.playerPrev, MakePosition(1, 1));
+    EXPECT_EQ(game.playerHand, 1);
 
     Step(kDown);  // the left hand follows the border down
-    EXPECT_EQ(game.player.at, MakePosition(3, 1));
-    EXPECT_EQ(game.player.hand, 1);
+    EXPECT_EQ(game.player, MakePosition(3, 1));
+    EXPECT_EQ(game.playerHand, 1);
 
     Step(kUp);  // straight back again: the right hand
-    EXPECT_EQ(game.player.at, MakePosition(2, 1));
-    EXPECT_EQ(game.player.hand, 0);
+    EXPECT_EQ(game.player, MakePosition(2, 1));
+    EXPECT_EQ(game.playerHand, 0);
 }
 
 TEST_F(PlayerOnLines, AtTheTopRightCornerTheMarginRefusesEveryTickUntilTheKeyChanges) {
     for (int i = 0; i < 79; ++i) Step(kRight);
-    ASSERT_EQ(game.player.at, MakePosition(1, 80));
+    ASSERT_EQ(game.player, MakePosition(1, 80));
     for (int tick = 0; tick < 3; ++tick) {
         Step(kRight);
-        EXPECT_EQ(game.player.at, MakePosition(1, 80));
-        EXPECT_EQ(game.player.prev, MakePosition(1, 79));
+        EXPECT_EQ(game.player, MakePosition(1, 80));
+        EXPECT_EQ(game.playerPrev, MakePosition(1, 79));
     }
     EXPECT_EQ(ScreenGlyph(1, 80), '#');
     Step(kDown);
-    EXPECT_EQ(game.player.at, MakePosition(2, 80));
+    EXPECT_EQ(game.player, MakePosition(2, 80));
     EXPECT_TRUE(InvariantsHold(console.Screen()));
 }
 
@@ -94,9 +94,9 @@ TEST_F(PlayerOnLines, AtAJunctionTheHandDecidesWhichBranchMayBeTaken) {
         StandAt(MakePosition(1, 40), MakePosition(1, 39), c.hand);
         Step(c.direction);
         const Position expected = c.allowed ? MakePosition(1, 40) + c.direction : MakePosition(1, 40);
-        EXPECT_EQ(game.player.at, expected);
-        EXPECT_EQ(game.player.prev, c.allowed ? MakePosition(1, 40) : MakePosition(1, 39));
-        EXPECT_EQ(game.player.hand, c.hand);
+        EXPECT_EQ(game.player, expected);
+        EXPECT_EQ(game.playerPrev, c.allowed ? MakePosition(1, 40) : MakePosition(1, 39));
+        EXPECT_EQ(game.playerHand, c.hand);
     }
 }
 
@@ -107,9 +107,9 @@ TEST_F(PlayerOnLines, ASideStepOntoAParallelLineThatIsNotJoinedIsRefused) {
         SCOPED_TRACE(hand);
         StandAt(MakePosition(5, 40), MakePosition(4, 40), hand);
         Step(kRight);
-        EXPECT_EQ(game.player.at, MakePosition(5, 40));
+        EXPECT_EQ(game.player, MakePosition(5, 40));
         Step(kDown);
-        EXPECT_EQ(game.player.at, MakePosition(6, 40));
+        EXPECT_EQ(game.player, MakePosition(6, 40));
     }
 }
 
@@ -128,8 +128,8 @@ TEST_F(PlayerOnLines, WithoutALeaveRequestTheFreeInteriorAndTheSnakeAreWalls) {
         SCOPED_TRACE(c.name);
         StandAt(c.at, c.prev, 0);
         Step(kDown);
-        EXPECT_EQ(game.player.at, c.at);
-        EXPECT_FALSE(game.player.drawing);
+        EXPECT_EQ(game.player, c.at);
+        EXPECT_FALSE(game.drawing);
         EXPECT_FALSE(game.playerHit);
         EXPECT_EQ(game.playfield[c.at].state, Line);
     }

@@ -28,11 +28,11 @@ Position TailAfterTrim(std::uint8_t tailGlyph, const Position& probed, std::uint
         game.playfield[kTail + step] = Cell{BoxVH, SnakeBody};
     game.playfield[probed] = Cell{probedGlyph, SnakeBody};
     game.playfield[kTail] = Cell{tailGlyph, SnakeBody};
-    game.snake.tail = kTail;
-    game.snake.length = 40;
+    game.snakeTail = kTail;
+    game.snakeLength = 40;
     SnakeStep step;
     AdvanceSnakeTail(step);
-    return game.snake.tail;
+    return game.snakeTail;
 }
 
 TEST_F(SnakeTail, ProbesOneArmAndTakesTheOtherWhenTheProbedCellDoesNotPointBack) {
@@ -52,7 +52,7 @@ TEST_F(SnakeTail, ProbesOneArmAndTakesTheOtherWhenTheProbedCellDoesNotPointBack)
             SCOPED_TRACE("tail " + Cp437ToUtf8(c.tailGlyph) + ", probed cell " + Cp437ToUtf8(probedGlyph));
             const Position expected = kTail + (OneOf(probedGlyph, c.accepted) ? c.probe : c.otherwise);
             EXPECT_EQ(TailAfterTrim(c.tailGlyph, kTail + c.probe, probedGlyph), expected);
-            EXPECT_EQ(game.snake.length, 39);
+            EXPECT_EQ(game.snakeLength, 39);
             EXPECT_EQ(game.playfield[kTail].state, Free);
             EXPECT_EQ(game.playfield[kTail].glyph, kBlankGlyph);
             EXPECT_EQ(ScreenGlyph(kTail.row, kTail.column), ' ');
@@ -64,19 +64,19 @@ TEST_F(SnakeTail, AJunctionTailStaysAndLaterTrimsEraseOnlyThatCell) {
     // A body running up from the tail, whose tail cell became a junction.
     LaySnake(TrailPath({{10, 10}, {3, 10}}));
     game.playfield[kTail].glyph = BoxVR;
-    game.snake.length = 40;
+    game.snakeLength = 40;
     const std::string beyond = GridGlyphText({4, 10, 9, 10});
 
     SnakeStep step;
     AdvanceSnakeTail(step);
-    EXPECT_EQ(game.snake.tail, kTail);
-    EXPECT_EQ(game.snake.length, 39);
+    EXPECT_EQ(game.snakeTail, kTail);
+    EXPECT_EQ(game.snakeLength, 39);
     EXPECT_EQ(game.playfield[kTail].state, Free);
 
-    game.snake.stalled = true;
+    game.snakeStalled = true;
     for (int trim = 0; trim < 3; ++trim) AdvanceSnakeTail(step);
-    EXPECT_EQ(game.snake.tail, kTail);
-    EXPECT_EQ(game.snake.length, 39 - 3);
+    EXPECT_EQ(game.snakeTail, kTail);
+    EXPECT_EQ(game.snakeLength, 39 - 3);
     // The body beyond the stuck tail is left whole; the head's cell is free.
     EXPECT_EQ(GridStateText({3, 10, 10, 10}), ".\nS\nS\nS\nS\nS\nS\n.");
     EXPECT_EQ(GridGlyphText({4, 10, 9, 10}), beyond);
@@ -87,22 +87,22 @@ TEST_F(SnakeTail, BelowFullLengthOnlyRedrawsTheTail) {
     WriteAt(kTail, "x", 4);
     SnakeStep step;
     AdvanceSnakeTail(step);
-    EXPECT_EQ(game.snake.tail, kTail);
-    EXPECT_EQ(game.snake.length, 10);
+    EXPECT_EQ(game.snakeTail, kTail);
+    EXPECT_EQ(game.snakeLength, 10);
     EXPECT_EQ(ScreenGlyph(kTail.row, kTail.column), BoxH);
     EXPECT_EQ(ScreenAttribute(kTail.row, kTail.column), 7);
 }
 
 TEST_F(SnakeTail, TrimmingTheLastCellBringsTheTailOntoTheHead) {
     LaySnake({{10, 10}, {10, 11}});
-    game.snake.stalled = true;
+    game.snakeStalled = true;
     SnakeStep step;
     AdvanceSnakeTail(step);
-    EXPECT_EQ(game.snake.tail, MakePosition(10, 11));
-    EXPECT_EQ(game.snake.length, 0);
+    EXPECT_EQ(game.snakeTail, MakePosition(10, 11));
+    EXPECT_EQ(game.snakeLength, 0);
     AdvanceSnakeTail(step);  // nothing left to erase: the head stays as it is
-    EXPECT_EQ(game.snake.tail, MakePosition(10, 11));
-    EXPECT_EQ(game.snake.length, 0);
+    EXPECT_EQ(game.snakeTail, MakePosition(10, 11));
+    EXPECT_EQ(game.snakeLength, 0);
     EXPECT_EQ(ScreenGlyph(10, 11), 'o');
 }
 
@@ -138,12 +138,12 @@ TEST_F(SnakeTail, TakesFreeAndBodyCellsAsTheArmsSayButNoCellOfTheField) {
         game.playfield[kTail] = Cell{BoxH, SnakeBody};
         game.playfield[kProbed] = c.probed;
         game.playfield[kOther] = c.other;
-        game.snake.tail = kTail;
-        game.snake.length = 40;
+        game.snakeTail = kTail;
+        game.snakeLength = 40;
         SnakeStep step;
         AdvanceSnakeTail(step);
-        EXPECT_EQ(game.snake.tail, c.expected);
-        EXPECT_EQ(game.snake.length, 39);
+        EXPECT_EQ(game.snakeTail, c.expected);
+        EXPECT_EQ(game.snakeLength, 39);
         EXPECT_EQ(game.playfield[kTail].state, Free);
         EXPECT_EQ(game.playfield[kProbed].state, c.probed.state);
         EXPECT_EQ(game.playfield[kProbed].glyph, c.probed.glyph);
@@ -156,11 +156,11 @@ TEST_F(SnakeTail, TakesFreeAndBodyCellsAsTheArmsSayButNoCellOfTheField) {
     game.playfield[kOther] = Cell{BoxH, Trail};
     game.playfield[kProbed] = Cell{kBlankGlyph, Free};
     game.playfield[kTail] = Cell{BoxH, SnakeBody};
-    game.snake.tail = kTail;
-    game.snake.length = 40;
+    game.snakeTail = kTail;
+    game.snakeLength = 40;
     SnakeStep step;
     AdvanceSnakeTail(step);
-    EXPECT_EQ(game.snake.tail, kOther);
+    EXPECT_EQ(game.snakeTail, kOther);
     EXPECT_EQ(game.playfield[kOther].state, Trail);
 }
 
@@ -172,28 +172,28 @@ TEST_F(SnakeTail, ATailLedOntoAFreeCellIsTrimmedAndReversedFromThere) {
     constexpr Position kTrimmedBefore{10, 11};
     LaySnake(TrailPath({{10, 10}, {10, 3}}));
     game.playfield.At(10, 9).glyph = BoxDH;
-    game.snake.length = 40;
+    game.snakeLength = 40;
     SnakeStep step;
     AdvanceSnakeTail(step);
-    EXPECT_EQ(game.snake.tail, kTrimmedBefore);
-    EXPECT_EQ(game.snake.length, 39);
+    EXPECT_EQ(game.snakeTail, kTrimmedBefore);
+    EXPECT_EQ(game.snakeLength, 39);
     EXPECT_EQ(GridStateText({10, 8, 10, 12}), "SS...");
 
     WriteAt(kTrimmedBefore, "x", 4);
-    game.snake.stalled = true;
+    game.snakeStalled = true;
     AdvanceSnakeTail(step);
-    EXPECT_EQ(game.snake.tail, kTrimmedBefore);
-    EXPECT_EQ(game.snake.length, 38);
+    EXPECT_EQ(game.snakeTail, kTrimmedBefore);
+    EXPECT_EQ(game.snakeLength, 38);
     EXPECT_EQ(ScreenGlyph(10, 11), ' ');
     EXPECT_EQ(GridStateText({10, 8, 10, 12}), "SS...");
 
-    game.snake.stalled = false;
+    game.snakeStalled = false;
     ReverseSnake(step);
-    EXPECT_EQ(game.snake.head, kTrimmedBefore);
+    EXPECT_EQ(game.snakeHead, kTrimmedBefore);
     EXPECT_EQ(game.playfield[kTrimmedBefore].state, SnakeBody);
     EXPECT_EQ(game.playfield[kTrimmedBefore].glyph, kBlankGlyph);
     EXPECT_EQ(ScreenGlyph(10, 11), 'o');
-    EXPECT_EQ(game.snake.length, 37);
+    EXPECT_EQ(game.snakeLength, 37);
 }
 
 // A trim erases the tail's cell when it is a body or a free cell; a tail left
@@ -207,14 +207,14 @@ TEST_F(SnakeTail, ATrimNeverBlanksACellOfTheField) {
         game.playfield[kTail] = resting;
         game.playfield.At(10, 9) = Cell{BoxH, SnakeBody};
         game.playfield.At(10, 11) = Cell{BoxH, SnakeBody};
-        game.snake.tail = kTail;
-        game.snake.length = 40;
+        game.snakeTail = kTail;
+        game.snakeLength = 40;
         SnakeStep step;
         AdvanceSnakeTail(step);
         EXPECT_EQ(game.playfield[kTail].state, resting.state);
         EXPECT_EQ(game.playfield[kTail].glyph, resting.glyph);
-        EXPECT_EQ(game.snake.tail, kTail);
-        EXPECT_EQ(game.snake.length, 39);
+        EXPECT_EQ(game.snakeTail, kTail);
+        EXPECT_EQ(game.snakeLength, 39);
     }
 }
 
@@ -227,8 +227,8 @@ void ReverseWithNeighbours(std::initializer_list<std::pair<Position, Cell>> neig
     game.playfield[kHead] = Cell{kBlankGlyph, Free};
     game.playfield[kOldTail] = Cell{BoxH, SnakeBody};
     for (const auto& [step, cell] : neighbours) game.playfield[kHead + step] = cell;
-    game.snake.tail = kOldTail;
-    game.snake.length = 20;
+    game.snakeTail = kOldTail;
+    game.snakeLength = 20;
     SnakeStep step;
     ReverseSnake(step);
     EXPECT_TRUE(step.reversedThisStep);
@@ -250,7 +250,7 @@ TEST_F(SnakeReversal, NewTailIsTheFirstNeighbourPointingBackInTheOrderRightLeftB
             SCOPED_TRACE(::testing::Message()
                          << "neighbour " << c.step.row << "," << c.step.column << " " << Cp437ToUtf8(glyph));
             ReverseWithNeighbours({{c.step, Cell{glyph, SnakeBody}}});
-            EXPECT_EQ(game.snake.tail, OneOf(glyph, c.accepted) ? kHead + c.step : kOldTail);
+            EXPECT_EQ(game.snakeTail, OneOf(glyph, c.accepted) ? kHead + c.step : kOldTail);
         }
     }
 
@@ -275,27 +275,27 @@ TEST_F(SnakeReversal, NewTailIsTheFirstNeighbourPointingBackInTheOrderRightLeftB
     for (const OrderCase& c : kOrder) {
         SCOPED_TRACE(c.name);
         ReverseWithNeighbours(c.neighbours);
-        EXPECT_EQ(game.snake.tail, c.tail);
+        EXPECT_EQ(game.snakeTail, c.tail);
     }
 }
 
 TEST_F(SnakeReversal, SwapsTheEndsWithoutTouchingTheBody) {
     LaySnake(TrailPath({{10, 30}, {10, 20}, {14, 20}}));
-    game.snake.dir = MakePosition(1, 0);
-    game.snake.target = MakePosition(23, 20);
-    game.snake.runLength = 30;
-    game.snake.stalled = true;
+    game.snakeDir = MakePosition(1, 0);
+    game.snakeTarget = MakePosition(23, 20);
+    game.snakeRunLength = 30;
+    game.snakeStalled = true;
     const std::string body = GridGlyphText({10, 20, 13, 30});
 
     SnakeStep step;
     ReverseSnake(step);
-    EXPECT_EQ(game.snake.head, MakePosition(10, 30));
-    EXPECT_EQ(game.snake.tail, MakePosition(13, 20));
-    EXPECT_EQ(game.snake.length, 13);
-    EXPECT_EQ(game.snake.runLength, 0);
-    EXPECT_FALSE(game.snake.stalled);
-    EXPECT_EQ(game.snake.dir, MakePosition(1, 0));
-    EXPECT_EQ(game.snake.target, MakePosition(23, 20));
+    EXPECT_EQ(game.snakeHead, MakePosition(10, 30));
+    EXPECT_EQ(game.snakeTail, MakePosition(13, 20));
+    EXPECT_EQ(game.snakeLength, 13);
+    EXPECT_EQ(game.snakeRunLength, 0);
+    EXPECT_FALSE(game.snakeStalled);
+    EXPECT_EQ(game.snakeDir, MakePosition(1, 0));
+    EXPECT_EQ(game.snakeTarget, MakePosition(23, 20));
 
     const Cell oldHead = game.playfield.At(14, 20);
     EXPECT_EQ(oldHead.state, Free);

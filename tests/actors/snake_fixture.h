@@ -73,9 +73,9 @@ public:
             game.playfield[tailToHead[i]] = Cell{GlyphWithArms(ahead | behind), SnakeBody};
         }
         game.playfield[tailToHead.back()] = Cell{kBlankGlyph, Free};
-        game.snake.tail = tailToHead.front();
-        game.snake.head = tailToHead.back();
-        game.snake.length = static_cast<std::int32_t>(tailToHead.size()) - 1;
+        game.snakeTail = tailToHead.front();
+        game.snakeHead = tailToHead.back();
+        game.snakeLength = static_cast<std::int32_t>(tailToHead.size()) - 1;
     }
 
     static void Claim(std::initializer_list<Position> cells) {
@@ -97,9 +97,9 @@ public:
     static std::string MoveSnakeRecordingPath(int calls) {
         std::string path;
         for (int i = 0; i < calls; ++i) {
-            const Position before = game.snake.head;
+            const Position before = game.snakeHead;
             MoveSnake();
-            const Position d{game.snake.head.row - before.row, game.snake.head.column - before.column};
+            const Position d{game.snakeHead.row - before.row, game.snakeHead.column - before.column};
             if (d.column == 1 && d.row == 0) {
                 path += 'R';
             } else if (d.column == -1 && d.row == 0) {
@@ -120,17 +120,17 @@ public:
     // The body cells met walking from the tail along mutually joined glyphs to
     // the head, or -1 when the walk does not reach the head.
     static int ChainLengthFromTail() {
-        Position at = game.snake.tail;
+        Position at = game.snakeTail;
         Position from = at;
         for (int cells = 0; cells <= kInteriorCells; ++cells) {
-            if (SamePosition(at, game.snake.head)) return cells;
+            if (SamePosition(at, game.snakeHead)) return cells;
             const std::uint8_t glyph = game.playfield[at].glyph;
             bool stepped = false;
             for (const int arm : {kArmUp, kArmLeft, kArmRight, kArmDown}) {
                 const Position next = at + StepOf(arm);
                 if (!HasArm(glyph, arm) || SamePosition(next, from)) continue;
                 const bool joined =
-                    SamePosition(next, game.snake.head) ||
+                    SamePosition(next, game.snakeHead) ||
                     (game.playfield[next].state == SnakeBody && HasArm(game.playfield[next].glyph, Opposite(arm)));
                 if (!joined) continue;
                 from = at;

@@ -42,11 +42,11 @@ TEST_F(SnakeBestDirection, NearestEnterableNeighbourWinsAndTiesGoRightLeftDownUp
         game = fresh;
         PlaceSnakeHead(kHead);
         Claim(c.walls);
-        game.snake.target = c.target;
-        game.snake.chaseCount = 4;
+        game.snakeTarget = c.target;
+        game.snakeChaseCount = 4;
         BestSnakeDirection();
-        EXPECT_EQ(game.snake.dir, c.expected);
-        EXPECT_EQ(game.snake.chaseCount, 5);
+        EXPECT_EQ(game.snakeDir, c.expected);
+        EXPECT_EQ(game.snakeChaseCount, 5);
     }
 }
 
@@ -67,11 +67,11 @@ TEST_F(SnakeBestDirection, EntersFreeAndTrailCellsButNotTheTrailsStartOrAnyOther
         SCOPED_TRACE(c.name);
         PlaceSnakeHead(kHead);
         game.playfield[kRight] = Cell{BoxH, c.state};
-        game.player.trailStart = c.isTrailStart ? kRight : MakePosition(1, 70);
-        game.snake.target = kRight;
+        game.trailStart = c.isTrailStart ? kRight : MakePosition(1, 70);
+        game.snakeTarget = kRight;
         BestSnakeDirection();
         // Whatever else is chosen, it is not the cell to the right.
-        EXPECT_EQ(SamePosition(game.snake.dir, MakePosition(0, 1)), c.entered);
+        EXPECT_EQ(SamePosition(game.snakeDir, MakePosition(0, 1)), c.entered);
     }
 }
 
@@ -81,39 +81,39 @@ class SnakeOnTrail : public SnakeTest {
 protected:
     SnakeOnTrail() {
         LayOpenTrail(TrailPath({{1, 40}, {6, 40}}));
-        game.snake.target = MakePosition(9999, 9999);
-        game.snake.runLength = 999;
+        game.snakeTarget = MakePosition(9999, 9999);
+        game.snakeRunLength = 999;
     }
 };
 
 TEST_F(SnakeOnTrail, FirstHuntingStepTakesThePlayerAsTargetWithoutReversing) {
     // A body of 12 whose tail lies much nearer the player than its head.
     LaySnake(TrailPath({{10, 40}, {20, 40}, {20, 42}}));
-    ASSERT_EQ(game.snake.length, 12);
-    const Position head = game.snake.head;
+    ASSERT_EQ(game.snakeLength, 12);
+    const Position head = game.snakeHead;
 
     MoveSnake();
-    EXPECT_EQ(game.snake.target, game.player.at);
-    EXPECT_LT(SquaredDistance(game.snake.head, game.player.at), SquaredDistance(head, game.player.at));
-    EXPECT_EQ(SquaredDistance(game.snake.head, head), 1);
+    EXPECT_EQ(game.snakeTarget, game.player);
+    EXPECT_LT(SquaredDistance(game.snakeHead, game.player), SquaredDistance(head, game.player));
+    EXPECT_EQ(SquaredDistance(game.snakeHead, head), 1);
     EXPECT_FALSE(game.playerHit);
 
     // Now aimed at the player, the far head and near tail turn the snake round.
-    const Position tail = game.snake.tail;
+    const Position tail = game.snakeTail;
     MoveSnake();
-    EXPECT_EQ(game.snake.head, tail);
-    EXPECT_EQ(game.snake.runLength, 1);
+    EXPECT_EQ(game.snakeHead, tail);
+    EXPECT_EQ(game.snakeRunLength, 1);
 }
 
 TEST_F(SnakeOnTrail, ChasingTooLongReversesTowardThePlayer) {
     LaySnake(TrailPath({{20, 10}, {20, 30}}));
-    game.snake.chaseCount = 20;
-    game.snake.runLength = 16;
-    game.snake.target = MakePosition(20, 60);
+    game.snakeChaseCount = 20;
+    game.snakeRunLength = 16;
+    game.snakeTarget = MakePosition(20, 60);
     MoveSnake();
-    EXPECT_EQ(game.snake.head, MakePosition(20, 10));
-    EXPECT_EQ(game.snake.target, game.player.at);
-    EXPECT_EQ(game.snake.length, 19);
+    EXPECT_EQ(game.snakeHead, MakePosition(20, 10));
+    EXPECT_EQ(game.snakeTarget, game.player);
+    EXPECT_EQ(game.snakeLength, 19);
 }
 
 // The two reversals of a hunting snake, each at the edge of its conditions.
@@ -143,18 +143,18 @@ TEST_F(SnakeOnTrail, HuntingReversesOnlyWhenEveryConditionHolds) {
         SCOPED_TRACE(c.name);
         game = fresh;
         LaySnake(TrailPath({{20, c.tailColumn}, {20, 25}}));
-        game.snake.runLength = c.runLength;
-        game.snake.chaseCount = c.chaseCount;
-        game.snake.target = c.target;
-        const Position oldTail = game.snake.tail;
+        game.snakeRunLength = c.runLength;
+        game.snakeChaseCount = c.chaseCount;
+        game.snakeTarget = c.target;
+        const Position oldTail = game.snakeTail;
 
         MoveSnake();
         if (c.reverses) {
-            EXPECT_EQ(game.snake.head, oldTail);
-            EXPECT_EQ(game.snake.runLength, 1);
+            EXPECT_EQ(game.snakeHead, oldTail);
+            EXPECT_EQ(game.snakeRunLength, 1);
         } else {
-            EXPECT_EQ(SquaredDistance(game.snake.head, MakePosition(20, 25)), 1);
-            EXPECT_EQ(game.snake.runLength, c.runLength + 1);
+            EXPECT_EQ(SquaredDistance(game.snakeHead, MakePosition(20, 25)), 1);
+            EXPECT_EQ(game.snakeRunLength, c.runLength + 1);
         }
     }
 }
@@ -176,12 +176,12 @@ TEST_F(SnakeOnTrail, ThePlayerBecomesTheTargetOnlyWhenStrictlyNearer) {
         SCOPED_TRACE(c.name);
         game = fresh;
         LaySnake(TrailPath({{20, 10}, {20, 25}}));
-        game.snake.runLength = 0;
-        game.snake.chaseCount = 5;
-        game.snake.target = c.target;
+        game.snakeRunLength = 0;
+        game.snakeChaseCount = 5;
+        game.snakeTarget = c.target;
         MoveSnake();
-        EXPECT_EQ(game.snake.target, c.chases ? game.player.at : c.target);
-        EXPECT_EQ(game.snake.chaseCount, c.chases ? 0 : 5);
+        EXPECT_EQ(game.snakeTarget, c.chases ? game.player : c.target);
+        EXPECT_EQ(game.snakeChaseCount, c.chases ? 0 : 5);
     }
 }
 
@@ -203,10 +203,10 @@ TEST_F(SnakeOnTrail, ReachingTheTrailOrThePlayerCostsTheContact) {
         SCOPED_TRACE(c.name);
         game = fresh;
         PlaceSnakeHead(c.head);
-        game.snake.target = c.target;
-        game.snake.runLength = 0;
+        game.snakeTarget = c.target;
+        game.snakeRunLength = 0;
         MoveSnake();
-        EXPECT_EQ(game.snake.head, c.expected);
+        EXPECT_EQ(game.snakeHead, c.expected);
         EXPECT_EQ(game.playerHit, c.hit);
         // The move is made all the same, and the head drawn where it went.
         EXPECT_EQ(ScreenGlyph(c.expected.row, c.expected.column), 'o');
@@ -216,12 +216,12 @@ TEST_F(SnakeOnTrail, ReachingTheTrailOrThePlayerCostsTheContact) {
 // The trail's start counts as a wall even when it is the cell nearest the
 // target (here it is put beside the head, as at a corner of a line).
 TEST_F(SnakeOnTrail, NeverStepsOntoTheTrailsStart) {
-    game.player.trailStart = MakePosition(3, 40);
+    game.trailStart = MakePosition(3, 40);
     PlaceSnakeHead(MakePosition(3, 41));
-    game.snake.target = MakePosition(3, 39);
-    game.snake.runLength = 0;
+    game.snakeTarget = MakePosition(3, 39);
+    game.snakeRunLength = 0;
     MoveSnake();
-    EXPECT_EQ(game.snake.head, MakePosition(4, 41));
+    EXPECT_EQ(game.snakeHead, MakePosition(4, 41));
     EXPECT_FALSE(game.playerHit);
 }
 
@@ -230,14 +230,14 @@ TEST_F(SnakeOnTrail, NeverStepsOntoTheTrailsStart) {
 // step that reaches the trail is the last.
 TEST_F(SnakeHunting, SeededHuntFollowsTheRecordedPathToTheTrail) {
     LayOpenTrail(TrailPath({{24, 60}, {16, 60}, {16, 70}}));
-    game.snake.target = MakePosition(9999, 9999);
-    game.snake.runLength = 999;
+    game.snakeTarget = MakePosition(9999, 9999);
+    game.snakeRunLength = 999;
     std::string path;
     for (int call = 0; call < 80 && !game.playerHit; ++call) path += MoveSnakeRecordingPath(1);
     EXPECT_EQ(path, "RRRRRDRRRRRRRRDRRDDRRRRR");
-    EXPECT_EQ(game.snake.head, MakePosition(16, 60));
+    EXPECT_EQ(game.snakeHead, MakePosition(16, 60));
     EXPECT_TRUE(game.playerHit);
-    EXPECT_EQ(game.playfield[game.snake.head].state, Trail);
+    EXPECT_EQ(game.playfield[game.snakeHead].state, Trail);
 }
 
 }  // namespace

@@ -14,10 +14,10 @@ using SnakeBoxedIn = SnakeTest;
 void LayBoxedInSnake(int length, int runLength) {
     SnakeTest::LaySnake(TrailPath({{12, 40 - length}, {12, 40}}));
     SnakeTest::WallIn(MakePosition(12, 40));
-    game.snake.stalled = false;
-    game.snake.runLength = runLength;
-    game.snake.wanderCount = 0;
-    game.snake.target = MakePosition(12, 60);
+    game.snakeStalled = false;
+    game.snakeRunLength = runLength;
+    game.snakeWanderCount = 0;
+    game.snakeTarget = MakePosition(12, 60);
 }
 
 TEST_F(SnakeBoxedIn, ShortRunOrShortBodyStallsAndShedsTwoTailCells) {
@@ -32,42 +32,42 @@ TEST_F(SnakeBoxedIn, ShortRunOrShortBodyStallsAndShedsTwoTailCells) {
         game = fresh;
         LayBoxedInSnake(c.length, c.runLength);
         MoveSnake();
-        EXPECT_TRUE(game.snake.stalled);
-        EXPECT_EQ(game.snake.savedLength, c.length);
-        EXPECT_EQ(game.snake.head, MakePosition(12, 40));
-        EXPECT_EQ(game.snake.length, c.length - 2);
-        EXPECT_EQ(game.snake.tail, MakePosition(12, 42 - c.length));
+        EXPECT_TRUE(game.snakeStalled);
+        EXPECT_EQ(game.snakeSavedLength, c.length);
+        EXPECT_EQ(game.snakeHead, MakePosition(12, 40));
+        EXPECT_EQ(game.snakeLength, c.length - 2);
+        EXPECT_EQ(game.snakeTail, MakePosition(12, 42 - c.length));
         EXPECT_EQ(game.playfield.At(12, 40 - c.length).state, Free);
         EXPECT_EQ(game.playfield.At(12, 41 - c.length).state, Free);
         EXPECT_EQ(game.playfield.At(12, 42 - c.length).state, SnakeBody);
-        EXPECT_EQ(game.snake.runLength, c.runLength + 3);
+        EXPECT_EQ(game.snakeRunLength, c.runLength + 3);
     }
 }
 
 TEST_F(SnakeBoxedIn, MovesAgainInThePassThatFindsACell) {
     LayBoxedInSnake(20, 0);
     MoveSnake();
-    ASSERT_TRUE(game.snake.stalled);
+    ASSERT_TRUE(game.snakeStalled);
     game.playfield.At(12, 41) = Cell{kBlankGlyph, Free};
     MoveSnake();
-    EXPECT_FALSE(game.snake.stalled);
-    EXPECT_EQ(game.snake.head, MakePosition(12, 41));
-    EXPECT_EQ(game.snake.length, 19);  // no trim in that call: one more cell behind the head
+    EXPECT_FALSE(game.snakeStalled);
+    EXPECT_EQ(game.snakeHead, MakePosition(12, 41));
+    EXPECT_EQ(game.snakeLength, 19);  // no trim in that call: one more cell behind the head
 }
 
 TEST_F(SnakeBoxedIn, LongRunAndLongBodyReverseAtOnce) {
     LayBoxedInSnake(11, 11);
     MoveSnake();
-    EXPECT_FALSE(game.snake.stalled);
-    EXPECT_EQ(game.snake.head, MakePosition(12, 29));  // the old tail, no move made
-    EXPECT_EQ(game.snake.tail, MakePosition(12, 39));
-    EXPECT_EQ(game.snake.length, 10);
-    EXPECT_EQ(game.snake.runLength, 1);
+    EXPECT_FALSE(game.snakeStalled);
+    EXPECT_EQ(game.snakeHead, MakePosition(12, 29));  // the old tail, no move made
+    EXPECT_EQ(game.snakeTail, MakePosition(12, 39));
+    EXPECT_EQ(game.snakeLength, 10);
+    EXPECT_EQ(game.snakeRunLength, 1);
     EXPECT_EQ(game.playfield.At(12, 40).state, Free);
 
     // The next call steers from the former tail, which joins the body.
     MoveSnake();
-    EXPECT_EQ(game.snake.head, MakePosition(13, 29));
+    EXPECT_EQ(game.snakeHead, MakePosition(13, 29));
     EXPECT_EQ(game.playfield.At(12, 29).glyph, BoxDR);
 }
 
@@ -88,14 +88,14 @@ TEST_F(SnakeBoxedIn, AStalledSnakeReversesOnlyWhenShrunkByMoreThanTen) {
         // Ten calls shed twenty cells; the neck beside the head stays body.
         for (int call = 0; call < 10 && reversedAt == 0; ++call) {
             MoveSnake();
-            ASSERT_TRUE(game.snake.stalled || game.snake.head.column < 39) << "the head moved";
+            ASSERT_TRUE(game.snakeStalled || game.snakeHead.column < 39) << "the head moved";
             // A reversal takes the head to the tail end and one more off the count.
-            if (!SamePosition(game.snake.head, MakePosition(12, 40))) reversedAt = game.snake.length + 1;
+            if (!SamePosition(game.snakeHead, MakePosition(12, 40))) reversedAt = game.snakeLength + 1;
         }
         EXPECT_EQ(reversedAt, c.reversesAt);
         if (c.reversesAt == 0) {
-            EXPECT_EQ(game.snake.length, c.stalledAt - 20);
-            EXPECT_EQ(game.snake.head, MakePosition(12, 40));
+            EXPECT_EQ(game.snakeLength, c.stalledAt - 20);
+            EXPECT_EQ(game.snakeHead, MakePosition(12, 40));
         }
     }
 }
@@ -110,15 +110,15 @@ TEST_F(SnakeBoxedIn, TailOnTheHeadStaysThereWhileTheCountRunsDownToNothing) {
     game.playfield.At(12, 41) = Cell{BoxH, SnakeBody};
     game.playfield.At(11, 40) = Cell{BoxV, SnakeBody};
     SnakeTest::Claim({{12, 39}, {13, 40}});
-    game.snake.length = 5;
-    game.snake.wanderCount = 0;
+    game.snakeLength = 5;
+    game.snakeWanderCount = 0;
     const std::string around = GridGlyphText({11, 39, 13, 41}) + GridStateText({11, 39, 13, 41});
 
     for (int call = 0; call < 5; ++call) MoveSnake();
-    EXPECT_EQ(game.snake.tail, MakePosition(12, 40));
-    EXPECT_EQ(game.snake.head, MakePosition(12, 40));
-    EXPECT_EQ(game.snake.length, 0);
-    EXPECT_TRUE(game.snake.stalled);
+    EXPECT_EQ(game.snakeTail, MakePosition(12, 40));
+    EXPECT_EQ(game.snakeHead, MakePosition(12, 40));
+    EXPECT_EQ(game.snakeLength, 0);
+    EXPECT_TRUE(game.snakeStalled);
     EXPECT_EQ(GridGlyphText({11, 39, 13, 41}) + GridStateText({11, 39, 13, 41}), around);
     EXPECT_EQ(ScreenGlyph(12, 40), 'o');
 }
@@ -126,22 +126,22 @@ TEST_F(SnakeBoxedIn, TailOnTheHeadStaysThereWhileTheCountRunsDownToNothing) {
 TEST_F(SnakeBoxedIn, AReversalAtLengthZeroRetakesTheHeadCell) {
     LayOpenTrail(TrailPath({{1, 60}, {5, 60}}));
     PlaceSnakeHead(MakePosition(12, 40));
-    game.snake.chaseCount = 30;
-    game.snake.runLength = 20;
+    game.snakeChaseCount = 30;
+    game.snakeRunLength = 20;
 
     MoveSnake();
-    EXPECT_EQ(game.snake.head, MakePosition(12, 40));
-    EXPECT_EQ(game.snake.tail, MakePosition(12, 40));
-    EXPECT_EQ(game.snake.length, -1);
-    EXPECT_EQ(game.snake.target, game.player.at);
+    EXPECT_EQ(game.snakeHead, MakePosition(12, 40));
+    EXPECT_EQ(game.snakeTail, MakePosition(12, 40));
+    EXPECT_EQ(game.snakeLength, -1);
+    EXPECT_EQ(game.snakeTarget, game.player);
     EXPECT_EQ(game.playfield.At(12, 40).state, SnakeBody);
     EXPECT_EQ(game.playfield.At(12, 40).glyph, kBlankGlyph);
     EXPECT_EQ(ScreenGlyph(12, 40), 'o');
 
     // Not clamped: after the next move the count reads 0 with one body cell laid.
     MoveSnake();
-    EXPECT_NE(game.snake.head, MakePosition(12, 40));
-    EXPECT_EQ(game.snake.length, 0);
+    EXPECT_NE(game.snakeHead, MakePosition(12, 40));
+    EXPECT_EQ(game.snakeLength, 0);
     EXPECT_EQ(BodyCellCount(), 1);
     EXPECT_EQ(game.playfield.At(12, 40).state, SnakeBody);
 }
@@ -161,21 +161,21 @@ TEST_F(SnakeBoxedIn, AReversalWhoseNewTailIsTheNewHead) {
         game.playfield.At(11, 31) = Cell{BoxDL, SnakeBody};
         game.playfield.At(12, 31) = Cell{BoxUL, SnakeBody};
         game.playfield.At(12, 40) = Cell{kBlankGlyph, Free};
-        game.snake.head = MakePosition(12, 30);
-        game.snake.tail = MakePosition(12, 31);
-        game.snake.length = length;
+        game.snakeHead = MakePosition(12, 30);
+        game.snakeTail = MakePosition(12, 31);
+        game.snakeLength = length;
         SnakeStep step;
         ReverseSnake(step);
-        EXPECT_EQ(game.snake.head, MakePosition(12, 31));
-        EXPECT_EQ(game.snake.tail, MakePosition(12, 31));
-        EXPECT_EQ(game.snake.length, length - 1);
+        EXPECT_EQ(game.snakeHead, MakePosition(12, 31));
+        EXPECT_EQ(game.snakeTail, MakePosition(12, 31));
+        EXPECT_EQ(game.snakeLength, length - 1);
 
-        game.snake.wanderCount = 0;
-        game.snake.target = MakePosition(20, 31);
+        game.snakeWanderCount = 0;
+        game.snakeTarget = MakePosition(20, 31);
         MoveSnake();
-        EXPECT_EQ(game.snake.head, MakePosition(13, 31));
+        EXPECT_EQ(game.snakeHead, MakePosition(13, 31));
         EXPECT_EQ(game.playfield.At(12, 31).glyph, BoxV);  // up to the old body, down to the new head
-        EXPECT_EQ(game.snake.tail, MakePosition(12, 31));
+        EXPECT_EQ(game.snakeTail, MakePosition(12, 31));
     }
 }
 

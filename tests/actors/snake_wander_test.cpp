@@ -14,11 +14,11 @@ TEST_F(SnakeWandering, FirstStepOfALevelDrawsANewTargetAndLaysTheStartCellStraig
 
     // Recorded with the fixture's seed: Random(10), then Random(78) for the
     // column and Random(22) for the row, then Random(4).
-    EXPECT_EQ(game.snake.target, MakePosition(11, 50));
-    EXPECT_EQ(game.snake.wanderCount, 0);
-    EXPECT_EQ(game.snake.dir, MakePosition(0, 1));
-    EXPECT_EQ(game.snake.head, MakePosition(12, 41));
-    EXPECT_EQ(game.snake.length, 1);
+    EXPECT_EQ(game.snakeTarget, MakePosition(11, 50));
+    EXPECT_EQ(game.snakeWanderCount, 0);
+    EXPECT_EQ(game.snakeDir, MakePosition(0, 1));
+    EXPECT_EQ(game.snakeHead, MakePosition(12, 41));
+    EXPECT_EQ(game.snakeLength, 1);
 
     const Cell& start = game.playfield.At(12, 40);
     EXPECT_EQ(start.state, SnakeBody);
@@ -35,10 +35,10 @@ TEST_F(SnakeWandering, FirstStepOfALevelDrawsANewTargetAndLaysTheStartCellStraig
 // A vertical first step lays a vertical start cell.
 TEST_F(SnakeWandering, FirstStepUpOrDownLaysAVerticalStartCell) {
     SeedRandom(3);
-    game.snake.wanderCount = 0;
-    game.snake.target = MakePosition(2, 40);
+    game.snakeWanderCount = 0;
+    game.snakeTarget = MakePosition(2, 40);
     MoveSnake();
-    EXPECT_EQ(game.snake.head, MakePosition(11, 40));
+    EXPECT_EQ(game.snakeHead, MakePosition(11, 40));
     EXPECT_EQ(game.playfield.At(12, 40).glyph, BoxV);
 }
 
@@ -47,7 +47,7 @@ TEST_F(SnakeWandering, FirstStepUpOrDownLaysAVerticalStartCell) {
 // the path.
 TEST_F(SnakeWandering, SeededWalkFollowsTheRecordedPath) {
     EXPECT_EQ(MoveSnakeRecordingPath(60), "RRRRURRRRRRRDLLLLLLDRRRRRRRUUULLLLLLLLLLLLDLLLLLLLLLLLLLLULL");
-    EXPECT_EQ(game.snake.target, MakePosition(2, 7));
+    EXPECT_EQ(game.snakeTarget, MakePosition(2, 7));
 }
 
 // How many outputs of the random source one MoveSnake call takes.
@@ -73,34 +73,34 @@ TEST_F(SnakeWandering, EachSteeringPassDrawsOnlyWhatItNeeds) {
         {"first step of a level: 10, 78, 22, 4", [] {}, 4},
         {"no new target: 10, 4",
          [] {
-             game.snake.wanderCount = 0;
-             game.snake.target = MakePosition(12, 2);
+             game.snakeWanderCount = 0;
+             game.snakeTarget = MakePosition(12, 2);
          },
          2},
         {"hunting: 10, 4",
          [] {
              LayOpenTrail(TrailPath({{1, 60}, {5, 60}}));
-             game.snake.target = MakePosition(9999, 9999);
+             game.snakeTarget = MakePosition(9999, 9999);
          },
          2},
         {"boxed in: 10, 4 and a stall, then 10 and 10 while stalled",
          [] {
-             game.snake.wanderCount = 0;
-             SnakeTest::WallIn(game.snake.head);
+             game.snakeWanderCount = 0;
+             SnakeTest::WallIn(game.snakeHead);
          },
          4},
         {"stalled already and still boxed in: 10 in each of three passes",
          [] {
-             game.snake.wanderCount = 0;
-             game.snake.stalled = true;
-             game.snake.savedLength = 0;
-             SnakeTest::WallIn(game.snake.head);
+             game.snakeWanderCount = 0;
+             game.snakeStalled = true;
+             game.snakeSavedLength = 0;
+             SnakeTest::WallIn(game.snakeHead);
          },
          3},
         {"stalled, with a cell free: one pass of 10",
          [] {
-             game.snake.wanderCount = 0;
-             game.snake.stalled = true;
+             game.snakeWanderCount = 0;
+             game.snakeStalled = true;
          },
          1},
     };
@@ -117,49 +117,49 @@ TEST_F(SnakeWandering, EachSteeringPassDrawsOnlyWhatItNeeds) {
 }
 
 TEST_F(SnakeWandering, AWanderingStepClearsTheChaseCount) {
-    game.snake.chaseCount = 7;
-    game.snake.wanderCount = 0;
-    game.snake.target = MakePosition(12, 60);
+    game.snakeChaseCount = 7;
+    game.snakeWanderCount = 0;
+    game.snakeTarget = MakePosition(12, 60);
     MoveSnake();
-    EXPECT_EQ(game.snake.head, MakePosition(12, 41));
-    EXPECT_EQ(game.snake.chaseCount, 0);
+    EXPECT_EQ(game.snakeHead, MakePosition(12, 41));
+    EXPECT_EQ(game.snakeChaseCount, 0);
 }
 
 // The body cells behind the head; a head placed by a reversal stands on a
 // body cell of its own, which is not counted.
 int BodyBehindHead() {
-    return SnakeTest::BodyCellCount() - (game.playfield[game.snake.head].state == SnakeBody ? 1 : 0);
+    return SnakeTest::BodyCellCount() - (game.playfield[game.snakeHead].state == SnakeBody ? 1 : 0);
 }
 
 TEST_F(SnakeWandering, GrowsOneCellPerMoveToThirtyNineThenTrimsTheStartCell) {
     for (int move = 1; move <= 39; ++move) {
-        const Position left = game.snake.head;
+        const Position left = game.snakeHead;
         MoveSnake();
-        ASSERT_FALSE(game.snake.stalled) << "move " << move;
-        ASSERT_EQ(game.snake.length, move);
+        ASSERT_FALSE(game.snakeStalled) << "move " << move;
+        ASSERT_EQ(game.snakeLength, move);
         ASSERT_EQ(BodyBehindHead(), move);
-        EXPECT_EQ(game.snake.tail, MakePosition(12, 40));
+        EXPECT_EQ(game.snakeTail, MakePosition(12, 40));
         // The cell the head left shows its new body glyph at once.
         EXPECT_EQ(ScreenGlyph(left.row, left.column), game.playfield[left].glyph) << "move " << move;
         EXPECT_EQ(ScreenAttribute(left.row, left.column), 7) << "move " << move;
     }
     MoveSnake();
-    EXPECT_EQ(game.snake.length, 39);
+    EXPECT_EQ(game.snakeLength, 39);
     EXPECT_EQ(BodyBehindHead(), 39);
     EXPECT_EQ(game.playfield.At(12, 40).state, Free);
     EXPECT_EQ(game.playfield.At(12, 40).glyph, kBlankGlyph);
     EXPECT_EQ(ScreenGlyph(12, 40), ' ');
-    EXPECT_EQ(game.snake.tail, MakePosition(12, 41));
+    EXPECT_EQ(game.snakeTail, MakePosition(12, 41));
 
     // From here on the length holds at 39, and the body stays one chain of
     // joined glyphs from the tail to the head, through the reversals that a
     // snake boxed in by its own body makes.
     for (int move = 41; move <= 400; ++move) {
         MoveSnake();
-        ASSERT_LE(game.snake.length, 39) << "move " << move;
-        ASSERT_GE(game.snake.length, 37) << "move " << move;
-        ASSERT_EQ(BodyBehindHead(), game.snake.length) << "move " << move;
-        ASSERT_EQ(ChainLengthFromTail(), game.snake.length) << "move " << move;
+        ASSERT_LE(game.snakeLength, 39) << "move " << move;
+        ASSERT_GE(game.snakeLength, 37) << "move " << move;
+        ASSERT_EQ(BodyBehindHead(), game.snakeLength) << "move " << move;
+        ASSERT_EQ(ChainLengthFromTail(), game.snakeLength) << "move " << move;
     }
 }
 
@@ -174,11 +174,11 @@ TEST_F(SnakeWandering, TailIsHiddenFromTheNecksJoinAboveLengthTwo) {
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.length);
         LaySnake({{10, 10}, {10, 11}});
-        game.snake.length = c.length;
-        game.snake.wanderCount = 0;
-        game.snake.target = MakePosition(20, 11);
+        game.snakeLength = c.length;
+        game.snakeWanderCount = 0;
+        game.snakeTarget = MakePosition(20, 11);
         MoveSnake();
-        EXPECT_EQ(game.snake.head, MakePosition(11, 11));
+        EXPECT_EQ(game.snakeHead, MakePosition(11, 11));
         EXPECT_EQ(game.playfield.At(10, 11).glyph, c.neck);
         EXPECT_EQ(game.playfield.At(10, 10).glyph, BoxH);  // the tail's own glyph is back
     }

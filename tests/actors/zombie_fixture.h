@@ -12,13 +12,13 @@
 
 namespace nuv::testing {
 
-struct ZombieFields {
+struct WhichZombie {
     const char* name;
-    int index;  // in game.zombies
+    int index;  // as ZombieFieldsOf counts
 };
 
-inline constexpr ZombieFields kZombie1{"zombie 1", 0};
-inline constexpr ZombieFields kZombie2{"zombie 2", 1};
+inline constexpr WhichZombie kZombie1{"zombie 1", 0};
+inline constexpr WhichZombie kZombie2{"zombie 2", 1};
 
 // A closed rectangle of Line cells, corners included, 2 x (height + width) - 4
 // cells long. Its glyphs join only one another, so a walker on it goes round.
@@ -39,21 +39,20 @@ inline void LayCircuit(const GridArea& area) {
 
 class ZombieFixture : public GameFixture {
 protected:
-    static ZombieState& State(const ZombieFields& zombie) { return game.zombies[zombie.index]; }
-    static Position& Pos(const ZombieFields& zombie) { return State(zombie).at; }
-    static Position& Prev(const ZombieFields& zombie) { return State(zombie).prev; }
-    static bool& LoopCheck(const ZombieFields& zombie) { return State(zombie).loopCheck; }
-    static Position& LoopMark(const ZombieFields& zombie) { return State(zombie).loopMark; }
-    static std::int32_t& LoopSteps(const ZombieFields& zombie) { return State(zombie).loopSteps; }
+    static Position& Pos(const WhichZombie& zombie) { return ZombieFieldsOf(zombie.index).at; }
+    static Position& Prev(const WhichZombie& zombie) { return ZombieFieldsOf(zombie.index).prev; }
+    static bool& LoopCheck(const WhichZombie& zombie) { return ZombieFieldsOf(zombie.index).loopCheck; }
+    static Position& LoopMark(const WhichZombie& zombie) { return ZombieFieldsOf(zombie.index).loopMark; }
+    static std::int32_t& LoopSteps(const WhichZombie& zombie) { return ZombieFieldsOf(zombie.index).loopSteps; }
 
-    static void Place(const ZombieFields& zombie, const Position& pos, const Position& prev) {
+    static void Place(const WhichZombie& zombie, const Position& pos, const Position& prev) {
         Pos(zombie) = pos;
         Prev(zombie) = prev;
     }
 
     // The loop check as a capture starts it for a zombie whose check is off or
     // has counted a step: the mark is the cell the zombie has just left.
-    static void StartLoopCheck(const ZombieFields& zombie) {
+    static void StartLoopCheck(const WhichZombie& zombie) {
         LoopCheck(zombie) = true;
         LoopMark(zombie) = Prev(zombie);
         LoopSteps(zombie) = 0;

@@ -19,7 +19,7 @@ using ZombieLoopCheck = ZombieFixture;
 // Both zombies start on the bottom side of a circuit, each heading its own way
 // round, and the capture has just ended: the mark is the cell each came from.
 struct ZombieOnCircuit {
-    const ZombieFields& zombie;
+    const WhichZombie& zombie;
     Position start;
     Position startPrev;
     // Where a relocation puts it with the snake's head at (12, 40) below the
@@ -88,7 +88,7 @@ TEST_F(ZombieLoopCheck, ZombieThatStaysPutIsRelocatedAtItsFirstCallAfterTheNextC
         {"on a retired line cell", Claimed, true},
         {"on a trail cell, where the return to the mark is not tested", Trail, false},
     };
-    for (const ZombieFields* zombie : {&kZombie1, &kZombie2}) {
+    for (const WhichZombie* zombie : {&kZombie1, &kZombie2}) {
         for (const StayingCase& c : cases) {
             SCOPED_TRACE(std::string(c.name) + ", " + zombie->name);
             StartGame();
@@ -125,14 +125,14 @@ TEST_F(ZombieLoopCheck, OnRetiredLinesStepsAreNotCountedAndTheMarkIsFoundWhateve
     StartLoopCheck(kZombie1);
 
     for (int call = 0; call < 203; ++call) MoveZombies();
-    ASSERT_EQ(game.zombies[0].at, MakePosition(24, 41));
-    EXPECT_EQ(game.zombies[0].loopSteps, 0);
-    EXPECT_TRUE(game.zombies[0].loopCheck);
+    ASSERT_EQ(game.zombie1, MakePosition(24, 41));
+    EXPECT_EQ(game.zombie1LoopSteps, 0);
+    EXPECT_TRUE(game.zombie1LoopCheck);
 
     MoveZombies();
-    EXPECT_EQ(game.zombies[0].at, MakePosition(5, 41));
-    EXPECT_EQ(game.zombies[0].prev, MakePosition(5, 40));
-    EXPECT_FALSE(game.zombies[0].loopCheck);
+    EXPECT_EQ(game.zombie1, MakePosition(5, 41));
+    EXPECT_EQ(game.zombie1Prev, MakePosition(5, 40));
+    EXPECT_FALSE(game.zombie1LoopCheck);
 }
 
 struct SecondCaptureCase {
@@ -167,15 +167,15 @@ TEST_F(ZombieLoopCheck, ASecondCaptureRestartsTheCheckOnlyOnceTheZombieHasTakenA
 
         for (int call = 1; call < c.relocationCall; ++call) {
             MoveZombies();
-            ASSERT_NE(game.zombies[0].at.row, 1) << "relocated at call " << call;
+            ASSERT_NE(game.zombie1.row, 1) << "relocated at call " << call;
             if (call == 10) {
                 LayClosedTrail(TrailPath({{1, 20}, {5, 20}, {5, 25}, {1, 25}}));
                 CaptureArea();
             }
         }
         MoveZombies();
-        EXPECT_EQ(game.zombies[0].at, MakePosition(1, 41));
-        EXPECT_EQ(game.zombies[0].prev, MakePosition(1, 40));
+        EXPECT_EQ(game.zombie1, MakePosition(1, 41));
+        EXPECT_EQ(game.zombie1Prev, MakePosition(1, 40));
     }
 }
 
@@ -183,9 +183,9 @@ TEST_F(ZombieLoopCheck, ZombieWithItsCheckOffPassesItsOldMarkWithoutRelocation) 
     StartGame();
     LayCircuit({3, 60, 9, 66});
     Place(kZombie1, MakePosition(9, 63), MakePosition(9, 64));
-    game.zombies[0].loopMark = MakePosition(9, 64);
+    game.zombie1LoopMark = MakePosition(9, 64);
     for (int call = 0; call < 24; ++call) MoveZombies();
-    EXPECT_EQ(game.zombies[0].at, MakePosition(9, 63));
+    EXPECT_EQ(game.zombie1, MakePosition(9, 63));
 }
 
 }  // namespace

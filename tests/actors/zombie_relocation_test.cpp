@@ -19,7 +19,7 @@ class ZombieRelocation : public ZombieFixture {
 protected:
     // The zombie stands on its mark with the check on, as after a capture that
     // ended with the zombie staying put: its next step is a relocation.
-    static void DueForRelocation(const ZombieFields& zombie, const Position& pos, const Position& prev) {
+    static void DueForRelocation(const WhichZombie& zombie, const Position& pos, const Position& prev) {
         Place(zombie, pos, prev);
         LoopCheck(zombie) = true;
         LoopMark(zombie) = pos;
@@ -54,7 +54,7 @@ TEST_F(ZombieRelocation, ZombieSetsOffFromTheCellAboveTheSnakeByThatCellsGlyph) 
 struct OpenTrailCase {
     const char* name;
     std::vector<Position> trail;
-    const ZombieFields& zombie;
+    const WhichZombie& zombie;
     Position pos;
     Position prev;
     bool hit;
@@ -118,7 +118,7 @@ struct NoPlaceCase {
 };
 
 struct ZombieOnBottomBorder {
-    const ZombieFields& zombie;
+    const WhichZombie& zombie;
     Position prev;
     Position next;  // its ordinary step from (24, 60)
 };

@@ -21,11 +21,11 @@ protected:
     void LayTrailWithTrailZombie(int hand, const Position& comingFrom) {
         StartGame();
         PlaceSnakeHead(MakePosition(12, 60));
-        game.player.hand = hand;
+        game.playerHand = hand;
         LayOpenTrail(TrailPath({{24, 30}, {18, 30}}), comingFrom);
-        game.trailZombie.active = true;
-        game.trailZombie.at = game.player.trailStart;
-        game.trailZombie.prev = game.player.trailStartPrev;
+        game.trailZombieActive = true;
+        game.trailZombie = game.trailStart;
+        game.trailZombiePrev = game.trailStartPrev;
     }
 };
 
@@ -47,8 +47,8 @@ TEST_F(TrailZombie, RunsTwoCellsAlongTheTrailPerCallByTheHandTheTrailBeganWith) 
         LayTrailWithTrailZombie(c.hand, c.comingFrom);
 
         MoveZombies();
-        EXPECT_EQ(game.trailZombie.at, MakePosition(22, 30));
-        EXPECT_EQ(game.trailZombie.prev, MakePosition(23, 30));
+        EXPECT_EQ(game.trailZombie, MakePosition(22, 30));
+        EXPECT_EQ(game.trailZombiePrev, MakePosition(23, 30));
         EXPECT_EQ(ScreenGlyph(22, 30), '*');
         EXPECT_EQ(ScreenGlyph(23, 30), BoxV);
         EXPECT_EQ(ScreenAttribute(23, 30), 7);
@@ -56,9 +56,9 @@ TEST_F(TrailZombie, RunsTwoCellsAlongTheTrailPerCallByTheHandTheTrailBeganWith) 
         EXPECT_FALSE(game.playerHit);
 
         MoveZombies();
-        EXPECT_EQ(game.trailZombie.at, MakePosition(20, 30));
+        EXPECT_EQ(game.trailZombie, MakePosition(20, 30));
         MoveZombies();
-        EXPECT_EQ(game.trailZombie.at, MakePosition(18, 30));
+        EXPECT_EQ(game.trailZombie, MakePosition(18, 30));
         EXPECT_TRUE(game.playerHit);
     }
 }
@@ -81,19 +81,19 @@ TEST_F(TrailZombie, AContactAtTheEndOfEitherStepSetsTheHitAndTheFirstEndsTheCall
     for (const ContactCase& c : cases) {
         SCOPED_TRACE(c.name);
         LayTrailWithTrailZombie(0, MakePosition(24, 31));
-        game.player.at = c.player;
+        game.player = c.player;
 
         MoveZombies();
-        EXPECT_EQ(game.trailZombie.at, c.trailZombieAfter);
+        EXPECT_EQ(game.trailZombie, c.trailZombieAfter);
         EXPECT_EQ(game.playerHit, c.hit);
     }
 }
 
 TEST_F(TrailZombie, StaysWhereItIsAndUndrawnWhileNotOnTheField) {
     LayTrailWithTrailZombie(0, MakePosition(24, 31));
-    game.trailZombie.active = false;
+    game.trailZombieActive = false;
     MoveZombies();
-    EXPECT_EQ(game.trailZombie.at, MakePosition(24, 30));
+    EXPECT_EQ(game.trailZombie, MakePosition(24, 30));
     for (int row = 18; row <= 24; ++row) EXPECT_NE(ScreenGlyph(row, 30), '*') << "row " << row;
 }
 
@@ -117,21 +117,21 @@ TEST_F(TrailZombie, KeepsToTheTrailPastAnArmIntoTheSnakesBody) {
             StartGame();
             PlaceSnakeHead(MakePosition(12, 60));
             if (joined) game.playfield[c.body] = Cell{BoxH, SnakeBody};
-            game.player.hand = c.hand;
+            game.playerHand = c.hand;
             LayOpenTrail(TrailPath({{24, 30}, {18, 30}}), c.comingFrom);
             ASSERT_EQ(game.playfield.At(21, 30).glyph, !joined ? BoxV : c.hand == 0 ? BoxVR : BoxVL);
-            game.trailZombie.active = true;
-            game.trailZombie.at = game.player.trailStart;
-            game.trailZombie.prev = game.player.trailStartPrev;
+            game.trailZombieActive = true;
+            game.trailZombie = game.trailStart;
+            game.trailZombiePrev = game.trailStartPrev;
             const std::uint64_t keptBefore = mendCounts.trailZombieKept.counts[SnakeBody];
 
             MoveZombies();
             MoveZombies();
-            EXPECT_EQ(game.trailZombie.at, MakePosition(20, 30));
-            EXPECT_EQ(game.trailZombie.prev, MakePosition(21, 30));
+            EXPECT_EQ(game.trailZombie, MakePosition(20, 30));
+            EXPECT_EQ(game.trailZombiePrev, MakePosition(21, 30));
             EXPECT_FALSE(game.playerHit);
             MoveZombies();
-            EXPECT_EQ(game.trailZombie.at, MakePosition(18, 30));
+            EXPECT_EQ(game.trailZombie, MakePosition(18, 30));
             EXPECT_TRUE(game.playerHit);
             EXPECT_EQ(mendCounts.trailZombieKept.counts[SnakeBody] - keptBefore, joined ? 1u : 0u);
         }

@@ -25,10 +25,10 @@ TEST_F(ZombieWalk, FirstCallOfALevelTakesEachZombieOneCellAlongTheBorderAndDraws
 
     MoveZombies();
 
-    EXPECT_EQ(game.zombies[0].at, MakePosition(24, 39));
-    EXPECT_EQ(game.zombies[0].prev, MakePosition(24, 40));
-    EXPECT_EQ(game.zombies[1].at, MakePosition(11, 80));
-    EXPECT_EQ(game.zombies[1].prev, MakePosition(12, 80));
+    EXPECT_EQ(game.zombie1, MakePosition(24, 39));
+    EXPECT_EQ(game.zombie1Prev, MakePosition(24, 40));
+    EXPECT_EQ(game.zombie2, MakePosition(11, 80));
+    EXPECT_EQ(game.zombie2Prev, MakePosition(12, 80));
     EXPECT_EQ(ScreenGlyph(24, 39), '*');
     EXPECT_EQ(ScreenAttribute(24, 39), 4);
     EXPECT_EQ(ScreenGlyph(11, 80), '*');
@@ -52,18 +52,18 @@ TEST_F(ZombieWalk, OnTheEmptyFieldTheZombiesCircleTheBorderInOppositeDirectionsI
         SCOPED_TRACE("call " + std::to_string(call));
         MoveZombies();
         if (zombie1Corners.count(call)) {
-            EXPECT_EQ(game.zombies[0].at, zombie1Corners.at(call));
+            EXPECT_EQ(game.zombie1, zombie1Corners.at(call));
         }
         if (zombie2Corners.count(call)) {
-            EXPECT_EQ(game.zombies[1].at, zombie2Corners.at(call));
+            EXPECT_EQ(game.zombie2, zombie2Corners.at(call));
         }
         if (call < 204) {
-            EXPECT_NE(game.zombies[0].at, MakePosition(24, 40));
-            EXPECT_NE(game.zombies[1].at, MakePosition(12, 80));
+            EXPECT_NE(game.zombie1, MakePosition(24, 40));
+            EXPECT_NE(game.zombie2, MakePosition(12, 80));
         }
     }
-    EXPECT_EQ(game.zombies[0].prev, MakePosition(24, 41));
-    EXPECT_EQ(game.zombies[1].prev, MakePosition(13, 80));
+    EXPECT_EQ(game.zombie1Prev, MakePosition(24, 41));
+    EXPECT_EQ(game.zombie2Prev, MakePosition(13, 80));
 
     // Every border cell a zombie left was drawn back: only the two zombies show.
     int zombiesShown = 0;
@@ -90,7 +90,7 @@ void CaptureRightOfColumn40() {
             }
         }
     }
-    game.player.drawing = false;
+    game.drawing = false;
 }
 
 // An open trail that left the bottom border upward at (24, 30).
@@ -112,7 +112,7 @@ void TrailCrossingALine() {
 struct CrossingCase {
     const char* name;
     void (*layGrid)();
-    const ZombieFields& zombie;
+    const WhichZombie& zombie;
     Position start;
     Position startPrev;
     Position onCrossing;  // after the first call
@@ -203,11 +203,11 @@ TEST_F(ZombieWalk, StepsFromATrailCellAreNotCounted) {
 
     MoveZombies();  // from (24, 31), a line cell: counted
     MoveZombies();  // from (24, 30), the trail's first cell: not counted
-    EXPECT_EQ(game.zombies[0].loopSteps, 1);
+    EXPECT_EQ(game.zombie1LoopSteps, 1);
     MoveZombies();  // from (24, 29), a line cell reached from a trail cell
-    EXPECT_EQ(game.zombies[0].at, MakePosition(24, 28));
-    EXPECT_EQ(game.zombies[0].loopSteps, 2);
-    EXPECT_TRUE(game.zombies[0].loopCheck);
+    EXPECT_EQ(game.zombie1, MakePosition(24, 28));
+    EXPECT_EQ(game.zombie1LoopSteps, 2);
+    EXPECT_TRUE(game.zombie1LoopCheck);
 }
 
 struct ContactCase {
@@ -226,7 +226,7 @@ TEST_F(ZombieWalk, AContactIsFoundOnlyWhereAZombieEndsItsStep) {
     for (const ContactCase& c : cases) {
         SCOPED_TRACE(c.name);
         StartGame();
-        game.player.at = c.player;
+        game.player = c.player;
         MoveZombies();
         EXPECT_EQ(game.playerHit, c.hit);
     }
@@ -246,8 +246,8 @@ TEST_F(ZombieWalk, ZombieTwoLeavingTheCellZombieOneJustReachedDrawsTheCellBackOv
     Place(kZombie1, MakePosition(24, 41), MakePosition(24, 42));
     Place(kZombie2, MakePosition(24, 40), MakePosition(24, 39));
     MoveZombies();
-    EXPECT_EQ(game.zombies[0].at, MakePosition(24, 40));
-    EXPECT_EQ(game.zombies[1].at, MakePosition(24, 41));
+    EXPECT_EQ(game.zombie1, MakePosition(24, 40));
+    EXPECT_EQ(game.zombie2, MakePosition(24, 41));
     EXPECT_EQ(ScreenGlyph(24, 40), BoxH);
     EXPECT_EQ(ScreenGlyph(24, 41), '*');
 }

@@ -51,9 +51,9 @@ Snapshot Take() {
     shot.level = game.level;
     shot.score = game.score;
     shot.covered = game.covered;
-    shot.drawing = game.player.drawing;
-    shot.player = game.player.at;
-    shot.snakeHead = game.snake.head;
+    shot.drawing = game.drawing;
+    shot.player = game.player;
+    shot.snakeHead = game.snakeHead;
     shot.trailCells = CountCells(kField, Trail);
     shot.pocket = GridStateText({12, 63, 17, 71});
     shot.trailWalksKept = mendCounts.captureRimTrailKept.Total();

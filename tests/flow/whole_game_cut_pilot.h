@@ -26,28 +26,28 @@ public:
 
     std::vector<PilotKey> operator()() {
         if (game.lives <= 0) return {};
-        if (game.player.drawing) return Draw();
+        if (game.drawing) return Draw();
         plan_.reset();
         // A zombie close by on the line: off the line, or away from it.
         const Position* zombie =
-            Distance(game.zombies[0].at, game.player.at) <= Distance(game.zombies[1].at, game.player.at)
-                ? &game.zombies[0].at
-                : &game.zombies[1].at;
-        const bool zombieNear = Distance(*zombie, game.player.at) <= kZombieNear;
+            Distance(game.zombie1, game.player) <= Distance(game.zombie2, game.player)
+                ? &game.zombie1
+                : &game.zombie2;
+        const bool zombieNear = Distance(*zombie, game.player) <= kZombieNear;
         std::optional<Plan> plan = BestPlan(safety_);
         if (!plan && zombieNear) plan = BestPlan(0, true);
-        if (!plan && zombieNear && Distance(*zombie, game.player.prev) > Distance(*zombie, game.player.at)) {
+        if (!plan && zombieNear && Distance(*zombie, game.playerPrev) > Distance(*zombie, game.player)) {
             return TurnBack();
         }
         const Position rimStep = RimStep();
         if (plan) {
-            if (game.player.leaveRequested) {
+            if (game.leaveRequested) {
                 plan_ = plan;
                 return Steer(plan->in);
             }
             // SPACE is read by a tick that also steps on as before: first make
             // sure that step follows the line, and does not run off it.
-            if (SamePosition(game.player.dir, rimStep)) return {{"Space"}};
+            if (SamePosition(game.playerDir, rimStep)) return {{"Space"}};
         }
         return Steer(rimStep);
     }
@@ -69,23 +69,23 @@ private:
     }
     static std::vector<PilotKey> Steer(const Position& step) {
         if (step.row == 0 && step.column == 0) return {};
-        if (SamePosition(game.player.dir, step)) return {};
+        if (SamePosition(game.playerDir, step)) return {};
         return {{KeyFor(step)}};
     }
     static std::vector<PilotKey> TurnBack() {
         return Steer(
-            MakePosition(game.player.prev.row - game.player.at.row, game.player.prev.column - game.player.at.column));
+            MakePosition(game.playerPrev.row - game.player.row, game.playerPrev.column - game.player.column));
     }
     // The step the hand's walking rule takes from the player's cell.
     static Position RimStep() {
-        Position next = game.player.at;
-        Position came = game.player.prev;
-        if (game.player.hand == 0) {
+        Position next = game.player;
+        Position came = game.playerPrev;
+        if (game.playerHand == 0) {
             FollowRight(next, came);
         } else {
             FollowLeft(next, came);
         }
-        return MakePosition(next.row - game.player.at.row, next.column - game.player.at.column);
+        return MakePosition(next.row - game.player.row, next.column - game.player.column);
     }
     static int Distance(const Position& a, const Position& b) {
         return std::abs(a.row - b.row) + std::abs(a.column - b.column);
@@ -94,11 +94,11 @@ private:
 
     std::vector<PilotKey> Draw() const {
         if (!plan_) return {};
-        const Position next = game.player.at + game.player.dir;
+        const Position next = game.player + game.playerDir;
         std::vector<PilotKey> keys;
-        if (SamePosition(game.player.at, plan_->turn)) {
+        if (SamePosition(game.player, plan_->turn)) {
             keys = Steer(plan_->side);
-            if (SamePosition(game.player.at + plan_->side, plan_->landing)) keys.push_back(kLevelKey);
+            if (SamePosition(game.player + plan_->side, plan_->landing)) keys.push_back(kLevelKey);
         } else if (SamePosition(next, plan_->landing)) {
             // The closing step may complete the level, which then waits for a key.
             keys.push_back(kLevelKey);
@@ -116,12 +116,12 @@ private:
         Position at = start;
         for (int step = 0; step <= length + 1; ++step) {
             // A reversal puts the head where the tail was.
-            if (Distance(game.snake.head, at) <= reach || Distance(game.snake.tail, at) <= reach) return false;
+            if (Distance(game.snakeHead, at) <= reach || Distance(game.snakeTail, at) <= reach) return false;
             at = at + (step < straight ? in : side);
         }
         const Position landing = at + MakePosition(-side.row, -side.column);
-        return safety == 0 || (Distance(game.zombies[0].at, landing) > length + 2 &&
-                               Distance(game.zombies[1].at, landing) > length + 2);
+        return safety == 0 || (Distance(game.zombie1, landing) > length + 2 &&
+                               Distance(game.zombie2, landing) > length + 2);
     }
 
     // The safe pocket trail from the player's cell that claims the most, if any.
@@ -129,7 +129,7 @@ private:
         std::optional<Plan> best;
         int bestGain = 0;
         for (const Position& in : kSteps) {
-            Position at = game.player.at + in;
+            Position at = game.player + in;
             if (StateAt(at) != Free) continue;
             for (int straight = 1; straight <= depth_ && StateAt(at) == Free; ++straight, at = at + in) {
                 for (const Position& side : kSteps) {
@@ -141,7 +141,7 @@ private:
                         ++length;
                     }
                     if (StateAt(landing) != Line) continue;
-                    if (!Safe(game.player.at, in, straight, side, length, safety)) continue;
+                    if (!Safe(game.player, in, straight, side, length, safety)) continue;
                     // The pocket's cells and the trail's own, all counted once claimed.
                     const int gain = shortest ? -length : (straight - 1) * (length - straight) + length;
                     if (!best || gain > bestGain) {

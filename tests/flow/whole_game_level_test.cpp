@@ -36,7 +36,7 @@ void CutDownColumn(int column) {
         if (game.playfield.At(row, column).state != Free)
             ADD_FAILURE() << "the cut at column " << column << " meets row " << row;
     }
-    WriteGlyphAt(game.player.at, game.playfield[game.player.at].glyph, kCellColour);
+    WriteGlyphAt(game.player, game.playfield[game.player].glyph, kCellColour);
     LayClosedTrail(TrailPath({{1, column}, {24, column}}), MakePosition(1, column - 1));
     CaptureArea();
     DrawStatus(game.covered, game.score, game.lives);
@@ -63,8 +63,8 @@ LevelGame PlayToTheNextLevel(std::uint32_t seed) {
         auto& console = dynamic_cast<MemoryConsole&>(ActiveConsolePlatform());
         if (tick == 1) {
             // The snake has just begun to wander from (12, 40).
-            EXPECT_GT(game.snake.tail.column, kLeftCut);
-            EXPECT_LT(game.snake.head.column, kRightCut);
+            EXPECT_GT(game.snakeTail.column, kLeftCut);
+            EXPECT_LT(game.snakeHead.column, kRightCut);
             CutDownColumn(kLeftCut);
             CutDownColumn(kRightCut);
             result.cut = game.covered == kCoveredAfterCuts;
@@ -109,10 +109,10 @@ TEST(WholeGameLevel, TheLastPocketCompletesTheLevelAndTheNextLevelIsPlayedToTheF
     EXPECT_EQ(next.score, closedAt + closedAt - 1287);
     EXPECT_EQ(next.lives, 3);
     EXPECT_EQ(next.covered, 0);
-    EXPECT_FALSE(next.player.drawing);
-    EXPECT_FALSE(next.player.leaveRequested);
-    EXPECT_EQ(next.player.at, MakePosition(1, 1));
-    EXPECT_EQ(next.player.prev, MakePosition(2, 1));
+    EXPECT_FALSE(next.drawing);
+    EXPECT_FALSE(next.leaveRequested);
+    EXPECT_EQ(next.player, MakePosition(1, 1));
+    EXPECT_EQ(next.playerPrev, MakePosition(2, 1));
     EXPECT_EQ(played.statusAtCompletion.substr(1, 39),
               "Covered  0.00  Score  " + std::to_string(next.score) + "  Lives # # #");
     EXPECT_EQ(played.statusAtCompletion.substr(42, 7), "Speed 5");

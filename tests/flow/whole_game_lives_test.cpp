@@ -30,8 +30,8 @@ int TrailCells() {
 // loose by the bump, runs down the trail onto the player.
 std::vector<PilotKey> TrailZombieTrap() {
     if (game.lives <= 0) return {};
-    if (!game.player.drawing) return {{game.player.leaveRequested ? "Down" : "Space"}};
-    if (game.player.at.row >= 4 && game.player.dir.row != -1) return {{"Up"}};
+    if (!game.drawing) return {{game.leaveRequested ? "Down" : "Space"}};
+    if (game.player.row >= 4 && game.playerDir.row != -1) return {{"Up"}};
     return {};
 }
 
@@ -60,7 +60,7 @@ TEST(WholeGameLives, ZombieOneCatchesAPlayerWaitingInTheBottomLeftCorner) {
     const WholeGameRun run =
         PlayWholeGame(7, OpeningKeys("5", "Down"), [&](std::int64_t tick) -> std::vector<PilotKey> {
             livesAfterTick.push_back(game.lives);
-            if (tick == 39) zombieAfterHit = game.zombies[0].at;
+            if (tick == 39) zombieAfterHit = game.zombie1;
             if (tick == 40) return {{"Esc"}};
             return {};
         });
@@ -80,9 +80,9 @@ TEST(WholeGameLives, ZombieOneCatchesAPlayerWaitingInTheBottomLeftCorner) {
 // Walks the top border to column 40, right above the snake's start, and draws
 // straight down at it.
 std::vector<PilotKey> StraightAtTheSnake() {
-    if (game.lives <= 0 || game.player.drawing || game.player.at.row != 1) return {};
-    if (!game.player.leaveRequested && game.player.at.column >= 37) return {{"Space"}};
-    if (game.player.at.column == 40) return {{"Down"}};
+    if (game.lives <= 0 || game.drawing || game.player.row != 1) return {};
+    if (!game.leaveRequested && game.player.column >= 37) return {{"Space"}};
+    if (game.player.column == 40) return {{"Down"}};
     return {};
 }
 
@@ -105,21 +105,21 @@ TEST(WholeGameLives, TheSnakeHuntsDownATrailDrawnStraightAtIt) {
     ASSERT_NE(lossTick, 0);
     // The snake, not a zombie: its head on the trail's column below the
     // border, both zombies far off on the border.
-    ASSERT_TRUE(before.player.drawing);
-    EXPECT_EQ(atLoss.snake.head.column, 40);
-    EXPECT_GE(atLoss.snake.head.row, 2);
-    EXPECT_LE(atLoss.snake.head.row, before.player.at.row + 1);
-    EXPECT_GT(std::abs(before.zombies[0].at.column - 40) + std::abs(before.zombies[0].at.row - before.player.at.row),
+    ASSERT_TRUE(before.drawing);
+    EXPECT_EQ(atLoss.snakeHead.column, 40);
+    EXPECT_GE(atLoss.snakeHead.row, 2);
+    EXPECT_LE(atLoss.snakeHead.row, before.player.row + 1);
+    EXPECT_GT(std::abs(before.zombie1.column - 40) + std::abs(before.zombie1.row - before.player.row),
               4);
-    EXPECT_GT(std::abs(before.zombies[1].at.column - 40) + std::abs(before.zombies[1].at.row - before.player.at.row),
+    EXPECT_GT(std::abs(before.zombie2.column - 40) + std::abs(before.zombie2.row - before.player.row),
               4);
     // The trail is gone, the player back on the border where it left it.
     EXPECT_EQ(trailCellsAfter, 0);
-    EXPECT_FALSE(atLoss.player.drawing);
-    EXPECT_FALSE(atLoss.player.leaveRequested);
-    EXPECT_EQ(atLoss.player.at, MakePosition(1, 40));
-    EXPECT_EQ(atLoss.player.prev, MakePosition(1, 39));
-    EXPECT_EQ(atLoss.player.hand, 0);
+    EXPECT_FALSE(atLoss.drawing);
+    EXPECT_FALSE(atLoss.leaveRequested);
+    EXPECT_EQ(atLoss.player, MakePosition(1, 40));
+    EXPECT_EQ(atLoss.playerPrev, MakePosition(1, 39));
+    EXPECT_EQ(atLoss.playerHand, 0);
     EXPECT_TRUE(Contains(run.report, "\"tones\":[[330,250]]"));
 }
 
@@ -136,8 +136,8 @@ TEST(WholeGameLives, TheTrailZombieTakesEveryLifeAndTheGameEndsWithTheFinalScore
     int lives = 3;
     const WholeGameRun run = PlayWholeGame(11, OpeningKeys("5", "Right"), [&](std::int64_t tick) {
         if (game.lives < lives) {
-            losses.push_back({tick, game.player.at, game.player.prev, TrailCells(), game.trailZombie.active,
-                              game.player.leaveRequested});
+            losses.push_back({tick, game.player, game.playerPrev, TrailCells(), game.trailZombieActive,
+                              game.leaveRequested});
         }
         lives = game.lives;
         return TrailZombieTrap();

@@ -76,7 +76,7 @@ TEST_F(Capture, EveryWalkKeepsToItsLineOrTrailPastAnArmIntoTheSnakesBody) {
         EXPECT_EQ(KeptTotal(), keptBefore);
         EXPECT_EQ(CountCells(kInterior, Claimed), c.claimed);
         EXPECT_EQ(plainRise, c.claimed + kBoxTrailCells);
-        EXPECT_EQ(game.player.hand, c.hand);
+        EXPECT_EQ(game.playerHand, c.hand);
         ExpectCaptureFinished();
         std::string expected = GridStateText(kField);
         expected[static_cast<std::size_t>((c.body.row - 1) * 81 + (c.body.column - 1))] = 'S';
@@ -96,7 +96,7 @@ TEST_F(Capture, EveryWalkKeepsToItsLineOrTrailPastAnArmIntoTheSnakesBody) {
 
         EXPECT_EQ(GridStateText(kField), expected);
         EXPECT_EQ(game.covered - coveredBefore, plainRise - (bodyInCapturedRegion ? 1 : 0));
-        EXPECT_EQ(game.player.hand, c.hand);
+        EXPECT_EQ(game.playerHand, c.hand);
         EXPECT_EQ((mendCounts.*c.walk).counts[SnakeBody] - walkBefore.counts[SnakeBody], 1u);
         EXPECT_EQ((mendCounts.*c.walk).Total() - walkBefore.Total(), 1u);
         if (c.retracing) {
@@ -144,7 +144,7 @@ TEST_F(Capture, TheStepAcrossTheNearEndKeepsToTheLineWhereTheBodyMadeItACrossing
                               "LLLLLLL.\n") +
                       (joined ? ".S......\n" : "........\n") + "........");
         EXPECT_EQ(game.covered - coveredBefore, 40 + 15);
-        EXPECT_EQ(game.player.hand, 0);
+        EXPECT_EQ(game.playerHand, 0);
         // The refused cell is the trail's own second cell.
         EXPECT_EQ(mendCounts.captureRimLineKept.counts[Trail] - keptBefore.counts[Trail], joined ? 1u : 0u);
         EXPECT_EQ(mendCounts.captureRimLineKept.Total() - keptBefore.Total(), joined ? 1u : 0u);

@@ -94,7 +94,7 @@ TEST_F(Capture, LaterCapturesClaimTheWholeRegionPastCornersAndJunctions) {
         for (const Step& step : c.before) {
             CaptureWith(step.trail, step.head);
             // The player walks on along the line to where the next trail starts.
-            WriteGlyphAt(game.player.at, game.playfield[game.player.at].glyph, kCellColour);
+            WriteGlyphAt(game.player, game.playfield[game.player].glyph, kCellColour);
         }
         const int claimedBefore = ClaimedFreeCells(kInterior);
 
@@ -107,7 +107,7 @@ TEST_F(Capture, LaterCapturesClaimTheWholeRegionPastCornersAndJunctions) {
             regionCells += cells;
         }
         EXPECT_EQ(ClaimedFreeCells(kInterior) - claimedBefore, regionCells);
-        EXPECT_EQ(game.player.hand, c.hand);
+        EXPECT_EQ(game.playerHand, c.hand);
         ExpectCaptureFinished();
     }
 }

@@ -14,11 +14,11 @@ namespace {
 
 // The player's next two steps along the new line, by the hand the capture set.
 std::vector<Position> NextStepsOfThePlayer() {
-    Position pos = game.player.at;
-    Position prev = game.player.prev;
+    Position pos = game.player;
+    Position prev = game.playerPrev;
     std::vector<Position> steps;
     for (int i = 0; i < 2; ++i) {
-        if (game.player.hand == 0) {
+        if (game.playerHand == 0) {
             FollowRight(pos, prev);
         } else {
             FollowLeft(pos, prev);
@@ -63,7 +63,7 @@ TEST_F(Capture, ASnakeShutInALoopWithNeighbouringEndsLosesEverythingOutsideIt) {
                   "CLLLLLLLLLLLC\n"
                   "CCCCCCCCCCCCC");
         // The hand takes the player across to the other end and round the loop.
-        EXPECT_EQ(game.player.hand, c.hand);
+        EXPECT_EQ(game.playerHand, c.hand);
         EXPECT_EQ(NextStepsOfThePlayer(), c.playerSteps);
         ExpectCaptureFinished();
     }
@@ -78,8 +78,8 @@ constexpr std::initializer_list<Position> kBoxAboveSnake = {{1, 5}, {10, 5}, {10
 void PlaceShortSnake(const Position& head, const Position& tail, std::uint8_t tailGlyph) {
     PlaceSnakeHead(head);
     game.playfield[tail] = Cell{tailGlyph, SnakeBody};
-    game.snake.tail = tail;
-    game.snake.length = 2;
+    game.snakeTail = tail;
+    game.snakeLength = 2;
 }
 
 TEST_F(Capture, ATrailJoinedDownToTheSnakesTailStillCapturesTheOtherSide) {
@@ -94,7 +94,7 @@ TEST_F(Capture, ATrailJoinedDownToTheSnakesTailStillCapturesTheOtherSide) {
     EXPECT_EQ(CountCells({2, 6, 9, 29}, Claimed), 192);
     EXPECT_EQ(CountCells(kInterior, Claimed), 192);
     EXPECT_EQ(game.covered, 192 + 42);
-    EXPECT_EQ(game.player.hand, 0);
+    EXPECT_EQ(game.playerHand, 0);
     EXPECT_EQ(GridStateText({9, 19, 12, 21}),
               "CCC\n"
               "LLL\n"
@@ -109,15 +109,15 @@ TEST_F(Capture, ACellAboveTheHeadWithNoWayOnClosesTheTrailWithoutClaiming) {
     PlaceSnakeHead({12, 20});
     game.playfield.At(1, 20).glyph = BoxDL;
     LayClosedTrail(TrailPath({{1, 40}, {24, 40}}));
-    game.player.hand = 1;
+    game.playerHand = 1;
     CaptureArea();
 
     EXPECT_EQ(CountCells(kField, Claimed), 0);
     EXPECT_EQ(game.covered, 22);
     EXPECT_EQ(CountCells(kField, Line), 2 * 80 + 2 * 22 + 22);
-    EXPECT_EQ(game.player.hand, 0);
-    EXPECT_TRUE(game.zombies[0].loopCheck);
-    EXPECT_TRUE(game.zombies[1].loopCheck);
+    EXPECT_EQ(game.playerHand, 0);
+    EXPECT_TRUE(game.zombie1LoopCheck);
+    EXPECT_TRUE(game.zombie2LoopCheck);
     ExpectCaptureFinished();
 }
 
@@ -188,7 +188,7 @@ TEST_F(Capture, ArmsJoinedTowardTheSnakesBodyNoLongerStopTheCapture) {
         EXPECT_EQ(GridStateText(c.area), c.states);
         EXPECT_EQ(CountCells(kInterior, Claimed), c.claimed);
         EXPECT_EQ(game.covered, c.claimed + c.trailCells);
-        EXPECT_EQ(game.player.hand, c.hand);
+        EXPECT_EQ(game.playerHand, c.hand);
         EXPECT_EQ(mendCounts.captureClosedWithoutClaim.Total(), unclaimedBefore);
         ExpectCaptureFinished();
     }
@@ -203,7 +203,7 @@ TEST_F(Capture, ATrailInsideAPocketClaimsTheSideAwayFromTheSnake) {
     CaptureArea();
 
     EXPECT_EQ(game.covered - coveredBefore, 3 + 3);
-    EXPECT_EQ(game.player.hand, 0);
+    EXPECT_EQ(game.playerHand, 0);
     EXPECT_EQ(GridStateText({10, 40, 14, 45}),
               "LLLCCC\n"
               "L.LCCC\n"

@@ -15,7 +15,7 @@ namespace {
 TEST_F(Capture, AStraightCutClaimsTheRightHalfWhenTheSnakeIsOnTheLeft) {
     EXPECT_EQ(CaptureWith({{1, 40}, {24, 40}}, {12, 20}), 880);
 
-    EXPECT_EQ(game.player.hand, 0);
+    EXPECT_EQ(game.playerHand, 0);
     EXPECT_EQ(CountCells({2, 41, 23, 79}, Claimed), 858);
     EXPECT_EQ(CountCells({2, 2, 23, 39}, Free), 836 - 1);
     EXPECT_EQ(CountCells({1, 41, 1, 80}, Claimed), 40);
@@ -43,7 +43,7 @@ TEST_F(Capture, AStraightCutClaimsTheRightHalfWhenTheSnakeIsOnTheLeft) {
 TEST_F(Capture, AStraightCutClaimsTheLeftHalfWhenTheSnakeIsOnTheRight) {
     EXPECT_EQ(CaptureWith({{1, 40}, {24, 40}}, {12, 60}), 858);
 
-    EXPECT_EQ(game.player.hand, 1);
+    EXPECT_EQ(game.playerHand, 1);
     EXPECT_EQ(CountCells({2, 2, 23, 39}, Claimed), 836);
     EXPECT_EQ(CountCells({2, 41, 23, 79}, Free), 858 - 1);
     EXPECT_EQ(GridStateText({1, 1, 2, 41}),
@@ -58,7 +58,7 @@ TEST_F(Capture, AStraightCutClaimsTheLeftHalfWhenTheSnakeIsOnTheRight) {
 TEST_F(Capture, ABoxOnTheTopBorderClaimsItsInsideWhenTheSnakeIsOutside) {
     EXPECT_EQ(CaptureWith({{1, 10}, {5, 10}, {5, 15}, {1, 15}}, {12, 40}), 24);
 
-    EXPECT_EQ(game.player.hand, 0);
+    EXPECT_EQ(game.playerHand, 0);
     EXPECT_EQ(GridStateText({1, 9, 6, 16}),
               "LLCCCCLL\n"
               ".LCCCCL.\n"
@@ -89,7 +89,7 @@ TEST_F(Capture, ABoxAroundTheSnakeClaimsTheWholeRestOfTheField) {
     EXPECT_EQ(game.covered, 1704);
     EXPECT_GE(game.covered, kLevelQuota);
     EXPECT_EQ(CountCells(kInterior, Claimed), 1692);
-    EXPECT_EQ(game.player.hand, 1);
+    EXPECT_EQ(game.playerHand, 1);
     // Only the box is line now; the border around the rest is retired but for
     // the two cells the box stands on.
     EXPECT_EQ(CountCells(kField, Line), 4 + 12 + 2);
@@ -107,7 +107,7 @@ TEST_F(Capture, ATrailOneRowInsideTheBorderClaimsNothingAndRetiresTheBorderAbove
     EXPECT_EQ(CaptureWith({{1, 10}, {2, 10}, {2, 20}, {1, 20}}, {12, 40}), 11);
 
     EXPECT_EQ(CountCells(kInterior, Claimed), 0);
-    EXPECT_EQ(game.player.hand, 0);
+    EXPECT_EQ(game.playerHand, 0);
     EXPECT_EQ(GridStateText({1, 9, 3, 21}),
               "LLCCCCCCCCCLL\n"
               ".LLLLLLLLLLL.\n"
@@ -123,7 +123,7 @@ TEST_F(Capture, AOneCellTrailAroundTheCornerRetiresTheCorner) {
 
     EXPECT_EQ(CountCells(kInterior, Claimed), 0);
     // The walk round the snake's side comes up the left border to the landing cell first.
-    EXPECT_EQ(game.player.hand, 1);
+    EXPECT_EQ(game.playerHand, 1);
     EXPECT_EQ(GridStateText({1, 1, 3, 3}),
               "CLL\n"
               "LL.\n"
@@ -156,7 +156,7 @@ TEST_F(Capture, ALoopWithNeighbouringEndsClaimsItsInsideAndLeavesTheLineAlone) {
         EXPECT_EQ(CountCells({3, 11, 4, 19}, Claimed), 18);
         EXPECT_EQ(CountCells(kInterior, Claimed), 18);
         EXPECT_EQ(CountCells(kField, Claimed), 18);
-        EXPECT_EQ(game.player.hand, 0);
+        EXPECT_EQ(game.playerHand, 0);
         EXPECT_EQ(GridStateText({1, 9, 6, 21}),
                   "LLLLLLLLLLLLL\n"
                   ".LLLLLLLLLLL.\n"
@@ -174,7 +174,7 @@ TEST_F(Capture, APocketBehindAGapGoesWithTheLeftSide) {
     EXPECT_EQ(CountCells(kPocket, Claimed), 9);
     EXPECT_EQ(CountCells({2, 2, 23, 38}, Claimed), 814);
     EXPECT_EQ(CountCells(kInterior, Claimed), 832);
-    EXPECT_EQ(game.player.hand, 1);
+    EXPECT_EQ(game.playerHand, 1);
     ExpectCaptureFinished();
 }
 
@@ -191,7 +191,7 @@ TEST_F(Capture, APocketBehindAGapStaysFreeWhenTheRightSideIsClaimed) {
               ".LL...LC\n"
               ".LLLLLLC\n"
               ".LCCCCCC");
-    EXPECT_EQ(game.player.hand, 0);
+    EXPECT_EQ(game.playerHand, 0);
     ExpectCaptureFinished();
 }
 
@@ -211,20 +211,20 @@ TEST_F(Capture, EachCaptureStartsTheZombiesLoopChecksUnlessOneHasCountedNoStepYe
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.name);
         StartGame();
-        game.zombies[0].prev = MakePosition(24, 33);
-        game.zombies[1].prev = MakePosition(5, 80);
-        game.zombies[0].loopCheck = game.zombies[1].loopCheck = c.checkBefore;
-        game.zombies[0].loopSteps = game.zombies[1].loopSteps = c.stepsBefore;
-        game.zombies[0].loopMark = game.zombies[1].loopMark = c.markBefore;
+        game.zombie1Prev = MakePosition(24, 33);
+        game.zombie2Prev = MakePosition(5, 80);
+        game.zombie1LoopCheck = game.zombie2LoopCheck = c.checkBefore;
+        game.zombie1LoopSteps = game.zombie2LoopSteps = c.stepsBefore;
+        game.zombie1LoopMark = game.zombie2LoopMark = c.markBefore;
 
         CaptureWith({{1, 10}, {5, 10}, {5, 15}, {1, 15}}, {12, 40});
 
-        EXPECT_TRUE(game.zombies[0].loopCheck);
-        EXPECT_TRUE(game.zombies[1].loopCheck);
-        EXPECT_EQ(game.zombies[0].loopMark, c.restarted ? game.zombies[0].prev : c.markBefore);
-        EXPECT_EQ(game.zombies[1].loopMark, c.restarted ? game.zombies[1].prev : c.markBefore);
-        EXPECT_EQ(game.zombies[0].loopSteps, c.restarted ? 0 : c.stepsBefore);
-        EXPECT_EQ(game.zombies[1].loopSteps, c.restarted ? 0 : c.stepsBefore);
+        EXPECT_TRUE(game.zombie1LoopCheck);
+        EXPECT_TRUE(game.zombie2LoopCheck);
+        EXPECT_EQ(game.zombie1LoopMark, c.restarted ? game.zombie1Prev : c.markBefore);
+        EXPECT_EQ(game.zombie2LoopMark, c.restarted ? game.zombie2Prev : c.markBefore);
+        EXPECT_EQ(game.zombie1LoopSteps, c.restarted ? 0 : c.stepsBefore);
+        EXPECT_EQ(game.zombie2LoopSteps, c.restarted ? 0 : c.stepsBefore);
     }
 }
 

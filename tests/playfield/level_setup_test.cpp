@@ -27,23 +27,23 @@ TEST_F(LevelSetup, StartGameBeginsTheFirstLevelWithThreeLives) {
     EXPECT_EQ(game.lives, 3);
     EXPECT_EQ(game.score, 0);
     EXPECT_EQ(game.covered, 0);
-    EXPECT_EQ(game.player.at, MakePosition(1, 1));
-    EXPECT_EQ(game.player.prev, MakePosition(2, 1));
-    EXPECT_EQ(game.player.dir, MakePosition(0, 1));
-    EXPECT_EQ(game.player.hand, 0);
-    EXPECT_EQ(game.zombies[0].at, MakePosition(24, 40));
-    EXPECT_EQ(game.zombies[0].prev, MakePosition(24, 41));
-    EXPECT_EQ(game.zombies[1].at, MakePosition(12, 80));
-    EXPECT_EQ(game.zombies[1].prev, MakePosition(13, 80));
-    EXPECT_EQ(game.zombies[0].loopMark, MakePosition(0, 0));
-    EXPECT_EQ(game.zombies[1].loopMark, MakePosition(0, 0));
-    EXPECT_EQ(game.snake.head, MakePosition(12, 40));
-    EXPECT_EQ(game.snake.tail, MakePosition(12, 40));
-    EXPECT_EQ(game.snake.dir, MakePosition(0, -1));
-    EXPECT_EQ(game.snake.wanderCount, 9999);
-    EXPECT_EQ(game.snake.length, 0);
-    EXPECT_FALSE(game.playerHit || game.player.drawing || game.player.leaveRequested || game.trailZombie.active ||
-                 game.snake.stalled || game.zombies[0].loopCheck || game.zombies[1].loopCheck);
+    EXPECT_EQ(game.player, MakePosition(1, 1));
+    EXPECT_EQ(game.playerPrev, MakePosition(2, 1));
+    EXPECT_EQ(game.playerDir, MakePosition(0, 1));
+    EXPECT_EQ(game.playerHand, 0);
+    EXPECT_EQ(game.zombie1, MakePosition(24, 40));
+    EXPECT_EQ(game.zombie1Prev, MakePosition(24, 41));
+    EXPECT_EQ(game.zombie2, MakePosition(12, 80));
+    EXPECT_EQ(game.zombie2Prev, MakePosition(13, 80));
+    EXPECT_EQ(game.zombie1LoopMark, MakePosition(0, 0));
+    EXPECT_EQ(game.zombie2LoopMark, MakePosition(0, 0));
+    EXPECT_EQ(game.snakeHead, MakePosition(12, 40));
+    EXPECT_EQ(game.snakeTail, MakePosition(12, 40));
+    EXPECT_EQ(game.snakeDir, MakePosition(0, -1));
+    EXPECT_EQ(game.snakeWanderCount, 9999);
+    EXPECT_EQ(game.snakeLength, 0);
+    EXPECT_FALSE(game.playerHit || game.drawing || game.leaveRequested || game.trailZombieActive ||
+                 game.snakeStalled || game.zombie1LoopCheck || game.zombie2LoopCheck);
 }
 
 TEST_F(LevelSetup, GridHasMarginBorderAndFreeInteriorWithTheSnakeCell) {

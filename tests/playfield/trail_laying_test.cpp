@@ -33,11 +33,11 @@ TEST_F(TrailLaying, ClosedBoxTrailJoinsTheBorderAtBothEnds) {
               ".T..T.\n"
               ".TTTT.\n"
               "......");
-    EXPECT_EQ(game.player.trailStart, MakePosition(1, 10));
-    EXPECT_EQ(game.player.trailStartPrev, MakePosition(1, 9));
-    EXPECT_EQ(game.player.at, MakePosition(1, 13));
-    EXPECT_EQ(game.player.prev, MakePosition(2, 13));
-    EXPECT_FALSE(game.player.drawing);
+    EXPECT_EQ(game.trailStart, MakePosition(1, 10));
+    EXPECT_EQ(game.trailStartPrev, MakePosition(1, 9));
+    EXPECT_EQ(game.player, MakePosition(1, 13));
+    EXPECT_EQ(game.playerPrev, MakePosition(2, 13));
+    EXPECT_FALSE(game.drawing);
     EXPECT_EQ(ScreenGlyphText(console.Screen(), {2, 10, 3, 13}), "│  │\n└──┘");
 }
 
@@ -53,10 +53,10 @@ TEST_F(TrailLaying, OpenTrailLeavesThePlayersCellFree) {
               "...\n"
               ".T.\n"
               "LTL");
-    EXPECT_EQ(game.player.at, MakePosition(22, 30));
-    EXPECT_EQ(game.player.prev, MakePosition(23, 30));
-    EXPECT_TRUE(game.player.drawing);
-    EXPECT_TRUE(game.player.leaveRequested);
+    EXPECT_EQ(game.player, MakePosition(22, 30));
+    EXPECT_EQ(game.playerPrev, MakePosition(23, 30));
+    EXPECT_TRUE(game.drawing);
+    EXPECT_TRUE(game.leaveRequested);
 }
 
 }  // namespace

@@ -73,20 +73,20 @@ void CheckGrid(Report& report) {
             if (cell.state == Free && cell.glyph != kBlankGlyph) {
                 report.Add("free cell ", at, " has glyph ", static_cast<int>(cell.glyph));
             }
-            if (cell.state == Trail && !game.player.drawing) report.Add("trail cell ", at, " while not drawing");
+            if (cell.state == Trail && !game.drawing) report.Add("trail cell ", at, " while not drawing");
         }
     }
 }
 
 void CheckTrail(Report& report) {
-    if (game.trailZombie.active && !game.player.drawing) report.Add("trail zombie on the field without an open trail");
-    if (!game.player.drawing) return;
-    if (!game.player.leaveRequested) report.Add("drawing without leaveRequested");
-    if (!InField(game.player.trailStart) || game.playfield[game.player.trailStart].state != Trail) {
-        report.Add("trailStart ", At(game.player.trailStart), " is not a trail cell");
+    if (game.trailZombieActive && !game.drawing) report.Add("trail zombie on the field without an open trail");
+    if (!game.drawing) return;
+    if (!game.leaveRequested) report.Add("drawing without leaveRequested");
+    if (!InField(game.trailStart) || game.playfield[game.trailStart].state != Trail) {
+        report.Add("trailStart ", At(game.trailStart), " is not a trail cell");
     }
-    if (InField(game.player.prev) && game.playfield[game.player.prev].state != Trail) {
-        report.Add("playerPrev ", At(game.player.prev), " is not a trail cell while drawing");
+    if (InField(game.playerPrev) && game.playfield[game.playerPrev].state != Trail) {
+        report.Add("playerPrev ", At(game.playerPrev), " is not a trail cell while drawing");
     }
 }
 
@@ -97,37 +97,37 @@ void CheckActors(Report& report) {
         bool present;
     };
     const Actor actors[] = {
-        {"player", game.player.at, true},       {"zombie 1", game.zombies[0].at, true},
-        {"zombie 2", game.zombies[1].at, true}, {"trail zombie", game.trailZombie.at, game.trailZombie.active},
-        {"snake tail", game.snake.tail, true},
+        {"player", game.player, true},       {"zombie 1", game.zombie1, true},
+        {"zombie 2", game.zombie2, true}, {"trail zombie", game.trailZombie, game.trailZombieActive},
+        {"snake tail", game.snakeTail, true},
     };
     for (const Actor& actor : actors) {
         if (actor.present && !InField(actor.at)) report.Add(actor.name, " at ", At(actor.at), " is off the field");
     }
-    if (!InInterior(game.snake.head)) {
-        report.Add("snake head at ", At(game.snake.head), " is outside the interior");
+    if (!InInterior(game.snakeHead)) {
+        report.Add("snake head at ", At(game.snakeHead), " is outside the interior");
     } else {
-        const CellState under = game.playfield[game.snake.head].state;
+        const CellState under = game.playfield[game.snakeHead].state;
         if (under != Free && under != Trail && under != SnakeBody) {
-            report.Add("snake head at ", At(game.snake.head), " stands on state ", static_cast<int>(under));
+            report.Add("snake head at ", At(game.snakeHead), " stands on state ", static_cast<int>(under));
         }
     }
-    if (!InField(game.player.at)) return;
+    if (!InField(game.player)) return;
 
-    const CellState under = game.playfield[game.player.at].state;
-    if (!game.player.drawing && under != Line)
-        report.Add("player at ", At(game.player.at), " is off the line while not drawing");
-    if (game.player.drawing && under != Free && under != SnakeBody) {
-        report.Add("player at ", At(game.player.at), " stands on state ", static_cast<int>(under), " while drawing");
+    const CellState under = game.playfield[game.player].state;
+    if (!game.drawing && under != Line)
+        report.Add("player at ", At(game.player), " is off the line while not drawing");
+    if (game.drawing && under != Free && under != SnakeBody) {
+        report.Add("player at ", At(game.player), " stands on state ", static_cast<int>(under), " while drawing");
     }
-    if (!Adjacent(game.player.at, game.player.prev)) {
-        report.Add("playerPrev ", At(game.player.prev), " is not next to the player at ", At(game.player.at));
+    if (!Adjacent(game.player, game.playerPrev)) {
+        report.Add("playerPrev ", At(game.playerPrev), " is not next to the player at ", At(game.player));
     }
-    const Position& dir = game.player.dir;
+    const Position& dir = game.playerDir;
     if (dir.row * dir.row + dir.column * dir.column != 1) report.Add("playerDir ", At(dir), " is not a step");
-    if (game.player.hand != 0 && game.player.hand != 1) report.Add("playerHand is ", game.player.hand);
-    if (game.player.drawing && game.player.trailStartHand != 0 && game.player.trailStartHand != 1) {
-        report.Add("trailStartHand is ", game.player.trailStartHand);
+    if (game.playerHand != 0 && game.playerHand != 1) report.Add("playerHand is ", game.playerHand);
+    if (game.drawing && game.trailStartHand != 0 && game.trailStartHand != 1) {
+        report.Add("trailStartHand is ", game.trailStartHand);
     }
 }
 
@@ -139,7 +139,7 @@ void CheckCount(Report& report) {
             counted += state == Line || state == Claimed;
         }
     }
-    const bool openFromInterior = game.player.drawing && InInterior(game.player.trailStart);
+    const bool openFromInterior = game.drawing && InInterior(game.trailStart);
     const int expected = counted + (openFromInterior ? 1 : 0);
     if (game.covered != expected) {
         report.Add("covered is ", game.covered, " but ", counted, " interior cells are Line or Claimed",
@@ -152,13 +152,13 @@ void CheckRanges(Report& report) {
     if (game.lives < 0 || game.lives > 3) report.Add("lives is ", game.lives);
     if (game.score < 0) report.Add("score is ", game.score);
     if (game.covered < 0 || game.covered >= kLevelQuota) report.Add("covered is ", game.covered);
-    if (game.snake.length > 39) report.Add("snakeLength is ", game.snake.length);
+    if (game.snakeLength > 39) report.Add("snakeLength is ", game.snakeLength);
 }
 
 bool ActorStandsOn(const Position& at) {
-    return SamePosition(at, game.player.at) || SamePosition(at, game.zombies[0].at) ||
-           SamePosition(at, game.zombies[1].at) || SamePosition(at, game.snake.head) ||
-           (game.trailZombie.active && SamePosition(at, game.trailZombie.at));
+    return SamePosition(at, game.player) || SamePosition(at, game.zombie1) ||
+           SamePosition(at, game.zombie2) || SamePosition(at, game.snakeHead) ||
+           (game.trailZombieActive && SamePosition(at, game.trailZombie));
 }
 
 void CheckScreen(const ScreenBuffer& screen, Report& report) {

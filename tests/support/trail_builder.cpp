@@ -15,11 +15,11 @@ namespace {
 // The glyph JoinGlyph gives `pos`, with the snake's tail hidden behind "%"
 // when the snake is long enough for the player to mask it.
 std::uint8_t JoinAsPlayer(const Position& pos, const Position& toward) {
-    Cell& tail = game.playfield[game.snake.tail];
+    Cell& tail = game.playfield[game.snakeTail];
     const std::uint8_t tailGlyph = tail.glyph;
-    if (game.snake.length > 2) tail.glyph = kTailMaskGlyph;
+    if (game.snakeLength > 2) tail.glyph = kTailMaskGlyph;
     const std::uint8_t glyph = JoinGlyph(pos, toward);
-    if (game.snake.length > 2) tail.glyph = tailGlyph;
+    if (game.snakeLength > 2) tail.glyph = tailGlyph;
     return glyph;
 }
 
@@ -29,8 +29,8 @@ void StepOff(const Position& from, const Position& to) {
     cell.glyph = JoinAsPlayer(from, to);
     cell.state = Trail;
     WriteGlyphAt(from, cell.glyph, kCellColour);
-    game.player.prev = from;
-    game.player.at = to;
+    game.playerPrev = from;
+    game.player = to;
 }
 
 bool Adjacent(const Position& a, const Position& b) {
@@ -83,19 +83,19 @@ void LayOpenTrail(const std::vector<Position>& path, const Position& comingFrom)
         ADD_FAILURE() << "a trail needs its line cell and at least one more cell";
         return;
     }
-    game.player.at = path[0];
-    game.player.prev = comingFrom;
-    game.player.trailStart = path[0];
-    game.player.trailStartPrev = comingFrom;
-    game.player.trailStartHand = game.player.hand;
+    game.player = path[0];
+    game.playerPrev = comingFrom;
+    game.trailStart = path[0];
+    game.trailStartPrev = comingFrom;
+    game.trailStartHand = game.playerHand;
     for (std::size_t i = 0; i + 1 < path.size(); ++i) {
         if (!Adjacent(path[i], path[i + 1]))
             ADD_FAILURE() << "trail cell " << i + 1 << " is not next to the one before";
         StepOff(path[i], path[i + 1]);
     }
-    game.player.drawing = true;
-    game.player.leaveRequested = true;
-    WriteGlyphAt(game.player.at, PlayerStyle.glyph, PlayerStyle.colour);
+    game.drawing = true;
+    game.leaveRequested = true;
+    WriteGlyphAt(game.player, PlayerStyle.glyph, PlayerStyle.colour);
 }
 
 void LayOpenTrail(const std::vector<Position>& path) { LayOpenTrail(path, LineNeighbourJoining(path)); }
@@ -106,13 +106,13 @@ void LayClosedTrail(const std::vector<Position>& path, const Position& comingFro
         return;
     }
     LayOpenTrail(std::vector<Position>(path.begin(), path.end() - 1), comingFrom);
-    game.player.drawing = false;
-    game.player.leaveRequested = false;
-    StepOff(game.player.at, path.back());
-    Cell& landing = game.playfield[game.player.at];
-    landing.glyph = JoinAsPlayer(game.player.at, game.player.at);
+    game.drawing = false;
+    game.leaveRequested = false;
+    StepOff(game.player, path.back());
+    Cell& landing = game.playfield[game.player];
+    landing.glyph = JoinAsPlayer(game.player, game.player);
     landing.state = Trail;
-    WriteGlyphAt(game.player.at, PlayerStyle.glyph, PlayerStyle.colour);
+    WriteGlyphAt(game.player, PlayerStyle.glyph, PlayerStyle.colour);
 }
 
 void LayClosedTrail(const std::vector<Position>& path) { LayClosedTrail(path, LineNeighbourJoining(path)); }
@@ -128,9 +128,9 @@ void PlaceSnakeHead(const Position& at) {
     }
     game.playfield[at] = Cell{SnakeStyle.glyph, SnakeBody};
     WriteGlyphAt(at, SnakeStyle.glyph, SnakeStyle.colour);
-    game.snake.head = at;
-    game.snake.tail = at;
-    game.snake.length = 0;
+    game.snakeHead = at;
+    game.snakeTail = at;
+    game.snakeLength = 0;
 }
 
 }  // namespace nuv::testing

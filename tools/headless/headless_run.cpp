@@ -108,15 +108,15 @@ std::string StateFields() {
     return "\"level\":" + std::to_string(g.level) + ",\"lives\":" + std::to_string(g.lives) +
            ",\"score\":" + std::to_string(g.score) + ",\"covered\":" + std::to_string(g.covered) +
            ",\"speed\":" + std::to_string(g.speed) + ",\"playerHit\":" + Bool(g.playerHit) +
-           ",\"player\":" + Pair(g.player.at) + ",\"playerPrev\":" + Pair(g.player.prev) +
-           ",\"playerDir\":" + Pair(g.player.dir) + ",\"playerHand\":" + std::to_string(g.player.hand) +
-           ",\"leaveRequested\":" + Bool(g.player.leaveRequested) + ",\"drawing\":" + Bool(g.player.drawing) +
-           ",\"zombie1\":" + Pair(g.zombies[0].at) + ",\"zombie1Prev\":" + Pair(g.zombies[0].prev) +
-           ",\"zombie2\":" + Pair(g.zombies[1].at) + ",\"zombie2Prev\":" + Pair(g.zombies[1].prev) +
-           ",\"trailZombieActive\":" + Bool(g.trailZombie.active) + ",\"trailZombie\":" + Pair(g.trailZombie.at) +
-           ",\"snakeHead\":" + Pair(g.snake.head) + ",\"snakeTail\":" + Pair(g.snake.tail) +
-           ",\"snakeDir\":" + Pair(g.snake.dir) + ",\"snakeTarget\":" + Pair(g.snake.target) +
-           ",\"snakeLength\":" + std::to_string(g.snake.length) + ",\"snakeStalled\":" + Bool(g.snake.stalled);
+           ",\"player\":" + Pair(g.player) + ",\"playerPrev\":" + Pair(g.playerPrev) +
+           ",\"playerDir\":" + Pair(g.playerDir) + ",\"playerHand\":" + std::to_string(g.playerHand) +
+           ",\"leaveRequested\":" + Bool(g.leaveRequested) + ",\"drawing\":" + Bool(g.drawing) +
+           ",\"zombie1\":" + Pair(g.zombie1) + ",\"zombie1Prev\":" + Pair(g.zombie1Prev) +
+           ",\"zombie2\":" + Pair(g.zombie2) + ",\"zombie2Prev\":" + Pair(g.zombie2Prev) +
+           ",\"trailZombieActive\":" + Bool(g.trailZombieActive) + ",\"trailZombie\":" + Pair(g.trailZombie) +
+           ",\"snakeHead\":" + Pair(g.snakeHead) + ",\"snakeTail\":" + Pair(g.snakeTail) +
+           ",\"snakeDir\":" + Pair(g.snakeDir) + ",\"snakeTarget\":" + Pair(g.snakeTarget) +
+           ",\"snakeLength\":" + std::to_string(g.snakeLength) + ",\"snakeStalled\":" + Bool(g.snakeStalled);
 }
 
 RunResult RunHeadless(const RunOptions& options, const std::vector<ScriptedKey>& script, std::ostream& out,

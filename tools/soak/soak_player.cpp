@@ -27,7 +27,7 @@ std::string_view KeyToward(const Position& from, const Position& to) {
 }
 
 int ZombieDistance(const GameState& game, const Position& at) {
-    return std::min(Distance(at, game.zombies[0].at), Distance(at, game.zombies[1].at));
+    return std::min(Distance(at, game.zombie1), Distance(at, game.zombie2));
 }
 
 // From the tick that completes a level to the game's wait for a key: the
@@ -55,7 +55,7 @@ struct Cut {
 
 // Lays out the cut; false where it does not end on a line.
 bool LayOut(const GameState& game, Cut& cut) {
-    Position at = game.player.at;
+    Position at = game.player;
     for (int i = 0; i < cut.firstLeg; ++i) {
         at = at + cut.first->step;
         if (game.playfield[at].state != Free) return false;
@@ -75,7 +75,7 @@ std::optional<int> CutGain(const GameState& game, const Cut& cut, bool hurried, 
     // its tail the head: both ends must be too far to reach the trail in time.
     const int reach = (hurried ? length / 2 : length * std::max(1, game.level / 3)) + 3;
     for (const Position& at : cut.cells) {
-        if (Distance(at, game.snake.head) <= reach || Distance(at, game.snake.tail) <= reach) return std::nullopt;
+        if (Distance(at, game.snakeHead) <= reach || Distance(at, game.snakeTail) <= reach) return std::nullopt;
     }
 
     // Flood the free cells from the snake's head with the cut in place.
@@ -85,8 +85,8 @@ std::optional<int> CutGain(const GameState& game, const Cut& cut, bool hurried, 
     std::array<Position, kGridRows * kGridColumns> stack;
     std::size_t size = 0;
     int snakeSide = 0;
-    stack[size++] = game.snake.head;
-    reached[game.snake.head.row][game.snake.head.column] = true;
+    stack[size++] = game.snakeHead;
+    reached[game.snakeHead.row][game.snakeHead.column] = true;
     while (size > 0) {
         const Position cell = stack[--size];
         ++snakeSide;
@@ -126,7 +126,7 @@ std::optional<Cut> BestCut(const GameState& game, bool hurried, int leastGain) {
     for (const Heading& first : kHeadings) {
         consider(Cut{&first, 0, nullptr, {}});
         for (const int leg : kFirstLegs) {
-            const Position corner = game.player.at + MakePosition(first.step.row * leg, first.step.column * leg);
+            const Position corner = game.player + MakePosition(first.step.row * leg, first.step.column * leg);
             if (corner.row < 1 || corner.row >= kGridRows - 1 || corner.column < 1 || corner.column >= kGridColumns - 1) break;
             if (game.playfield[corner].state != Free) break;
             for (const Heading& second : kHeadings) {
@@ -154,18 +154,18 @@ std::string_view SteadyPlayer::WalkOn(const GameState& game) {
     std::array<std::string_view, 4> ways{};
     std::size_t count = 0;
     for (const Heading& heading : kHeadings) {
-        const Position next = game.player.at + heading.step;
-        if (game.playfield[next].state == Line && !SamePosition(next, game.player.prev)) ways[count++] = heading.key;
+        const Position next = game.player + heading.step;
+        if (game.playfield[next].state == Line && !SamePosition(next, game.playerPrev)) ways[count++] = heading.key;
     }
-    if (count == 0) return KeyToward(game.player.at, game.player.prev);
+    if (count == 0) return KeyToward(game.player, game.playerPrev);
     return ways[draws_() % count];
 }
 
 std::vector<TimedKey> SteadyPlayer::AfterTick(const GameState& game, std::int64_t clockMs) {
     const std::int64_t period = lastClock_ >= 0 ? clockMs - lastClock_ : 0;
     lastClock_ = clockMs;
-    const bool stuck = SamePosition(game.player.at, lastPlayer_);
-    lastPlayer_ = game.player.at;
+    const bool stuck = SamePosition(game.player, lastPlayer_);
+    lastPlayer_ = game.player;
     if (game.level != level_) {
         level_ = game.level;
         plan_.clear();
@@ -183,8 +183,8 @@ std::vector<TimedKey> SteadyPlayer::AfterTick(const GameState& game, std::int64_
         plan_.erase(plan_.begin());
         return {{next, key}};
     }
-    if (game.player.drawing) {
-        if (!turnKey_.empty() && SamePosition(game.player.at, turnAt_)) {
+    if (game.drawing) {
+        if (!turnKey_.empty() && SamePosition(game.player, turnAt_)) {
             const std::string_view key = turnKey_;
             turnKey_ = {};
             return {{next, key}};
@@ -193,17 +193,17 @@ std::vector<TimedKey> SteadyPlayer::AfterTick(const GameState& game, std::int64_
         // game plays its jingle, pauses, drops the keys that have come and waits
         // for one: this one comes just after that, and otherwise reaches a tick
         // a few seconds on, which ignores it.
-        if (game.playfield[game.player.at + game.player.dir].state == Line) {
+        if (game.playfield[game.player + game.playerDir].state == Line) {
             return {{clockMs + period + kLevelEndMs + 100, "Tab"}};
         }
         return {};
     }
     turnKey_ = {};
-    const int zombieDistance = ZombieDistance(game, game.player.at);
+    const int zombieDistance = ZombieDistance(game, game.player);
     const bool zombieNear = zombieDistance <= kZombieDanger;
     // Turn back when that leads away from the nearest zombie.
-    if (zombieNear && ZombieDistance(game, game.player.prev) > zombieDistance) {
-        return {{next, KeyToward(game.player.at, game.player.prev)}};
+    if (zombieNear && ZombieDistance(game, game.playerPrev) > zombieDistance) {
+        return {{next, KeyToward(game.player, game.playerPrev)}};
     }
     // Otherwise cut across: for a large claim when the zombies are far, or to
     // get off a line that zombies close in on from both sides.
