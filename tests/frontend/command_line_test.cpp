@@ -15,6 +15,16 @@ CommandLineResult Parse(const std::vector<std::string_view>& arguments,
     return ParseCommandLine(arguments, helpSwitch);
 }
 
+// The command line as a trace names it.
+std::string Shown(const std::vector<std::string_view>& arguments) {
+    std::string shown;
+    for (std::string_view argument : arguments) {
+        shown += argument;
+        shown += ' ';
+    }
+    return shown;
+}
+
 struct GoodLine {
     std::vector<std::string_view> arguments;
     bool help;
@@ -43,12 +53,7 @@ TEST(CommandLine, GoodLinesGiveTheirOptions) {
         {{"--mute", "--"}, false, false, {}, {}, true},
     };
     for (const GoodLine& line : kLines) {
-        std::string shown;
-        for (std::string_view argument : line.arguments) {
-            shown += argument;
-            shown += ' ';
-        }
-        SCOPED_TRACE(shown);
+        SCOPED_TRACE(Shown(line.arguments));
         const CommandLineResult result = Parse(line.arguments);
         ASSERT_TRUE(std::holds_alternative<CommandLineOptions>(result)) << std::get<CommandLineError>(result).message;
         const auto& options = std::get<CommandLineOptions>(result);
@@ -171,12 +176,7 @@ TEST(CommandLine, AnOptionThatTheWayOfRunningWouldNotUseIsRefused) {
         {{"--overwrite", "--mute"}, "--overwrite needs --record: it lets --record replace an existing FILE"},
     };
     for (const ModeLine& line : kLines) {
-        std::string shown;
-        for (std::string_view argument : line.arguments) {
-            shown += argument;
-            shown += ' ';
-        }
-        SCOPED_TRACE(shown);
+        SCOPED_TRACE(Shown(line.arguments));
         const CommandLineResult result = Parse(line.arguments);
         if (line.fault.empty()) {
             EXPECT_TRUE(std::holds_alternative<CommandLineOptions>(result)) << std::get<CommandLineError>(result).message;

@@ -26,6 +26,20 @@
 namespace nuv {
 namespace {
 
+// Plays the recorded game through `replay` until the program ends or the
+// memory console has nothing more to give.
+void RunRecordedGame(ConsolePlatform& replay, std::optional<std::uint32_t> seed) {
+    UseConsolePlatform(replay);
+    GameOptions options;
+    options.seed = seed;
+    try {
+        InitConsole();
+        RunGame(options);
+    } catch (const ProgramExit&) {
+    } catch (const MemoryConsoleStop&) {
+    }
+}
+
 // A game at speed 5 in which the player never steers again: over after 6980 ms
 // of the game's clock, then the replay prompt waits with no key left.
 constexpr const char* kRecording = "# nuv recording 1\n# seed 3\n10 5\n20 Right\n";
@@ -56,15 +70,7 @@ Shown Show(const std::vector<ViewerKey>& keys) {
     replay.ShowStateWith([&shown](int step, bool paused, bool atEnd) {
         shown.states.push_back(std::to_string(step) + (atEnd ? " end" : paused ? " paused" : " playing"));
     });
-    UseConsolePlatform(replay);
-    GameOptions options;
-    options.seed = recording.seed;
-    try {
-        InitConsole();
-        RunGame(options);
-    } catch (const ProgramExit&) {
-    } catch (const MemoryConsoleStop&) {
-    }
+    RunRecordedGame(replay, recording.seed);
     shown.realMs = terminal.Clock();
     shown.gameMs = static_cast<std::int64_t>(replay.TickCount() - 3);
     shown.endedByViewer = replay.EndedByViewer();
@@ -222,15 +228,7 @@ void View(ViewedTerminal& terminal, MemoryConsole& memory, const std::vector<Vie
     ReplayNotices notices(terminal);
     ReplayConsole replay(notices, recording);
     replay.ShowStateWith([&notices](int step, bool paused, bool atEnd) { notices.Tell(step, paused, atEnd); });
-    UseConsolePlatform(replay);
-    GameOptions options;
-    options.seed = recording.seed;
-    try {
-        InitConsole();
-        RunGame(options);
-    } catch (const ProgramExit&) {
-    } catch (const MemoryConsoleStop&) {
-    }
+    RunRecordedGame(replay, recording.seed);
 }
 
 TEST(ReplayConsole, WithNoRoomOutsideTheFieldANewPaceOrAPauseIsANoticeThatGoesByItself) {
