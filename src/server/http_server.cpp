@@ -132,17 +132,11 @@ private:
     std::string Client(const http::request<http::string_body>& message) {
         beast::error_code error;
         const tcp::endpoint peer = stream_.socket().remote_endpoint(error);
-        std::string address = error ? std::string() : peer.address().to_string();
-        if (!shared_.options.trustedProxy.empty() && address == shared_.options.trustedProxy) {
-            const auto header = message["X-Forwarded-For"];
-            const std::string_view forwarded(header.data(), header.size());
-            // The proxy appends the address it saw last.
-            std::string_view last = forwarded.substr(forwarded.empty() ? 0 : forwarded.rfind(',') + 1);
-            while (!last.empty() && last.front() == ' ') last.remove_prefix(1);
-            while (!last.empty() && last.back() == ' ') last.remove_suffix(1);
-            if (!last.empty()) address = std::string(last);
-        }
-        return address;
+        if (error) return std::string();
+        std::vector<std::string_view> lines;
+        const auto [first, last] = message.equal_range("X-Forwarded-For");
+        for (auto line = first; line != last; ++line) lines.emplace_back(line->value().data(), line->value().size());
+        return ForwardedClient(shared_.options.trustedProxies, peer.address(), lines);
     }
 
     void Write(Reply reply, bool linger) {

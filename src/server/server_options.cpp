@@ -38,7 +38,8 @@ bool StoreText(std::string& field, std::string_view value) {
 
 bool StoreDatabase(ServerOptions& options, std::string_view value) { return StoreText(options.database, value); }
 bool StoreWeb(ServerOptions& options, std::string_view value) { return StoreText(options.web, value); }
-bool StoreProxy(ServerOptions& options, std::string_view value) { return StoreText(options.trustedProxy, value); }
+// Each --trusted-proxy adds to the ones before it.
+bool StoreProxy(ServerOptions& options, std::string_view value) { return AddProxyRanges(options.trustedProxies, value); }
 
 bool StoreNumber(int& field, std::string_view value, int low) {
     const std::optional<int> number = WholeNumber(value, low, kMostOfANumber);
@@ -74,9 +75,9 @@ constexpr ServerOption kOptions[] = {
     {{'\0', "workers", "N", "a whole number from 1 to 100000"},
      StoreWorkers,
      "replays side by side (default: one per core)"},
-    {{'\0', "trusted-proxy", "ADDR", "an address or a CIDR range"},
+    {{'\0', "trusted-proxy", "ADDR", "addresses or CIDR ranges, comma-separated"},
      StoreProxy,
-     "a proxy whose X-Forwarded-For names the client"},
+     "proxies whose X-Forwarded-For names the client:\naddresses or CIDR ranges, comma-separated;\nrepeatable"},
     {{'\0', "queue", "N", "a whole number from 1 to 100000"},
      StoreQueue,
      "submissions waiting for a worker (default 8 per\nworker)"},

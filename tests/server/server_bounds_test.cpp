@@ -85,6 +85,14 @@ TEST_P(ServerBounds, OneClientPastTheRateIsToldWhenToComeBack) {
                        {{"X-Forwarded-For", "192.0.2.7"}})
                   .status,
               429);
+    // The client's own line comes first and the proxy's last: only the
+    // proxy's counts.
+    const std::string recording = StandingRecording(12);
+    const std::string twoLines = "POST /api/games?name=me HTTP/1.1\r\nHost: x\r\nConnection: close\r\n"
+                                 "X-Forwarded-For: 203.0.113.50\r\nX-Forwarded-For: 192.0.2.7\r\n"
+                                 "Content-Length: " +
+                                 std::to_string(recording.size()) + "\r\n\r\n" + recording;
+    EXPECT_EQ(RawStatusLine(proxied->Port(), twoLines), "HTTP/1.1 429 Too Many Requests");
 }
 
 // A connection to the server's port that sends what it is given and then waits.
@@ -193,6 +201,12 @@ TEST(ServerCommandLine, ABadLineExits2AndWhatCannotBeUsedAtStartExits1) {
         {{"--rate", "-1"}, 2, "option '--rate' takes a whole number from 0 to 100000, not '-1'"},
         {{"--web="}, 2, "option '--web' takes a folder, not ''"},
         {{"--help=yes"}, 2, "option '--help' takes no value"},
+        {{"--trusted-proxy", "127.0.0.1,proxy.example"},
+         2,
+         "option '--trusted-proxy' takes addresses or CIDR ranges, comma-separated, not '127.0.0.1,proxy.example'"},
+        {{"--trusted-proxy", "10.0.0.0/33"},
+         2,
+         "option '--trusted-proxy' takes addresses or CIDR ranges, comma-separated, not '10.0.0.0/33'"},
         {{"--\x1b[2J"}, 2, "unknown option '--\\x1b[2J'"},
         {{"--database", "mysql://x"}, 1, "the database must be sqlite:PATH or a postgresql:// URI"},
         {{"--database", "sqlite:" + folder + "/not_a_folder/scores.sqlite"},

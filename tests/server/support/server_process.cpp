@@ -40,6 +40,22 @@ int ConnectTo(int port) {
     return socket;
 }
 
+std::string RawStatusLine(int port, const std::string& request) {
+    const int socket = ConnectTo(port);
+    EXPECT_EQ(write(socket, request.data(), request.size()), static_cast<ssize_t>(request.size()));
+    std::string answer;
+    char chunk[4096];
+    for (;;) {
+        pollfd wait{socket, POLLIN, 0};
+        if (poll(&wait, 1, 60'000) <= 0) break;  // a server that never closes fails the caller's check
+        const ssize_t got = read(socket, chunk, sizeof chunk);
+        if (got <= 0) break;
+        answer.append(chunk, static_cast<std::size_t>(got));
+    }
+    close(socket);
+    return answer.substr(0, answer.find("\r\n"));
+}
+
 HttpAnswer HttpCall(int port, const std::string& method, const std::string& target, const std::string& body,
                     const std::map<std::string, std::string>& headers) {
     HttpAnswer answer;

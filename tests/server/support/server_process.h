@@ -20,6 +20,10 @@ struct HttpAnswer {
 // A plain TCP connection to the port of 127.0.0.1, for tests that send raw bytes.
 int ConnectTo(int port);
 
+// Sends `request` as it is on a connection of its own and reads until the
+// server closes it: the answer's first line, without its CRLF; empty when none.
+std::string RawStatusLine(int port, const std::string& request);
+
 // One request on a connection of its own.
 HttpAnswer HttpCall(int port, const std::string& method, const std::string& target, const std::string& body = "",
                     const std::map<std::string, std::string>& headers = {});
