@@ -127,13 +127,22 @@ TEST(RateLimiter, RefusesPastTheBurstUntilATokenIsBack) {
     EXPECT_FALSE(RateLimiter(0, 1).Take("a", start)) << "no limit";
 }
 
-TEST(RateLimiter, LetsGoOfItsBucketsRatherThanGrowWithoutBound) {
+TEST(RateLimiter, PastItsBoundLetsGoOfTheBucketUsedLongestAgo) {
     RateLimiter limiter(1, 1);
     const auto start = RateLimiter::Clock::now();
     EXPECT_FALSE(limiter.Take("first", start));
-    EXPECT_TRUE(limiter.Take("first", start));
-    for (int client = 0; client < 10'000; ++client) limiter.Take(std::to_string(client), start);
-    EXPECT_FALSE(limiter.Take("first", start)) << "the buckets were let go";
+    EXPECT_FALSE(limiter.Take("second", start));
+    const int others = static_cast<int>(RateLimiter::kMostClients) - 2;
+    for (int client = 0; client < others; ++client) {
+        limiter.Take(std::to_string(client), start);
+        if (client == others / 2) {
+            EXPECT_TRUE(limiter.Take("first", start)) << "first comes back, still empty";
+        }
+    }
+    EXPECT_FALSE(limiter.Take("one more", start)) << "a new client past the bound";
+    EXPECT_TRUE(limiter.Take("first", start)) << "seen recently: its empty bucket is kept";
+    EXPECT_TRUE(limiter.Take(std::to_string(others - 1), start)) << "the newest is kept";
+    EXPECT_FALSE(limiter.Take("second", start)) << "the one seen longest ago was let go";
 }
 
 TEST(ForwardedClient, IsTheRightmostAddressNoTrustedProxyWrote) {
