@@ -159,7 +159,7 @@ TEST(ForwardedClient, IsTheRightmostAddressNoTrustedProxyWrote) {
         {"127.0.0.1", {}, "127.0.0.1"},
         {"127.0.0.1", {"198.51.100.1"}, "198.51.100.1"},
         {"127.0.0.1", {"203.0.113.9, 198.51.100.1"}, "198.51.100.1"},
-        {"127.0.0.1", {"203.0.113.9", "198.51.100.1"}, "198.51.100.1"},  // the client's own line first
+        {"127.0.0.1", {"203.0.113.9", "198.51.100.1"}, "198.51.100.1"},            // the client's own line first
         {"127.0.0.1", {"203.0.113.9", "198.51.100.1, 10.1.2.3"}, "198.51.100.1"},  // through two proxies
         {"127.0.0.1", {"203.0.113.9,198.51.100.1", " 127.0.0.5 ,10.1.2.3"}, "198.51.100.1"},
         {"127.0.0.1", {"10.1.2.3, 127.0.0.2"}, "10.1.2.3"},  // all trusted: the furthest
@@ -177,7 +177,8 @@ TEST(ForwardedClient, IsTheRightmostAddressNoTrustedProxyWrote) {
         EXPECT_EQ(ForwardedClient(trusted, boost::asio::ip::make_address(c.peer), c.lines), c.client);
     }
     std::vector<ProxyRange> untouched;
-    for (const char* bad : {"", "127.0.0.1,", "proxy", "10.0.0.0/33", "::1/129", "10.0.0.0/", "10.0.0.0/-1", "1.2.3.4/8x"}) {
+    for (const char* bad :
+         {"", "127.0.0.1,", "proxy", "10.0.0.0/33", "::1/129", "10.0.0.0/", "10.0.0.0/-1", "1.2.3.4/8x"}) {
         SCOPED_TRACE(bad);
         EXPECT_FALSE(AddProxyRanges(untouched, bad));
     }

@@ -10,13 +10,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <boost/asio/connect.hpp>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
 #include <chrono>
 #include <cstdlib>
-#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <mutex>
@@ -40,20 +40,23 @@ int ConnectTo(int port) {
     return socket;
 }
 
-std::string RawStatusLine(int port, const std::string& request) {
+RawAnswer RawCall(int port, const std::string& request) {
     const int socket = ConnectTo(port);
     EXPECT_EQ(write(socket, request.data(), request.size()), static_cast<ssize_t>(request.size()));
-    std::string answer;
+    RawAnswer answer;
     char chunk[4096];
     for (;;) {
         pollfd wait{socket, POLLIN, 0};
-        if (poll(&wait, 1, 60'000) <= 0) break;  // a server that never closes fails the caller's check
+        if (poll(&wait, 1, 60'000) <= 0) break;
         const ssize_t got = read(socket, chunk, sizeof chunk);
-        if (got <= 0) break;
-        answer.append(chunk, static_cast<std::size_t>(got));
+        if (got <= 0) {
+            answer.closed = true;
+            break;
+        }
+        answer.text.append(chunk, static_cast<std::size_t>(got));
     }
     close(socket);
-    return answer.substr(0, answer.find("\r\n"));
+    return answer;
 }
 
 HttpAnswer HttpCall(int port, const std::string& method, const std::string& target, const std::string& body,
