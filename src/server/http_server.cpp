@@ -281,6 +281,11 @@ struct HttpServer::State {
                 beast::error_code ignored;
                 socket.close(ignored);
             } else if (!error) {
+                // Each answer is written whole at once; waiting to coalesce its
+                // last segment with more would only stall a kept-alive client
+                // until its delayed acknowledgement.
+                beast::error_code ignored;
+                socket.set_option(tcp::no_delay(true), ignored);
                 std::make_shared<Session>(std::move(socket), shared)->Start();
             }
             Accept();
