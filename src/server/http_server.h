@@ -13,7 +13,6 @@
 #include <vector>
 
 #include "server/forwarded_client.h"
-
 #include "server/score_service.h"
 
 namespace nuv::server {

@@ -39,7 +39,9 @@ bool StoreText(std::string& field, std::string_view value) {
 bool StoreDatabase(ServerOptions& options, std::string_view value) { return StoreText(options.database, value); }
 bool StoreWeb(ServerOptions& options, std::string_view value) { return StoreText(options.web, value); }
 // Each --trusted-proxy adds to the ones before it.
-bool StoreProxy(ServerOptions& options, std::string_view value) { return AddProxyRanges(options.trustedProxies, value); }
+bool StoreProxy(ServerOptions& options, std::string_view value) {
+    return AddProxyRanges(options.trustedProxies, value);
+}
 
 bool StoreNumber(int& field, std::string_view value, int low) {
     const std::optional<int> number = WholeNumber(value, low, kMostOfANumber);
@@ -113,10 +115,8 @@ std::variant<ServerOptions, ServerOptionsError> ParseServerOptions(std::span<con
     const OptionReading reading{
         .findLong = [&](std::string_view name) -> const OptionSpec* { return FindOptionRow(table, name); },
         .findShort = [&](char name) -> const OptionSpec* { return FindOptionRow(table, name); },
-        .store =
-            [&](const OptionSpec& spec, std::string_view value) {
-                return static_cast<const ServerOption&>(spec).store(options, value);
-            },
+        .store = [&](const OptionSpec& spec,
+                     std::string_view value) { return static_cast<const ServerOption&>(spec).store(options, value); },
         .operand = [](std::string_view argument) -> std::optional<std::string> {
             return "unexpected argument " + QuotedToken(argument) + " (nuv-server takes options only)";
         },
@@ -155,7 +155,8 @@ std::optional<std::string> NoFolder(const std::filesystem::path& folder) {
 std::optional<std::string> CheckStartFolders(const ServerOptions& options, bool databaseGiven) {
     constexpr std::string_view kSqlite = "sqlite:";
     if (databaseGiven && options.database.starts_with(kSqlite)) {
-        const std::filesystem::path folder = std::filesystem::path(options.database.substr(kSqlite.size())).parent_path();
+        const std::filesystem::path folder =
+            std::filesystem::path(options.database.substr(kSqlite.size())).parent_path();
         if (!folder.empty()) {
             if (auto why = NoFolder(folder)) {
                 return "cannot open the database " + QuotedPath(options.database) + ": its folder " + *why;
