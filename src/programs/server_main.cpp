@@ -75,7 +75,7 @@ int main(int argc, char** argv) {
         http.port = options.port;
         http.headerTimeout = std::chrono::seconds(options.timeoutSeconds);
         http.bodyTimeout = std::chrono::seconds(options.timeoutSeconds);
-        http.trustedProxy = options.trustedProxy;
+        http.trustedProxies = options.trustedProxies;
         http.connections = options.connections;
         // A few connection threads: more of them on the one I/O context only contend
         // for it (with 15 on 15 cores, a call cost four times the CPU it costs with 4).

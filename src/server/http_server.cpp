@@ -28,6 +28,36 @@ constexpr std::uint32_t kLargestHeader = 16 * 1024;
 // dropped for this long, so that the client sees the answer rather than a reset.
 constexpr std::chrono::seconds kLingerTime{2};
 
+// The parser's findings that make a request malformed: each is answered 400
+// and the connection closed, since what follows it cannot be framed.
+constexpr http::error kMalformed[] = {
+    http::error::bad_line_ending,    http::error::bad_method,
+    http::error::bad_target,         http::error::bad_version,
+    http::error::bad_field,          http::error::bad_value,
+    http::error::bad_content_length, http::error::bad_transfer_encoding,
+    http::error::bad_chunk,          http::error::bad_chunk_extension,
+    http::error::bad_obs_fold,
+};
+
+bool Malformed(const beast::error_code& error) {
+    for (const http::error fault : kMalformed) {
+        if (error == fault) return true;
+    }
+    return false;
+}
+
+// What no parser error says but still leaves a request without one sure
+// framing or meaning: a version other than 1.0 and 1.1, or a length given
+// twice, even twice the same (a proxy in front may have read the other one).
+std::optional<std::string> Unframed(const http::request<http::string_body>& request) {
+    if (request.version() != 10 && request.version() != 11) return "the request's HTTP version is not 1.0 or 1.1";
+    const auto [first, last] = request.equal_range(http::field::content_length);
+    if (first != last && (std::next(first) != last || first->value().find(',') != beast::string_view::npos)) {
+        return "the request's Content-Length is given more than once";
+    }
+    return std::nullopt;
+}
+
 class Session;
 
 // What the connections share: the service, the options, and the open
@@ -87,8 +117,10 @@ private:
         idle_ = false;
         if (error == http::error::body_limit) return Refuse(TooLarge());
         if (error == http::error::header_limit) return Refuse(ErrorReply(431, "the request's header is too large"));
-        if (error == http::error::end_of_stream || error) return Close();
+        if (Malformed(error)) return Refuse(BadRequest("the request is malformed: " + error.message()));
+        if (error) return Close();
         const auto& request = parser_->get();
+        if (auto why = Unframed(request)) return Refuse(BadRequest(*why));
         if (beast::iequals(request[http::field::expect], "100-continue")) {
             auto proceed = std::make_shared<http::response<http::empty_body>>(http::status::continue_, 11);
             return http::async_write(stream_, *proceed,
@@ -107,6 +139,7 @@ private:
 
     void OnBody(beast::error_code error, std::size_t) {
         if (error == http::error::body_limit) return Refuse(TooLarge());
+        if (Malformed(error)) return Refuse(BadRequest("the request is malformed: " + error.message()));
         if (error) return Close();
         stream_.expires_never();
         auto& message = parser_->get();
@@ -123,6 +156,13 @@ private:
 
     static Reply TooLarge() { return ErrorReply(413, "the recording is larger than 1 MiB"); }
 
+    // A 400 that closes the connection; the parser's own words name its faults
+    // ("bad Content-Length"), fixed texts that echo nothing the client sent.
+    Reply BadRequest(const std::string& why) {
+        head_ = false;  // it may still say so from the connection's last request
+        return ErrorReply(400, why);
+    }
+
     // Answers, then closes the connection without reading what is left.
     void Refuse(Reply reply) {
         keepAlive_ = false;
@@ -132,17 +172,11 @@ private:
     std::string Client(const http::request<http::string_body>& message) {
         beast::error_code error;
         const tcp::endpoint peer = stream_.socket().remote_endpoint(error);
-        std::string address = error ? std::string() : peer.address().to_string();
-        if (!shared_.options.trustedProxy.empty() && address == shared_.options.trustedProxy) {
-            const auto header = message["X-Forwarded-For"];
-            const std::string_view forwarded(header.data(), header.size());
-            // The proxy appends the address it saw last.
-            std::string_view last = forwarded.substr(forwarded.empty() ? 0 : forwarded.rfind(',') + 1);
-            while (!last.empty() && last.front() == ' ') last.remove_prefix(1);
-            while (!last.empty() && last.back() == ' ') last.remove_suffix(1);
-            if (!last.empty()) address = std::string(last);
-        }
-        return address;
+        if (error) return std::string();
+        std::vector<std::string_view> lines;
+        const auto [first, last] = message.equal_range("X-Forwarded-For");
+        for (auto line = first; line != last; ++line) lines.emplace_back(line->value().data(), line->value().size());
+        return ForwardedClient(shared_.options.trustedProxies, peer.address(), lines);
     }
 
     void Write(Reply reply, bool linger) {
@@ -247,6 +281,11 @@ struct HttpServer::State {
                 beast::error_code ignored;
                 socket.close(ignored);
             } else if (!error) {
+                // Each answer is written whole at once; waiting to coalesce its
+                // last segment with more would only stall a kept-alive client
+                // until its delayed acknowledgement.
+                beast::error_code ignored;
+                socket.set_option(tcp::no_delay(true), ignored);
                 std::make_shared<Session>(std::move(socket), shared)->Start();
             }
             Accept();

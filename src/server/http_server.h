@@ -10,7 +10,9 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "server/forwarded_client.h"
 #include "server/score_service.h"
 
 namespace nuv::server {
@@ -20,8 +22,8 @@ struct HttpOptions {
     std::uint16_t port = 8080;
     std::chrono::milliseconds headerTimeout{10'000};
     std::chrono::milliseconds bodyTimeout{10'000};
-    // A proxy whose X-Forwarded-For names the client; empty: none is trusted.
-    std::string trustedProxy;
+    // Proxies whose X-Forwarded-For names the client; empty: none is trusted.
+    std::vector<ProxyRange> trustedProxies;
     // Connections open at once; one more is closed as soon as it is accepted,
     // so that neither memory nor descriptors grow with the number of clients.
     int connections = 1024;

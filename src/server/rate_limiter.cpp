@@ -10,22 +10,22 @@ RateLimiter::RateLimiter(int perMinute, int burst) : perSecond_(perMinute / 60.0
 std::optional<int> RateLimiter::Take(const std::string& client, Clock::time_point now) {
     if (perSecond_ <= 0) return std::nullopt;
     std::lock_guard lock(mutex_);
-    if (buckets_.size() >= kMostClients) {
-        std::erase_if(buckets_, [&](const auto& entry) {
-            const double seconds = std::chrono::duration<double>(now - entry.second.updated).count();
-            return entry.second.tokens + seconds * perSecond_ >= burst_;
-        });
-        // Still as many clients, all of them busy: every bucket is let go, so
-        // that memory stays bounded at the price of one more burst each.
-        if (buckets_.size() >= kMostClients) buckets_.clear();
-    }
-    auto [at, fresh] = buckets_.try_emplace(client, Bucket{burst_, now});
-    Bucket& bucket = at->second;
-    if (!fresh) {
+    auto at = buckets_.find(client);
+    if (at != buckets_.end()) {
+        uses_.splice(uses_.begin(), uses_, at->second.use);
+        Bucket& bucket = at->second.bucket;
         const double seconds = std::chrono::duration<double>(now - bucket.updated).count();
         bucket.tokens = std::min(burst_, bucket.tokens + seconds * perSecond_);
         bucket.updated = now;
+    } else {
+        if (buckets_.size() >= kMostClients) {
+            buckets_.erase(uses_.back());
+            uses_.pop_back();
+        }
+        uses_.push_front(client);
+        at = buckets_.emplace(client, Entry{Bucket{burst_, now}, uses_.begin()}).first;
     }
+    Bucket& bucket = at->second.bucket;
     if (bucket.tokens >= 1.0) {
         bucket.tokens -= 1.0;
         return std::nullopt;

@@ -38,7 +38,10 @@ bool StoreText(std::string& field, std::string_view value) {
 
 bool StoreDatabase(ServerOptions& options, std::string_view value) { return StoreText(options.database, value); }
 bool StoreWeb(ServerOptions& options, std::string_view value) { return StoreText(options.web, value); }
-bool StoreProxy(ServerOptions& options, std::string_view value) { return StoreText(options.trustedProxy, value); }
+// Each --trusted-proxy adds to the ones before it.
+bool StoreProxy(ServerOptions& options, std::string_view value) {
+    return AddProxyRanges(options.trustedProxies, value);
+}
 
 bool StoreNumber(int& field, std::string_view value, int low) {
     const std::optional<int> number = WholeNumber(value, low, kMostOfANumber);
@@ -74,9 +77,9 @@ constexpr ServerOption kOptions[] = {
     {{'\0', "workers", "N", "a whole number from 1 to 100000"},
      StoreWorkers,
      "replays side by side (default: one per core)"},
-    {{'\0', "trusted-proxy", "ADDR", "an address or a CIDR range"},
+    {{'\0', "trusted-proxy", "ADDR", "addresses or CIDR ranges, comma-separated"},
      StoreProxy,
-     "a proxy whose X-Forwarded-For names the client"},
+     "proxies whose X-Forwarded-For names the client:\naddresses or CIDR ranges, comma-separated;\nrepeatable"},
     {{'\0', "queue", "N", "a whole number from 1 to 100000"},
      StoreQueue,
      "submissions waiting for a worker (default 8 per\nworker)"},
@@ -112,10 +115,8 @@ std::variant<ServerOptions, ServerOptionsError> ParseServerOptions(std::span<con
     const OptionReading reading{
         .findLong = [&](std::string_view name) -> const OptionSpec* { return FindOptionRow(table, name); },
         .findShort = [&](char name) -> const OptionSpec* { return FindOptionRow(table, name); },
-        .store =
-            [&](const OptionSpec& spec, std::string_view value) {
-                return static_cast<const ServerOption&>(spec).store(options, value);
-            },
+        .store = [&](const OptionSpec& spec,
+                     std::string_view value) { return static_cast<const ServerOption&>(spec).store(options, value); },
         .operand = [](std::string_view argument) -> std::optional<std::string> {
             return "unexpected argument " + QuotedToken(argument) + " (nuv-server takes options only)";
         },
@@ -154,7 +155,8 @@ std::optional<std::string> NoFolder(const std::filesystem::path& folder) {
 std::optional<std::string> CheckStartFolders(const ServerOptions& options, bool databaseGiven) {
     constexpr std::string_view kSqlite = "sqlite:";
     if (databaseGiven && options.database.starts_with(kSqlite)) {
-        const std::filesystem::path folder = std::filesystem::path(options.database.substr(kSqlite.size())).parent_path();
+        const std::filesystem::path folder =
+            std::filesystem::path(options.database.substr(kSqlite.size())).parent_path();
         if (!folder.empty()) {
             if (auto why = NoFolder(folder)) {
                 return "cannot open the database " + QuotedPath(options.database) + ": its folder " + *why;

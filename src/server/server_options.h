@@ -7,6 +7,9 @@
 #include <string>
 #include <string_view>
 #include <variant>
+#include <vector>
+
+#include "server/forwarded_client.h"
 
 namespace nuv::server {
 
@@ -20,7 +23,8 @@ struct ServerOptions {
     // Empty: the installed page.
     std::string web;
     int workers = 0;  // 0: one per core
-    std::string trustedProxy;
+    // Proxies whose X-Forwarded-For names the client; empty: none is trusted.
+    std::vector<ProxyRange> trustedProxies;
     // Beyond the interface's options: the replay queue's length (0: eight per
     // worker), submissions per minute per client (0: no limit), the seconds a
     // client has for a request's header and again for its body, and the

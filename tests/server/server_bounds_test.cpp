@@ -85,6 +85,15 @@ TEST_P(ServerBounds, OneClientPastTheRateIsToldWhenToComeBack) {
                        {{"X-Forwarded-For", "192.0.2.7"}})
                   .status,
               429);
+    // The client's own line comes first and the proxy's last: only the
+    // proxy's counts.
+    const std::string recording = StandingRecording(12);
+    const std::string twoLines =
+        "POST /api/games?name=me HTTP/1.1\r\nHost: x\r\nConnection: close\r\n"
+        "X-Forwarded-For: 203.0.113.50\r\nX-Forwarded-For: 192.0.2.7\r\n"
+        "Content-Length: " +
+        std::to_string(recording.size()) + "\r\n\r\n" + recording;
+    EXPECT_EQ(RawCall(proxied->Port(), twoLines).StatusLine(), "HTTP/1.1 429 Too Many Requests");
 }
 
 // A connection to the server's port that sends what it is given and then waits.
@@ -104,6 +113,40 @@ bool ClosedByServer(int socket, int waitMs) {
         const ssize_t got = read(socket, chunk, sizeof chunk);
         if (got <= 0) return true;
     }
+}
+
+TEST_P(ServerBounds, AMalformedRequestIsAnswered400AndItsConnectionClosed) {
+    auto server = StartServer({});
+    ASSERT_TRUE(server->Started());
+    const std::string post = "POST /api/games?name=me HTTP/1.1\r\nHost: x\r\n";
+    const std::pair<const char*, std::string> cases[] = {
+        {"garbage", "hello there\r\n\r\n"},
+        {"a field with no colon", "GET / HTTP/1.1\r\nHost x\r\n\r\n"},
+        {"two lengths", post + "Content-Length: 5\r\nContent-Length: 6\r\n\r\nabcdef"},
+        {"the same length twice", post + "Content-Length: 5\r\nContent-Length: 5\r\n\r\nabcde"},
+        {"a length list", post + "Content-Length: 5, 5\r\n\r\nabcde"},
+        {"a length, then chunks", post + "Content-Length: 5\r\nTransfer-Encoding: chunked\r\n\r\n0\r\n\r\n"},
+        {"chunks, then a length", post + "Transfer-Encoding: chunked\r\nContent-Length: 5\r\n\r\n0\r\n\r\n"},
+        {"a bad chunk", post + "Transfer-Encoding: chunked\r\n\r\nzz\r\nabc\r\n0\r\n\r\n"},
+        {"HTTP/2.0", "GET /healthz HTTP/2.0\r\nHost: x\r\n\r\n"},
+        {"HTTP/0.9", "GET /healthz HTTP/0.9\r\nHost: x\r\n\r\n"},
+        {"HTTP/x.y", "GET /healthz HTTP/x.y\r\nHost: x\r\n\r\n"},
+        {"after a good request", "GET /healthz HTTP/1.1\r\nHost: x\r\n\r\nGET / HTTP/1.1\r\nHost x\r\n\r\n"},
+    };
+    for (const auto& [what, request] : cases) {
+        SCOPED_TRACE(what);
+        const RawAnswer answer = RawCall(server->Port(), request);
+        EXPECT_TRUE(answer.closed);
+        const std::size_t last = answer.text.rfind("HTTP/1.1 ");
+        ASSERT_NE(last, std::string::npos) << answer.text;
+        const std::string reply = answer.text.substr(last);
+        EXPECT_EQ(reply.substr(0, reply.find("\r\n")), "HTTP/1.1 400 Bad Request");
+        const std::string body = reply.substr(reply.find("\r\n\r\n") + 4);
+        EXPECT_TRUE(body.starts_with("{\"error\":\"the request")) << body;
+        EXPECT_EQ(std::count(body.begin(), body.end(), '\n'), 1) << body;
+        EXPECT_TRUE(body.ends_with("\n")) << body;
+    }
+    EXPECT_EQ(server->Get("/healthz").status, 200) << "the server serves on";
 }
 
 TEST_P(ServerBounds, ASlowClientIsCutOffAfterTheTimeForItsHeaderOrItsBody) {
@@ -193,6 +236,12 @@ TEST(ServerCommandLine, ABadLineExits2AndWhatCannotBeUsedAtStartExits1) {
         {{"--rate", "-1"}, 2, "option '--rate' takes a whole number from 0 to 100000, not '-1'"},
         {{"--web="}, 2, "option '--web' takes a folder, not ''"},
         {{"--help=yes"}, 2, "option '--help' takes no value"},
+        {{"--trusted-proxy", "127.0.0.1,proxy.example"},
+         2,
+         "option '--trusted-proxy' takes addresses or CIDR ranges, comma-separated, not '127.0.0.1,proxy.example'"},
+        {{"--trusted-proxy", "10.0.0.0/33"},
+         2,
+         "option '--trusted-proxy' takes addresses or CIDR ranges, comma-separated, not '10.0.0.0/33'"},
         {{"--\x1b[2J"}, 2, "unknown option '--\\x1b[2J'"},
         {{"--database", "mysql://x"}, 1, "the database must be sqlite:PATH or a postgresql:// URI"},
         {{"--database", "sqlite:" + folder + "/not_a_folder/scores.sqlite"},

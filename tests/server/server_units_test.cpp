@@ -7,6 +7,7 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 
+#include "server/forwarded_client.h"
 #include "server/game_verifier.h"
 #include "server/player_name.h"
 #include "server/rate_limiter.h"
@@ -126,13 +127,62 @@ TEST(RateLimiter, RefusesPastTheBurstUntilATokenIsBack) {
     EXPECT_FALSE(RateLimiter(0, 1).Take("a", start)) << "no limit";
 }
 
-TEST(RateLimiter, LetsGoOfItsBucketsRatherThanGrowWithoutBound) {
+TEST(RateLimiter, PastItsBoundLetsGoOfTheBucketUsedLongestAgo) {
     RateLimiter limiter(1, 1);
     const auto start = RateLimiter::Clock::now();
     EXPECT_FALSE(limiter.Take("first", start));
-    EXPECT_TRUE(limiter.Take("first", start));
-    for (int client = 0; client < 10'000; ++client) limiter.Take(std::to_string(client), start);
-    EXPECT_FALSE(limiter.Take("first", start)) << "the buckets were let go";
+    EXPECT_FALSE(limiter.Take("second", start));
+    const int others = static_cast<int>(RateLimiter::kMostClients) - 2;
+    for (int client = 0; client < others; ++client) {
+        limiter.Take(std::to_string(client), start);
+        if (client == others / 2) {
+            EXPECT_TRUE(limiter.Take("first", start)) << "first comes back, still empty";
+        }
+    }
+    EXPECT_FALSE(limiter.Take("one more", start)) << "a new client past the bound";
+    EXPECT_TRUE(limiter.Take("first", start)) << "seen recently: its empty bucket is kept";
+    EXPECT_TRUE(limiter.Take(std::to_string(others - 1), start)) << "the newest is kept";
+    EXPECT_FALSE(limiter.Take("second", start)) << "the one seen longest ago was let go";
+}
+
+TEST(ForwardedClient, IsTheRightmostAddressNoTrustedProxyWrote) {
+    std::vector<ProxyRange> trusted;
+    ASSERT_TRUE(AddProxyRanges(trusted, "127.0.0.0/8, 10.1.2.3"));
+    ASSERT_TRUE(AddProxyRanges(trusted, "2001:db8::/32"));
+    struct Case {
+        const char* peer;
+        std::vector<std::string_view> lines;
+        const char* client;
+    };
+    const Case cases[] = {
+        {"192.0.2.1", {"198.51.100.1"}, "192.0.2.1"},  // an untrusted peer's header counts for nothing
+        {"127.0.0.1", {}, "127.0.0.1"},
+        {"127.0.0.1", {"198.51.100.1"}, "198.51.100.1"},
+        {"127.0.0.1", {"203.0.113.9, 198.51.100.1"}, "198.51.100.1"},
+        {"127.0.0.1", {"203.0.113.9", "198.51.100.1"}, "198.51.100.1"},            // the client's own line first
+        {"127.0.0.1", {"203.0.113.9", "198.51.100.1, 10.1.2.3"}, "198.51.100.1"},  // through two proxies
+        {"127.0.0.1", {"203.0.113.9,198.51.100.1", " 127.0.0.5 ,10.1.2.3"}, "198.51.100.1"},
+        {"127.0.0.1", {"10.1.2.3, 127.0.0.2"}, "10.1.2.3"},  // all trusted: the furthest
+        {"127.0.0.1", {"garbage, 10.1.2.3"}, "10.1.2.3"},    // no address: the hop that wrote it
+        {"127.0.0.1", {"198.51.100.1, garbage"}, "127.0.0.1"},
+        {"127.0.0.1", {"::ffff:198.51.100.1"}, "198.51.100.1"},
+        {"::ffff:127.0.0.1", {"198.51.100.1"}, "198.51.100.1"},  // a proxy seen on an IPv6 socket
+        {"::ffff:192.0.2.1", {"198.51.100.1"}, "192.0.2.1"},
+        {"2001:db8::7", {"2001:db9::1"}, "2001:db9::1"},
+        {"2001:db9::7", {"198.51.100.1"}, "2001:db9::7"},
+        {"10.1.2.4", {"198.51.100.1"}, "10.1.2.4"},  // one address is no range
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.peer);
+        EXPECT_EQ(ForwardedClient(trusted, boost::asio::ip::make_address(c.peer), c.lines), c.client);
+    }
+    std::vector<ProxyRange> untouched;
+    for (const char* bad :
+         {"", "127.0.0.1,", "proxy", "10.0.0.0/33", "::1/129", "10.0.0.0/", "10.0.0.0/-1", "1.2.3.4/8x"}) {
+        SCOPED_TRACE(bad);
+        EXPECT_FALSE(AddProxyRanges(untouched, bad));
+    }
+    EXPECT_TRUE(untouched.empty());
 }
 
 TEST(WebFolder, ServesOnlyFilesInsideTheFolder) {

@@ -10,13 +10,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <boost/asio/connect.hpp>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
 #include <chrono>
 #include <cstdlib>
-#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <mutex>
@@ -38,6 +38,25 @@ int ConnectTo(int port) {
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     EXPECT_EQ(connect(socket, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
     return socket;
+}
+
+RawAnswer RawCall(int port, const std::string& request) {
+    const int socket = ConnectTo(port);
+    EXPECT_EQ(write(socket, request.data(), request.size()), static_cast<ssize_t>(request.size()));
+    RawAnswer answer;
+    char chunk[4096];
+    for (;;) {
+        pollfd wait{socket, POLLIN, 0};
+        if (poll(&wait, 1, 60'000) <= 0) break;
+        const ssize_t got = read(socket, chunk, sizeof chunk);
+        if (got <= 0) {
+            answer.closed = true;
+            break;
+        }
+        answer.text.append(chunk, static_cast<std::size_t>(got));
+    }
+    close(socket);
+    return answer;
 }
 
 HttpAnswer HttpCall(int port, const std::string& method, const std::string& target, const std::string& body,

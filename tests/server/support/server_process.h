@@ -20,6 +20,15 @@ struct HttpAnswer {
 // A plain TCP connection to the port of 127.0.0.1, for tests that send raw bytes.
 int ConnectTo(int port);
 
+// What a server answered to bytes sent as they are on a connection of their
+// own, read until the server closed it or a minute passed.
+struct RawAnswer {
+    std::string text;
+    bool closed = false;
+    std::string StatusLine() const { return text.substr(0, text.find("\r\n")); }
+};
+RawAnswer RawCall(int port, const std::string& request);
+
 // One request on a connection of its own.
 HttpAnswer HttpCall(int port, const std::string& method, const std::string& target, const std::string& body = "",
                     const std::map<std::string, std::string>& headers = {});
