@@ -6,8 +6,6 @@
 
 namespace nuv {
 
-namespace {
-
 // Appended rather than "--" + std::string(name): GCC 12 at -O2 and above
 // warns falsely (-Wrestrict) on that sum.
 std::string LongSpelling(std::string_view name) {
@@ -15,6 +13,8 @@ std::string LongSpelling(std::string_view name) {
     spelling += name;
     return spelling;
 }
+
+namespace {
 
 std::string Spelling(const OptionSpec& spec, bool asShort) {
     return QuotedToken(asShort ? std::string{'-', spec.shortName} : LongSpelling(spec.longName));

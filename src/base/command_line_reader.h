@@ -62,6 +62,9 @@ std::optional<std::string> ReadArguments(std::span<const std::string_view> argum
 std::optional<std::string> GiveOption(const OptionSpec& spec, std::optional<std::string_view> value,
                                       const std::function<bool(const OptionSpec&, std::string_view)>& store);
 
+// "--name", an option as it is written by its long name.
+std::string LongSpelling(std::string_view longName);
+
 // "unknown option '--x'", for a name that no row has.
 std::string UnknownOption(std::string_view longName);
 

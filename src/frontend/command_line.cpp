@@ -116,14 +116,6 @@ bool Takes(const RunMode& mode, std::string_view option) {
            std::find(std::begin(mode.takes), std::end(mode.takes), option) != std::end(mode.takes);
 }
 
-// Appended rather than "--" + std::string(name): GCC 12 at -O2 and above
-// warns falsely (-Wrestrict) on that sum.
-std::string LongSpelling(std::string_view name) {
-    std::string spelling = "--";
-    spelling += name;
-    return spelling;
-}
-
 // `given`: the long names of the options given, each once, in their order.
 std::optional<CommandLineError> CheckCombination(const CommandLineOptions& options,
                                                  const std::vector<std::string_view>& given) {
