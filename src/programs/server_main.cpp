@@ -12,6 +12,7 @@
 #include "base/message_text.h"
 #include "frontend/command_line.h"
 #include "server/http_server.h"
+#include "server/operator_commands.h"
 #include "server/replay_pool.h"
 #include "server/score_service.h"
 #include "server/server_options.h"
@@ -62,6 +63,14 @@ int main(int argc, char** argv) {
             std::cerr << kProgram << ": " << nuv::EscapeText(failure.what()) << "\n";
             return 1;
         }
+        if (options.OperatorCommands()) {
+            try {
+                return RunOperatorCommands(*store, options, std::cerr);
+            } catch (const StoreUnavailable& failure) {
+                std::cerr << kProgram << ": " << nuv::EscapeText(failure.what()) << "\n";
+                return 1;
+            }
+        }
         if (noPage) {
             std::cerr << kProgram << ": serving no page: none is installed"
                       << (installed.empty() ? std::string() : " in '" + nuv::EscapeText(installed) + "'")
@@ -69,7 +78,8 @@ int main(int argc, char** argv) {
         }
         ReplayPool pool(options.workers, static_cast<std::size_t>(options.queue));
         RateLimiter submissions(options.rate, std::max(1, options.rate / 6));
-        ScoreService service(*store, pool, submissions, WebFolder(options.web), VerifyLimits{});
+        DailyStorage storage(static_cast<std::size_t>(options.storagePerDayKiB) * 1024);
+        ScoreService service(*store, pool, submissions, WebFolder(options.web), VerifyLimits{}, storage);
         HttpOptions http;
         http.host = options.host;
         http.port = options.port;

@@ -37,13 +37,26 @@ constexpr PreparedQuery kQueries[] = {
     {"find_game", NUV_STORED_GAME_COLUMNS "WHERE g.game_key = $1"},
     {"drop_submission", "DELETE FROM submissions WHERE id = $1"},
     {"submission_games", NUV_STORED_GAME_COLUMNS "WHERE s.id = $1 ORDER BY g.game"},
-    {"best", NUV_STORED_GAME_COLUMNS "WHERE g.speed = $1 ORDER BY g.score DESC, g.submission, g.game LIMIT $2"},
+    {"best", NUV_STORED_GAME_COLUMNS "WHERE g.speed = $1 AND " NUV_NOT_BARRED
+                                     " ORDER BY g.score DESC, g.submission, g.game LIMIT $2"},
+    // The times compare as the bytes they are, whatever the database's collation.
     {"best_of_day", NUV_STORED_GAME_COLUMNS "JOIN daily d ON d.day = $2 AND d.seed = g.seed WHERE g.speed = $1"
+                                            " AND s.submitted < $4 COLLATE \"C\" AND " NUV_NOT_BARRED
                                             " ORDER BY g.score DESC, g.submission, g.game LIMIT $3"},
     {"recording", "SELECT recording FROM submissions WHERE id = $1"},
     {"insert_daily", "INSERT INTO daily (day, seed) VALUES ($1, $2) ON CONFLICT (day) DO NOTHING"},
     {"daily", "SELECT seed FROM daily WHERE day = $1"},
     {"probe", "SELECT count(*) FROM schema_version"},
+    // The operator's hand.
+    {"name_barred", "SELECT 1 FROM barred_names WHERE name = $1"},
+    {"bar_name", "INSERT INTO barred_names (name, barred) VALUES ($1, $2) ON CONFLICT (name) DO NOTHING RETURNING 1"},
+    {"name_games", "SELECT count(*) FROM games g JOIN submissions s ON s.id = g.submission WHERE s.name = $1"},
+    // Game 0, which no game is: every game of the recording.
+    {"games_to_remove", NUV_STORED_GAME_COLUMNS "WHERE s.id = $1 AND ($2 = 0 OR g.game = $2)"
+                                                " ORDER BY g.game"},
+    {"remove_games", "DELETE FROM games WHERE submission = $1 AND ($2 = 0 OR game = $2)"},
+    {"drop_emptied_submission",
+     "DELETE FROM submissions WHERE id = $1 AND NOT EXISTS (SELECT 1 FROM games WHERE submission = $1)"},
 };
 
 // Each schema version's steps, applied in order from the database's own; a
@@ -63,6 +76,10 @@ constexpr std::array<const char*, 5> kSchemaSteps[] = {
         // The games kept before keep a NULL key, which no other key meets.
         "ALTER TABLE games ADD COLUMN game_key TEXT",
         "CREATE UNIQUE INDEX games_by_key ON games (game_key)",
+    },
+    {
+        // The operator's barred names (nuv-server --bar-name).
+        "CREATE TABLE barred_names (name TEXT PRIMARY KEY, barred TEXT NOT NULL)",
     },
 };
 static_assert(std::size(kSchemaSteps) == kSchemaVersion);
@@ -247,9 +264,9 @@ public:
 
     std::vector<StoredGame> Best(int speed, const std::optional<std::string>& day, int limit) override {
         return Retrying([&](Connection& db) {
-            const Result best =
-                day ? db.RunPrepared("best_of_day", {std::to_string(speed), *day, std::to_string(limit)})
-                    : db.RunPrepared("best", {std::to_string(speed), std::to_string(limit)});
+            const Result best = day ? db.RunPrepared("best_of_day", {std::to_string(speed), *day, std::to_string(limit),
+                                                                     DayTableEnd(*day)})
+                                    : db.RunPrepared("best", {std::to_string(speed), std::to_string(limit)});
             return ReadGames(best);
         });
     }
@@ -277,6 +294,33 @@ public:
         } catch (const StoreUnavailable&) {
             return false;
         }
+    }
+
+    bool NameBarred(const std::string& name) override {
+        return Retrying([&](Connection& db) { return db.RunPrepared("name_barred", {name}).Rows() == 1; });
+    }
+
+    BarOutcome BarName(const std::string& name, const std::string& when) override {
+        return Retrying([&](Connection& db) {
+            Transaction transaction(db);
+            BarOutcome outcome;
+            outcome.barredNow = db.RunPrepared("bar_name", {name, when}).Rows() == 1;
+            outcome.games = db.RunPrepared("name_games", {name}).Integer(0, 0);
+            transaction.Commit();
+            return outcome;
+        });
+    }
+
+    std::vector<StoredGame> RemoveGames(std::int64_t id, std::optional<int> game) override {
+        return Retrying([&](Connection& db) {
+            const std::vector<std::string> params{std::to_string(id), std::to_string(game.value_or(0))};
+            Transaction transaction(db);
+            std::vector<StoredGame> removed = ReadGames(db.RunPrepared("games_to_remove", params));
+            db.RunPrepared("remove_games", params);
+            db.RunPrepared("drop_emptied_submission", {std::to_string(id)});
+            transaction.Commit();
+            return removed;
+        });
     }
 
 private:

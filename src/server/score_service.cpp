@@ -10,6 +10,7 @@
 #include "base/message_text.h"
 #include "server/player_name.h"
 #include "server/recording_digest.h"
+#include "server/stored_recording.h"
 #include "server/url_text.h"
 
 namespace nuv::server {
@@ -69,8 +70,8 @@ bool IsDay(const std::string& text) {
 Reply ErrorReply(unsigned status, const std::string& why) { return JsonReply(status, Json{{"error", why}}); }
 
 ScoreService::ScoreService(ScoreStore& store, ReplayPool& pool, RateLimiter& submissions, WebFolder web,
-                           VerifyLimits limits)
-    : store_(store), pool_(pool), submissions_(submissions), web_(std::move(web)), limits_(limits) {}
+                           VerifyLimits limits, DailyStorage& storage)
+    : store_(store), pool_(pool), submissions_(submissions), web_(std::move(web)), limits_(limits), storage_(storage) {}
 
 void ScoreService::Handle(const Request& request, std::function<void(Reply)> done) {
     const RequestTarget target = SplitTarget(request.target);
@@ -106,14 +107,34 @@ void ScoreService::Submit(const Request& request, std::string_view query, std::f
     if (!name) return done(ErrorReply(400, "the submission names no player (?name=...)"));
     if (const std::string why = CheckPlayerName(*name); !why.empty()) return done(ErrorReply(400, why));
 
-    auto job = [this, body = request.body, name = *name, done]() mutable {
+    // The moment it came, which a day's table reads: not when its replay ended.
+    const std::string received = UtcText("%Y-%m-%dT%H:%M:%SZ");
+    // The client's address goes with the job for its day's bound alone; it is never stored.
+    auto job = [this, body = request.body, name = *name, client = request.client, received, done]() mutable {
+        try {
+            if (store_.NameBarred(name)) {
+                return done(ErrorReply(403, "the name \"" + EscapeToken(name) + "\" is barred from this table"));
+            }
+        } catch (const StoreUnavailable&) {
+            return done(ErrorReply(503, "the database does not answer; try again later"));
+        }
         const VerifiedGames verified = Verify(body, limits_);
         // The reader's messages already show every echoed token escaped and cut.
         if (!verified.error.empty()) return done(ErrorReply(400, verified.error));
+        std::string stored = StoredRecording(body);
+        const auto now = DailyStorage::Clock::now();
+        if (!storage_.Reserve(client, stored.size(), now)) {
+            Reply reply = ErrorReply(429, "this address may store " + std::to_string(storage_.BytesPerDay()) +
+                                              " bytes of recordings a day (UTC), and this one does not fit in what "
+                                              "is left of today's; try again tomorrow");
+            reply.headers.emplace_back("Retry-After", std::to_string(DailyStorage::SecondsToNextDay(now)));
+            return done(std::move(reply));
+        }
+        StorageClaim claim(storage_, client, stored.size(), now);
         try {
-            Submission submission{RecordingDigest(body), name, std::move(body), UtcText("%Y-%m-%dT%H:%M:%SZ"),
-                                  verified.games};
+            Submission submission{RecordingDigest(body), name, std::move(stored), received, verified.games};
             const SubmitOutcome outcome = store_.Submit(submission);
+            if (outcome.created) claim.Keep();
             Json games = Json::array();
             for (const StoredGame& game : outcome.games) games.push_back(GameJson(game));
             done(JsonReply(outcome.created ? 201 : 200, Json{{"id", outcome.id}, {"games", games}}));

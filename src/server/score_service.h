@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "server/daily_storage.h"
 #include "server/game_verifier.h"
 #include "server/rate_limiter.h"
 #include "server/replay_pool.h"
@@ -43,7 +44,8 @@ Reply ErrorReply(unsigned status, const std::string& why);
 
 class ScoreService {
 public:
-    ScoreService(ScoreStore& store, ReplayPool& pool, RateLimiter& submissions, WebFolder web, VerifyLimits limits);
+    ScoreService(ScoreStore& store, ReplayPool& pool, RateLimiter& submissions, WebFolder web, VerifyLimits limits,
+                 DailyStorage& storage);
 
     // Answers through `done`: at once, or for a submission from the worker
     // that replayed it, once its games are committed.
@@ -62,6 +64,7 @@ private:
     RateLimiter& submissions_;
     WebFolder web_;
     VerifyLimits limits_;
+    DailyStorage& storage_;
 };
 
 }  // namespace nuv::server

@@ -1,6 +1,8 @@
 #include "server/score_store.h"
 
 #include <algorithm>
+#include <chrono>
+#include <cstdio>
 #include <thread>
 #include <utility>
 
@@ -68,6 +70,17 @@ SubmitOutcome SubmitWith(SubmitSteps& steps, const Submission& submission) {
     if (!kept || kept->empty()) throw StoreUnavailable("a kept game went missing");
     const std::int64_t last = kept->back().id;
     return SubmitOutcome{last, false, std::move(*kept)};
+}
+
+std::string DayTableEnd(const std::string& day) {
+    const std::chrono::year_month_day date{std::chrono::year{std::stoi(day.substr(0, 4))},
+                                           std::chrono::month{static_cast<unsigned>(std::stoi(day.substr(5, 2)))},
+                                           std::chrono::day{static_cast<unsigned>(std::stoi(day.substr(8, 2)))}};
+    const std::chrono::year_month_day end{std::chrono::sys_days(date) + std::chrono::days(2)};
+    char text[32];
+    std::snprintf(text, sizeof text, "%04d-%02u-%02uT00:00:00Z", static_cast<int>(end.year()),
+                  static_cast<unsigned>(end.month()), static_cast<unsigned>(end.day()));
+    return text;
 }
 
 std::unique_ptr<ScoreStore> OpenScoreStore(const std::string& url) {

@@ -32,6 +32,9 @@ struct StoredGame {
     "SELECT s.id, s.name, s.submitted, g.game, g.seed, g.speed, g.score, g.level, g.covered, g.ticks, g.game_key" \
     " FROM games g JOIN submissions s ON s.id = g.submission "
 
+// The condition that hides the games of a barred name from the tables.
+#define NUV_NOT_BARRED "NOT EXISTS (SELECT 1 FROM barred_names b WHERE b.name = s.name)"
+
 // A game from a row of those columns, through the store's own readers of a
 // column as a number and as text.
 template <typename Integer, typename Text>
@@ -52,11 +55,16 @@ StoredGame StoredGameOfRow(Integer integer, Text text) {
 }
 
 struct Submission {
-    std::string digest;  // of the recording's bytes: the same body is the same submission
+    std::string digest;  // of the body's bytes as sent: the same body is the same submission
     std::string name;
-    std::string recording;
+    std::string recording;  // as it is stored (server/stored_recording.h)
     std::string submitted;
     std::vector<VerifiedGame> games;  // each with its key: the same game is kept once
+};
+
+struct BarOutcome {
+    bool barredNow = false;  // false: the name was barred already
+    std::int64_t games = 0;  // the name's games that the table now hides
 };
 
 struct SubmitOutcome {
@@ -75,15 +83,30 @@ public:
     // there are any and its digest is new too; else stores nothing.
     virtual SubmitOutcome Submit(const Submission& submission) = 0;
     // The best games at a difficulty, best score first, ties by the earlier
-    // submission; with a day, only games on that day's seed.
+    // submission, none of a barred name; with a day, only games on that day's
+    // seed received before its DayTableEnd.
     virtual std::vector<StoredGame> Best(int speed, const std::optional<std::string>& day, int limit) = 0;
-    // The recording's bytes as they were sent.
+    // The recording as it was stored.
     virtual std::optional<std::string> Recording(std::int64_t id) = 0;
     // The day's seed: `candidate` when none was stored yet, else the stored one.
     virtual std::uint32_t DailySeed(const std::string& day, std::uint32_t candidate) = 0;
     // Whether the database answers now.
     virtual bool Healthy() = 0;
+
+    // The operator's hand (nuv-server --bar-name, --remove-game).
+    // Whether submissions under the name are refused and its games hidden.
+    virtual bool NameBarred(const std::string& name) = 0;
+    // Bars the name from `when` on ("YYYY-MM-DDTHH:MM:SSZ").
+    virtual BarOutcome BarName(const std::string& name, const std::string& when) = 0;
+    // Removes the recording's game `game`, or each of its games when none is
+    // given, and the recording once it holds no game: the games removed.
+    virtual std::vector<StoredGame> RemoveGames(std::int64_t id, std::optional<int> game) = 0;
 };
+
+// The end of a day's table: the first moment of the day after the next one,
+// so that a game of the day that waited offline until the next day counts.
+// `day` is "YYYY-MM-DD"; the end is "YYYY-MM-DDT00:00:00Z".
+std::string DayTableEnd(const std::string& day);
 
 // Opens "sqlite:PATH" or a "postgresql://" (or "postgres://") URI and creates or
 // upgrades the schema; throws std::runtime_error with one line when it cannot.
@@ -91,7 +114,8 @@ std::unique_ptr<ScoreStore> OpenScoreStore(const std::string& url);
 
 // The schema this server writes; a database of a newer one is refused.
 // Version 2 gave each game its key; the games kept before keep none.
-inline constexpr int kSchemaVersion = 2;
+// Version 3 keeps the names barred by the operator.
+inline constexpr int kSchemaVersion = 3;
 
 // Brings a database from schema version `found` (0: none yet) to this
 // server's, the same on every database: a newer one is refused, each later

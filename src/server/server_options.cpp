@@ -7,6 +7,7 @@
 
 #include "base/command_line_reader.h"
 #include "base/message_text.h"
+#include "server/player_name.h"
 
 namespace nuv::server {
 
@@ -59,6 +60,21 @@ bool StoreConnections(ServerOptions& options, std::string_view value) {
     return StoreNumber(options.connections, value, 1);
 }
 
+bool StoreStoragePerDay(ServerOptions& options, std::string_view value) {
+    return StoreNumber(options.storagePerDayKiB, value, 0);
+}
+// Each --remove-game and --bar-name adds to the ones before.
+bool StoreRemoveGame(ServerOptions& options, std::string_view value) {
+    const std::optional<GameId> id = ParseGameId(value);
+    if (id) options.removeGames.push_back(*id);
+    return id.has_value();
+}
+bool StoreBarName(ServerOptions& options, std::string_view value) {
+    if (!CheckPlayerName(value).empty()) return false;
+    options.barNames.emplace_back(value);
+    return true;
+}
+
 struct ServerOption : OptionSpec {
     bool (*store)(ServerOptions& options, std::string_view value);
     std::string_view help;  // its lines in --help; a '\n' starts the next
@@ -92,6 +108,15 @@ constexpr ServerOption kOptions[] = {
     {{'\0', "connections", "N", "a whole number from 1 to 100000"},
      StoreConnections,
      "connections open at once (default 1024)"},
+    {{'\0', "storage-per-day", "KIB", "a whole number from 0 to 100000"},
+     StoreStoragePerDay,
+     "KiB of recordings one client address may store a\nday, UTC (default 16384; 0: any)"},
+    {{'\0', "remove-game", "ID", "R or R:K, the recording's id and the game's number"},
+     StoreRemoveGame,
+     "remove game K of recording R (R:K), or every game\nof R, from the database, and exit; repeatable"},
+    {{'\0', "bar-name", "NAME", "a player's name"},
+     StoreBarName,
+     "bar the name from the table: no more submissions,\nits games hidden; then exit; repeatable"},
 };
 
 }  // namespace
@@ -123,6 +148,20 @@ std::variant<ServerOptions, ServerOptionsError> ParseServerOptions(std::span<con
     };
     if (std::optional<std::string> fault = ReadArguments(args, reading)) return ServerOptionsError{*fault};
     return options;
+}
+
+std::optional<GameId> ParseGameId(std::string_view text) {
+    constexpr std::int64_t kMostIds = std::numeric_limits<std::int64_t>::max();
+    const std::size_t colon = text.find(':');
+    GameId id;
+    const auto recording = WholeNumber<std::int64_t>(text.substr(0, colon), 1, kMostIds);
+    if (!recording) return std::nullopt;
+    id.recording = *recording;
+    if (colon != std::string_view::npos) {
+        id.game = WholeNumber<int>(text.substr(colon + 1), 1, std::numeric_limits<int>::max());
+        if (!id.game) return std::nullopt;
+    }
+    return id;
 }
 
 std::string DefaultDatabase(const char* dataHome, const char* home) {

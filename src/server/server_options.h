@@ -13,6 +13,17 @@
 
 namespace nuv::server {
 
+// A game as the table's entries name it: the recording's id and the game's
+// number in it, or every game of the recording when no number is given.
+struct GameId {
+    std::int64_t recording = 0;
+    std::optional<int> game;
+    friend bool operator==(const GameId&, const GameId&) = default;
+};
+
+// "R" or "R:K", each a whole number from 1.
+std::optional<GameId> ParseGameId(std::string_view text);
+
 struct ServerOptions {
     bool help = false;
     bool version = false;
@@ -33,6 +44,14 @@ struct ServerOptions {
     int rate = 30;
     int timeoutSeconds = 10;
     int connections = 1024;  // open at once
+
+    // The bytes of recordings one client address may store a day, in KiB (0: no bound).
+    int storagePerDayKiB = 16 * 1024;
+    // The operator's commands: when any is given, the program runs them
+    // against the database and ends, and serves nothing.
+    std::vector<GameId> removeGames;
+    std::vector<std::string> barNames;
+    bool OperatorCommands() const { return !removeGames.empty() || !barNames.empty(); }
 };
 
 struct ServerOptionsError {

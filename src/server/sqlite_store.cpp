@@ -137,6 +137,10 @@ constexpr const char* kSchemaSteps[][5] = {
         "ALTER TABLE games ADD COLUMN game_key TEXT",
         "CREATE UNIQUE INDEX games_by_key ON games (game_key)",
     },
+    {
+        // The operator's barred names (nuv-server --bar-name).
+        "CREATE TABLE barred_names (name TEXT PRIMARY KEY, barred TEXT NOT NULL)",
+    },
 };
 static_assert(std::size(kSchemaSteps) == kSchemaVersion);
 
@@ -237,12 +241,13 @@ public:
 
     std::vector<StoredGame> Best(int speed, const std::optional<std::string>& day, int limit) override {
         Lease lease(pool_);
-        Statement best = lease->Prepare(std::string(kGameColumns) +
-                                        (day ? "JOIN daily d ON d.day = ?2 AND d.seed = g.seed WHERE g.speed = ?1"
-                                             : "WHERE g.speed = ?1 AND ?2 IS NULL") +
-                                        " ORDER BY g.score DESC, g.submission, g.game LIMIT ?3");
+        Statement best = lease->Prepare(
+            std::string(kGameColumns) +
+            (day ? "JOIN daily d ON d.day = ?2 AND d.seed = g.seed WHERE g.speed = ?1 AND s.submitted < ?4"
+                 : "WHERE g.speed = ?1 AND ?2 IS NULL AND ?4 IS NULL") +
+            " AND " NUV_NOT_BARRED " ORDER BY g.score DESC, g.submission, g.game LIMIT ?3");
         best.Bind(1, speed).Bind(3, limit);
-        if (day) best.Bind(2, *day);
+        if (day) best.Bind(2, *day).Bind(4, DayTableEnd(*day));
         std::vector<StoredGame> games;
         while (best.Step()) games.push_back(ReadGame(best));
         return games;
@@ -277,6 +282,56 @@ public:
         } catch (const StoreUnavailable&) {
             return false;
         }
+    }
+
+    bool NameBarred(const std::string& name) override {
+        Lease lease(pool_);
+        return lease->Prepare("SELECT 1 FROM barred_names WHERE name = ?1").Bind(1, name).Step();
+    }
+
+    BarOutcome BarName(const std::string& name, const std::string& when) override {
+        Lease lease(pool_);
+        Transaction transaction(*lease);
+        BarOutcome outcome;
+        {
+            Statement bar = lease->Prepare(
+                "INSERT INTO barred_names (name, barred) VALUES (?1, ?2) ON CONFLICT (name) DO NOTHING RETURNING 1");
+            outcome.barredNow = bar.Bind(1, name).Bind(2, when).Step();
+            while (bar.Step()) {
+            }
+        }
+        {
+            Statement games = lease->Prepare(
+                "SELECT count(*) FROM games g JOIN submissions s ON s.id = g.submission WHERE s.name = ?1");
+            if (games.Bind(1, name).Step()) outcome.games = games.Integer(0);
+        }
+        transaction.Commit();
+        return outcome;
+    }
+
+    std::vector<StoredGame> RemoveGames(std::int64_t id, std::optional<int> game) override {
+        Lease lease(pool_);
+        Transaction transaction(*lease);
+        std::vector<StoredGame> removed;
+        {
+            Statement games = lease->Prepare(std::string(kGameColumns) +
+                                             "WHERE s.id = ?1 AND (?2 = 0 OR g.game = ?2) ORDER BY g.game");
+            // Game 0, which no game is: every game of the recording.
+            games.Bind(1, id).Bind(2, game.value_or(0));
+            while (games.Step()) removed.push_back(ReadGame(games));
+        }
+        {
+            Statement drop = lease->Prepare("DELETE FROM games WHERE submission = ?1 AND (?2 = 0 OR game = ?2)");
+            drop.Bind(1, id).Bind(2, game.value_or(0));
+            drop.Step();
+        }
+        {
+            Statement emptied = lease->Prepare(
+                "DELETE FROM submissions WHERE id = ?1 AND NOT EXISTS (SELECT 1 FROM games WHERE submission = ?1)");
+            emptied.Bind(1, id).Step();
+        }
+        transaction.Commit();
+        return removed;
     }
 
 private:

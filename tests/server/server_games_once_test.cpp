@@ -4,8 +4,6 @@
 // overlapping sessions at once; and a database of the schema before game keys
 // is upgraded with its games still listed.
 #include <gtest/gtest.h>
-#include <libpq-fe.h>
-#include <sqlite3.h>
 
 #include <map>
 #include <nlohmann/json.hpp>
@@ -14,7 +12,9 @@
 
 #include "server/game_verifier.h"
 #include "server/recording_digest.h"
+#include "server/score_store.h"
 #include "support/database_fixture.h"
+#include "support/direct_database.h"
 #include "support/postgres_cluster.h"
 #include "support/recordings.h"
 
@@ -109,63 +109,6 @@ TEST_P(ServerGamesOnce, ALineThatChangesNoPlayStoresNothingAndAnotherPlayIsKept)
     }
 }
 
-// Statements run on the test's database as a client of its own, for the
-// states of a database that this server never writes.
-class DirectDatabase {
-public:
-    explicit DirectDatabase(const std::string& database) {
-        if (database.starts_with("sqlite:")) {
-            EXPECT_EQ(sqlite3_open(database.substr(7).c_str(), &sqlite_), SQLITE_OK);
-        } else {
-            postgres_ = PQconnectdb(database.c_str());
-            EXPECT_EQ(PQstatus(postgres_), CONNECTION_OK) << PQerrorMessage(postgres_);
-        }
-    }
-    ~DirectDatabase() {
-        sqlite3_close(sqlite_);
-        PQfinish(postgres_);
-    }
-    DirectDatabase(const DirectDatabase&) = delete;
-    DirectDatabase& operator=(const DirectDatabase&) = delete;
-
-    bool IsSqlite() const { return sqlite_ != nullptr; }
-
-    // The first column of the first row, or "" when there is none.
-    std::string Run(const std::string& sql) {
-        std::string first;
-        if (sqlite_) {
-            char* error = nullptr;
-            auto keep = [](void* out, int, char** values, char**) {
-                if (static_cast<std::string*>(out)->empty() && values[0]) *static_cast<std::string*>(out) = values[0];
-                return 0;
-            };
-            EXPECT_EQ(sqlite3_exec(sqlite_, sql.c_str(), keep, &first, &error), SQLITE_OK) << (error ? error : "");
-            sqlite3_free(error);
-        } else {
-            PGresult* result = PQexec(postgres_, sql.c_str());
-            const ExecStatusType status = PQresultStatus(result);
-            EXPECT_TRUE(status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK) << PQresultErrorMessage(result);
-            if (status == PGRES_TUPLES_OK && PQntuples(result) > 0) first = PQgetvalue(result, 0, 0);
-            PQclear(result);
-        }
-        return first;
-    }
-
-private:
-    sqlite3* sqlite_ = nullptr;
-    PGconn* postgres_ = nullptr;
-};
-
-std::string Hex(const std::string& bytes) {
-    std::string hex;
-    for (const char c : bytes) {
-        char pair[3];
-        std::snprintf(pair, sizeof pair, "%02x", static_cast<unsigned char>(c));
-        hex += pair;
-    }
-    return hex;
-}
-
 TEST_P(ServerGamesOnce, ADatabaseOfTheFirstSchemaIsUpgradedAndItsGamesStayListed) {
     const std::string recording = StandingRecording(33);
     const server::VerifiedGames verified = server::Verify(recording);
@@ -226,7 +169,8 @@ TEST_P(ServerGamesOnce, ADatabaseOfTheFirstSchemaIsUpgradedAndItsGamesStayListed
     EXPECT_EQ(server->Post("/api/games?name=new", next + "# again\n").status, 200);
     EXPECT_EQ(Listed(*server).size(), 2U);
     server.reset();
-    EXPECT_EQ(DirectDatabase(database).Run("SELECT version FROM schema_version"), "2");
+    EXPECT_EQ(DirectDatabase(database).Run("SELECT version FROM schema_version"),
+              std::to_string(server::kSchemaVersion));
 }
 
 NUV_ON_BOTH_DATABASES(ServerGamesOnce);
