@@ -104,9 +104,10 @@ void ScoreService::Submit(const Request& request, std::string_view query, std::f
     }
     const std::optional<std::string> name = QueryParameter(query, "name");
     if (!name) return done(ErrorReply(400, "the submission names no player (?name=...)"));
-    if (const std::string why = CheckPlayerName(*name); !why.empty()) return done(ErrorReply(400, why));
+    PlayerNameCheck checked = CheckPlayerName(*name);
+    if (!checked.refusal.empty()) return done(ErrorReply(400, checked.refusal));
 
-    auto job = [this, body = request.body, name = *name, done]() mutable {
+    auto job = [this, body = request.body, name = std::move(checked.kept), done]() mutable {
         const VerifiedGames verified = Verify(body, limits_);
         // The reader's messages already show every echoed token escaped and cut.
         if (!verified.error.empty()) return done(ErrorReply(400, verified.error));
