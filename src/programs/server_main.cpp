@@ -70,6 +70,7 @@ int main(int argc, char** argv) {
         ReplayPool pool(options.workers, static_cast<std::size_t>(options.queue));
         RateLimiter submissions(options.rate, std::max(1, options.rate / 6));
         ScoreService service(*store, pool, submissions, WebFolder(options.web), VerifyLimits{});
+        service.AllowOrigins(options.allowedOrigins);
         HttpOptions http;
         http.host = options.host;
         http.port = options.port;

@@ -7,6 +7,7 @@
 
 #include "base/command_line_reader.h"
 #include "base/message_text.h"
+#include "server/request_origin.h"
 
 namespace nuv::server {
 
@@ -59,6 +60,13 @@ bool StoreConnections(ServerOptions& options, std::string_view value) {
     return StoreNumber(options.connections, value, 1);
 }
 
+// Each --allow-origin adds to the ones before.
+bool StoreAllowOrigin(ServerOptions& options, std::string_view value) {
+    const std::optional<std::string> origin = CanonicalOrigin(value);
+    if (origin) options.allowedOrigins.push_back(*origin);
+    return origin.has_value();
+}
+
 struct ServerOption : OptionSpec {
     bool (*store)(ServerOptions& options, std::string_view value);
     std::string_view help;  // its lines in --help; a '\n' starts the next
@@ -92,6 +100,9 @@ constexpr ServerOption kOptions[] = {
     {{'\0', "connections", "N", "a whole number from 1 to 100000"},
      StoreConnections,
      "connections open at once (default 1024)"},
+    {{'\0', "allow-origin", "ORIGIN", "an origin such as https://example.org"},
+     StoreAllowOrigin,
+     "another site whose pages may send games and\nread the answers (https://HOST[:PORT]);\nrepeatable"},
 };
 
 }  // namespace

@@ -33,6 +33,9 @@ struct ServerOptions {
     int rate = 30;
     int timeoutSeconds = 10;
     int connections = 1024;  // open at once
+    // Other sites whose pages may send games and read the answers, each as
+    // CanonicalOrigin gives it; empty: none.
+    std::vector<std::string> allowedOrigins;
 };
 
 struct ServerOptionsError {
