@@ -2,7 +2,8 @@
 // sends one with every request that could change something, so that a site
 // cannot make its visitors' browsers submit to this server unseen. A client
 // that is no browser's page (curl, the game's own client, a script) sends
-// none, and is taken.
+// none, and is taken. (A page served with "Referrer-Policy: no-referrer"
+// sends "null" for its own requests, and would be refused like any other.)
 #pragma once
 
 #include <optional>
