@@ -186,7 +186,11 @@ private:
         std::optional<std::string> origin;
         const auto [first, last] = message.equal_range(http::field::origin);
         for (auto line = first; line != last; ++line) {
-            origin = origin ? *origin + ", " : std::string();
+            if (origin) {
+                origin->append(", ");
+            } else {
+                origin.emplace();
+            }
             origin->append(line->value().data(), line->value().size());
         }
         return origin;
