@@ -160,7 +160,7 @@ packaged=$(dpkg-deb -c "$server_deb" | awk '$1 !~ /^d/ { print $6 }' | sed 's|^\
 [ "$packaged" == "$server_files" ] || fail "the server's package holds:
 $packaged"
 server_field() { dpkg-deb -f "$server_deb" "$1"; }
-for library in libpq5 libsqlite3-0 libssl3 libstdc++6; do
+for library in libpq5 libsqlite3-0 libssl3 libicu72 libstdc++6; do
   [[ "$(server_field Depends)" == *"$library"* ]] || fail "the server's Depends '$(server_field Depends)' lacks $library"
 done
 [ -z "$(server_field Recommends)" ] || fail "the server recommends '$(server_field Recommends)'"

@@ -17,6 +17,24 @@ constexpr CodePointRange kRefused[] = {
     {0x202A, 0x202E}, {0x2060, 0x2060}, {0x2066, 0x2069}, {0xFEFF, 0xFEFF},
 };
 
+// Letters and a symbol that draw nothing, so that a name of them passes for
+// an empty or an all-blank one: the Hangul fillers, full and half width, and
+// the blank Braille pattern.
+constexpr CodePointRange kFillers[] = {
+    {0x115F, 0x1160},
+    {0x3164, 0x3164},
+    {0xFFA0, 0xFFA0},
+    {0x2800, 0x2800},
+};
+
+// The private-use areas are fixed for good, so this takes no tables of
+// Unicode's versions: their characters mean nothing outside one font.
+constexpr CodePointRange kPrivateUse[] = {
+    {0xE000, 0xF8FF},
+    {0xF0000, 0xFFFFD},
+    {0x100000, 0x10FFFD},
+};
+
 }  // namespace
 
 std::string PlayerNameRefusal(std::string_view name) {
@@ -27,6 +45,8 @@ std::string PlayerNameRefusal(std::string_view name) {
         const Utf8Sequence sequence = DecodeUtf8At(name, at);
         if (sequence.length == 0) return "the name is not valid UTF-8";
         if (InCodePointRanges(kRefused, sequence.codePoint)) return "the name holds a control or format character";
+        if (InCodePointRanges(kFillers, sequence.codePoint)) return "the name holds a filler character";
+        if (InCodePointRanges(kPrivateUse, sequence.codePoint)) return "the name holds a private-use character";
         if (++count > kLongestPlayerName) return "the name is longer than 24 characters";
         at += sequence.length;
     }

@@ -14,7 +14,9 @@ inline constexpr int kLongestPlayerName = 24;
 
 // Empty when the name passes: 1 to 24 code points of valid UTF-8, with no
 // control character (C0, DEL, C1), no bidirectional or zero-width format
-// character, and not only blanks (U+0020). Else why it is refused, one line.
+// character, no filler character that shows as a blank (U+115F, U+1160,
+// U+3164, U+FFA0, U+2800), no private-use character, and not only blanks
+// (U+0020). Else why it is refused, one line.
 std::string PlayerNameRefusal(std::string_view name);
 
 }  // namespace nuv

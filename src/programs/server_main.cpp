@@ -80,6 +80,7 @@ int main(int argc, char** argv) {
         RateLimiter submissions(options.rate, std::max(1, options.rate / 6));
         DailyStorage storage(static_cast<std::size_t>(options.storagePerDayKiB) * 1024);
         ScoreService service(*store, pool, submissions, WebFolder(options.web), VerifyLimits{}, storage);
+        service.AllowOrigins(options.allowedOrigins);
         HttpOptions http;
         http.host = options.host;
         http.port = options.port;

@@ -147,6 +147,8 @@ private:
         head_ = message.method() == http::verb::head;
         Request request{std::string(message.method_string()), std::string(message.target()), std::move(message.body()),
                         Client(message)};
+        request.origin = Origin(message);
+        request.host = std::string(message[http::field::host]);
         shared_.service.Handle(
             request, [self = shared_from_this(), work = net::make_work_guard(stream_.get_executor())](Reply reply) {
                 net::dispatch(self->stream_.get_executor(),
@@ -177,6 +179,21 @@ private:
         const auto [first, last] = message.equal_range("X-Forwarded-For");
         for (auto line = first; line != last; ++line) lines.emplace_back(line->value().data(), line->value().size());
         return ForwardedClient(shared_.options.trustedProxies, peer.address(), lines);
+    }
+
+    // Every Origin line, joined, so that a request with two is no one origin.
+    static std::optional<std::string> Origin(const http::request<http::string_body>& message) {
+        std::optional<std::string> origin;
+        const auto [first, last] = message.equal_range(http::field::origin);
+        for (auto line = first; line != last; ++line) {
+            if (origin) {
+                origin->append(", ");
+            } else {
+                origin.emplace();
+            }
+            origin->append(line->value().data(), line->value().size());
+        }
+        return origin;
     }
 
     void Write(Reply reply, bool linger) {

@@ -11,6 +11,7 @@
 #include "server/player_name.h"
 #include "server/recording_digest.h"
 #include "server/stored_recording.h"
+#include "server/request_origin.h"
 #include "server/url_text.h"
 
 namespace nuv::server {
@@ -65,6 +66,43 @@ bool IsDay(const std::string& text) {
     return day.ok();
 }
 
+// The methods that a path answers.
+std::string_view MethodsOf(std::string_view path) { return path == "/api/games" ? "POST" : "GET, HEAD"; }
+
+bool Changes(const std::string& method) { return method != "GET" && method != "HEAD"; }
+
+// A field that the answer depends on, added to what its Vary names already.
+void AddVary(Reply& reply, std::string_view field) {
+    for (auto& [name, value] : reply.headers) {
+        if (name == "Vary") {
+            value += ", " + std::string(field);
+            return;
+        }
+    }
+    reply.headers.emplace_back("Vary", std::string(field));
+}
+
+// With origins allowed, every answer depends on the request's Origin; one to
+// an allowed page names that page, so that its browser lets it read it.
+std::function<void(Reply)> AnsweringCors(std::optional<std::string> allowedPage, std::function<void(Reply)> done) {
+    return [allowedPage = std::move(allowedPage), done = std::move(done)](Reply reply) {
+        AddVary(reply, "Origin");
+        if (allowedPage) reply.headers.emplace_back("Access-Control-Allow-Origin", *allowedPage);
+        done(std::move(reply));
+    };
+}
+
+// The answer to an allowed page's browser asking before it sends: what the
+// path takes, and for how long the browser may remember it.
+Reply Preflight(std::string_view path) {
+    Reply reply;
+    reply.contentType = "text/plain; charset=utf-8";
+    reply.headers.emplace_back("Access-Control-Allow-Methods", std::string(MethodsOf(path)));
+    reply.headers.emplace_back("Access-Control-Allow-Headers", "Content-Type");
+    reply.headers.emplace_back("Access-Control-Max-Age", "600");
+    return reply;
+}
+
 }  // namespace
 
 Reply ErrorReply(unsigned status, const std::string& why) { return JsonReply(status, Json{{"error", why}}); }
@@ -81,6 +119,16 @@ void ScoreService::Handle(const Request& request, std::function<void(Reply)> don
         reply.headers.emplace_back("Allow", std::string(allowed));
         return reply;
     };
+    const RequestSource source = SourceOf(request.origin, request.host, allowedOrigins_);
+    if (!allowedOrigins_.empty()) {
+        done = AnsweringCors(source == RequestSource::kAllowedPage ? request.origin : std::nullopt, std::move(done));
+    }
+    if (!MayAct(source) && Changes(request.method)) {
+        return done(ErrorReply(403,
+                               "the request comes from another site's page: its Origin is neither this "
+                               "host nor one that --allow-origin names"));
+    }
+    if (source == RequestSource::kAllowedPage && request.method == "OPTIONS") return done(Preflight(target.path));
     try {
         if (target.path == "/api/games") {
             if (request.method != "POST") return done(only("POST"));
@@ -105,12 +153,13 @@ void ScoreService::Submit(const Request& request, std::string_view query, std::f
     }
     const std::optional<std::string> name = QueryParameter(query, "name");
     if (!name) return done(ErrorReply(400, "the submission names no player (?name=...)"));
-    if (const std::string why = CheckPlayerName(*name); !why.empty()) return done(ErrorReply(400, why));
+    PlayerNameCheck checked = CheckPlayerName(*name);
+    if (!checked.refusal.empty()) return done(ErrorReply(400, checked.refusal));
 
     // The moment it came, which a day's table reads: not when its replay ended.
     const std::string received = UtcText("%Y-%m-%dT%H:%M:%SZ");
     // The client's address goes with the job for its day's bound alone; it is never stored.
-    auto job = [this, body = request.body, name = *name, client = request.client, received, done]() mutable {
+    auto job = [this, body = request.body, name = std::move(checked.kept), client = request.client, received, done]() mutable {
         try {
             if (store_.NameBarred(name)) {
                 return done(ErrorReply(403, "the name \"" + EscapeToken(name) + "\" is barred from this table"));

@@ -28,6 +28,10 @@ struct Request {
     std::string target;
     std::string body;
     std::string client;  // the address the rate limit counts
+    // The Origin header (its lines joined, when there are several), when the
+    // request has one, and the Host header: whose page sent it.
+    std::optional<std::string> origin{};
+    std::string host{};
 };
 
 struct Reply {
@@ -51,6 +55,12 @@ public:
     // that replayed it, once its games are committed.
     void Handle(const Request& request, std::function<void(Reply)> done);
 
+    // Other sites whose pages may send games and read the answers, each as
+    // CanonicalOrigin gives it; set before the first request. None: no
+    // request from another site's page changes anything, and no answer
+    // carries a CORS header.
+    void AllowOrigins(std::vector<std::string> origins) { allowedOrigins_ = std::move(origins); }
+
 private:
     void Submit(const Request& request, std::string_view query, std::function<void(Reply)> done);
     Reply Scores(std::string_view query);
@@ -65,6 +75,7 @@ private:
     WebFolder web_;
     VerifyLimits limits_;
     DailyStorage& storage_;
+    std::vector<std::string> allowedOrigins_;
 };
 
 }  // namespace nuv::server

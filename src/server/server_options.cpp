@@ -8,6 +8,7 @@
 #include "base/command_line_reader.h"
 #include "base/message_text.h"
 #include "server/player_name.h"
+#include "server/request_origin.h"
 
 namespace nuv::server {
 
@@ -70,9 +71,17 @@ bool StoreRemoveGame(ServerOptions& options, std::string_view value) {
     return id.has_value();
 }
 bool StoreBarName(ServerOptions& options, std::string_view value) {
-    if (!CheckPlayerName(value).empty()) return false;
-    options.barNames.emplace_back(value);
+    // Barred as the table keeps names: after the same mapping a submission's name gets.
+    PlayerNameCheck checked = CheckPlayerName(value);
+    if (!checked.refusal.empty()) return false;
+    options.barNames.push_back(std::move(checked.kept));
     return true;
+}
+// Each --allow-origin adds to the ones before.
+bool StoreAllowOrigin(ServerOptions& options, std::string_view value) {
+    const std::optional<std::string> origin = CanonicalOrigin(value);
+    if (origin) options.allowedOrigins.push_back(*origin);
+    return origin.has_value();
 }
 
 struct ServerOption : OptionSpec {
@@ -117,6 +126,9 @@ constexpr ServerOption kOptions[] = {
     {{'\0', "bar-name", "NAME", "a player's name"},
      StoreBarName,
      "bar the name from the table: no more submissions,\nits games hidden; then exit; repeatable"},
+    {{'\0', "allow-origin", "ORIGIN", "an origin such as https://example.org"},
+     StoreAllowOrigin,
+     "another site whose pages may send games and\nread the answers (https://HOST[:PORT]);\nrepeatable"},
 };
 
 }  // namespace

@@ -52,6 +52,9 @@ struct ServerOptions {
     std::vector<GameId> removeGames;
     std::vector<std::string> barNames;
     bool OperatorCommands() const { return !removeGames.empty() || !barNames.empty(); }
+    // Other sites whose pages may send games and read the answers, each as
+    // CanonicalOrigin gives it; empty: none.
+    std::vector<std::string> allowedOrigins;
 };
 
 struct ServerOptionsError {

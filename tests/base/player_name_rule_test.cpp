@@ -31,19 +31,49 @@ TEST(PlayerNameRule, RefusesWhatNeedsNoUnicodeTablesInOneLineOfWords) {
         {"DEL", "a\x7f", control},
         {"a C1 control", "a\xc2\x85", control},
         {"the Arabic letter mark", "a\xd8\x9c", control},
-        {"a right-to-left override", "a\xe2\x80\xae" "b", control},
+        {"a right-to-left override",
+         "a\xe2\x80\xae"
+         "b",
+         control},
         {"a right-to-left mark", "a\xe2\x80\x8f", control},
-        {"a zero-width space", "a\xe2\x80\x8b" "b", control},
-        {"a zero-width joiner", "a\xe2\x80\x8d" "b", control},
-        {"a word joiner", "a\xe2\x81\xa0" "b", control},
-        {"an isolate", "a\xe2\x81\xa6" "b", control},
-        {"a byte order mark", "\xef\xbb\xbf" "a", control},
+        {"a zero-width space",
+         "a\xe2\x80\x8b"
+         "b",
+         control},
+        {"a zero-width joiner",
+         "a\xe2\x80\x8d"
+         "b",
+         control},
+        {"a word joiner",
+         "a\xe2\x81\xa0"
+         "b",
+         control},
+        {"an isolate",
+         "a\xe2\x81\xa6"
+         "b",
+         control},
+        {"a byte order mark",
+         "\xef\xbb\xbf"
+         "a",
+         control},
+        {"the Hangul filler", "\xe3\x85\xa4", "the name holds a filler character"},
+        {"the Hangul jungseong filler", "a\xe1\x85\xa0", "the name holds a filler character"},
+        {"the halfwidth Hangul filler", "a\xef\xbe\xa0", "the name holds a filler character"},
+        {"the blank Braille pattern", "\xe2\xa0\x80", "the name holds a filler character"},
+        {"the first private-use character", "a\xee\x80\x80", "the name holds a private-use character"},
+        {"the last of the first private-use area", "a\xef\xa3\xbf", "the name holds a private-use character"},
+        {"the last private-use character", "a\xf4\x8f\xbf\xbd", "the name holds a private-use character"},
+        {"past the first private-use area", "a\xef\xa4\x80", ""},  // U+F900, a Han letter
         {"invalid UTF-8", "a\xff", "the name is not valid UTF-8"},
         {"a sequence cut short", "a\xe2\x82", "the name is not valid UTF-8"},
         // Left to the server's full rule: it needs Unicode's tables.
-        {"a soft hyphen", "a\xc2\xad" "b", ""},
+        {"a soft hyphen",
+         "a\xc2\xad"
+         "b",
+         ""},
         {"a tag character", "a\xf3\xa0\x80\x81", ""},
         {"no-break spaces only", "\xc2\xa0\xc2\xa0", ""},
+        {"a Cyrillic a among Latin letters", "\xd0\xb0lice", ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

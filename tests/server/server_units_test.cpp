@@ -1,4 +1,4 @@
-// The server's pure parts: the name rule, the replay against nuv-headless's
+// The server's pure parts: the replay against nuv-headless's
 // own run, the rate limit's clock, the page folder's paths.
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -9,7 +9,6 @@
 
 #include "server/forwarded_client.h"
 #include "server/game_verifier.h"
-#include "server/player_name.h"
 #include "server/rate_limiter.h"
 #include "server/web_folder.h"
 #include "support/recordings.h"
@@ -19,44 +18,6 @@ namespace nuv::server {
 namespace {
 
 using testing::FixtureRecording;
-
-TEST(PlayerName, TakesOneToTwentyFourPrintableCodePoints) {
-    struct Case {
-        const char* name;
-        bool taken;
-    };
-    const Case cases[] = {
-        {"me", true},
-        {"Zoë Ünal", true},
-        {"漢字のなまえ", true},
-        {"123456789012345678901234", true},
-        {"1234567890123456789012345", false},
-        {"ääääääääääääääääääääääää", true},  // 24 code points, 48 bytes
-        {"", false},
-        {"   ", false},
-        {" spaced ", true},
-        {"soft\xc2\xadhyphen", false},
-        {"tab\there", false},
-        {"bell\a", false},
-        {"del\x7f", false},
-        {"c1\xc2\x85", false},
-        {"rtl\xe2\x80\xaeoverride", false},
-        {"zero\xe2\x80\x8bwidth", false},
-        {"bom\xef\xbb\xbf", false},
-        {"tag\xf3\xa0\x80\x81", false},
-        {"bad\xff", false},
-        {"overlong\xc0\xaf", false},
-        {"overlong3\xe0\x80\xaf", false},
-        {"surrogate\xed\xa0\x80", false},
-        {"past\xf4\x90\x80\x80", false},  // U+110000
-        {"last\xf4\x8f\xbf\xbd", true},   // U+10FFFD, a private-use character
-        {"cut\xe2\x82", false},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        EXPECT_EQ(CheckPlayerName(c.name).empty(), c.taken) << CheckPlayerName(c.name);
-    }
-}
 
 // The server's result for each finished game agrees with nuv-headless's run
 // of the same recording: its last game is the one the headless report shows.

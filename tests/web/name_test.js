@@ -24,9 +24,12 @@ test('the name field says why the shared table would refuse a name, and a refuse
     ['   ', 'Not for the shared table: the name is only blanks.'],
     ['a\u202eb', control],  // a right-to-left override
     ['a\u200bb', control],  // a zero-width space
+    ['\u3164', 'Not for the shared table: the name holds a filler character.'],
+    ['a\ue000', 'Not for the shared table: the name holds a private-use character.'],
     ['Ada \u00e9', ''],
     ['x'.repeat(24), ''],
     ['a\u00adb', ''],  // a soft hyphen: only the server's full rule refuses it
+    ['\u0430lice', ''],  // a Cyrillic a among Latin letters: likewise
   ];
   for (const [name, words] of cases) {
     await typeName(name);

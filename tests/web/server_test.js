@@ -87,6 +87,11 @@ test("a refusal is said and the game may be sent again; a session sent after eac
   await page.click('#nuv-send');
   await waitForPage(page, () => document.getElementById('nuv-sent').textContent !== 'Not sent: the name is longer than 24 characters.');
   assert.equal(await sent(), 'Not sent: the name holds a control or format character.');
+  // So does a Cyrillic a among Latin letters, in the words of the server's spoof check.
+  await typeName('\u0430lice');
+  await page.click('#nuv-send');
+  await waitForPage(page, () => document.getElementById('nuv-sent').textContent !== 'Not sent: the name holds a control or format character.');
+  assert.equal(await sent(), 'Not sent: the name mixes scripts so that it can pass for another name.');
   assert.deepEqual(await seedSeven(), []);
 
   await typeName('Bo');
