@@ -3,11 +3,13 @@
 #include <charconv>
 #include <chrono>
 #include <ctime>
+#include <exception>
 #include <nlohmann/json.hpp>
 #include <random>
 
 #include "base/difficulty.h"
 #include "base/message_text.h"
+#include "server/fault_log.h"
 #include "server/player_name.h"
 #include "server/recording_digest.h"
 #include "server/url_text.h"
@@ -107,25 +109,39 @@ void ScoreService::Submit(const Request& request, std::string_view query, std::f
     if (const std::string why = CheckPlayerName(*name); !why.empty()) return done(ErrorReply(400, why));
 
     auto job = [this, body = request.body, name = *name, done]() mutable {
-        const VerifiedGames verified = Verify(body, limits_);
-        // The reader's messages already show every echoed token escaped and cut.
-        if (!verified.error.empty()) return done(ErrorReply(400, verified.error));
+        // The reply is made whole first and handed over once, whatever fails.
+        Reply reply;
         try {
-            Submission submission{RecordingDigest(body), name, std::move(body), UtcText("%Y-%m-%dT%H:%M:%SZ"),
-                                  verified.games};
-            const SubmitOutcome outcome = store_.Submit(submission);
-            Json games = Json::array();
-            for (const StoredGame& game : outcome.games) games.push_back(GameJson(game));
-            done(JsonReply(outcome.created ? 201 : 200, Json{{"id", outcome.id}, {"games", games}}));
+            reply = Replayed(std::move(body), name);
         } catch (const StoreUnavailable&) {
-            done(ErrorReply(503, "the database does not answer; try again later"));
+            reply = ErrorReply(503, "the database does not answer; try again later");
+        } catch (const std::exception& failure) {
+            // One game's fault is that request's alone: the worker goes on.
+            LogFault(std::string("a replay failed: ") + failure.what());
+            reply = ErrorReply(500, "the server failed while replaying this game");
+        } catch (...) {
+            LogFault("a replay failed");
+            reply = ErrorReply(500, "the server failed while replaying this game");
         }
+        done(std::move(reply));
     };
     if (!pool_.TryPost(std::move(job))) {
         Reply reply = ErrorReply(503, "the server is busy replaying other games; try again later");
         reply.headers.emplace_back("Retry-After", "1");
         done(std::move(reply));
     }
+}
+
+Reply ScoreService::Replayed(std::string body, const std::string& name) {
+    const VerifiedGames verified = Verify(body, limits_);
+    // The reader's messages already show every echoed token escaped and cut.
+    if (!verified.error.empty()) return ErrorReply(400, verified.error);
+    Submission submission{RecordingDigest(body), name, std::move(body), UtcText("%Y-%m-%dT%H:%M:%SZ"),
+                          verified.games};
+    const SubmitOutcome outcome = store_.Submit(submission);
+    Json games = Json::array();
+    for (const StoredGame& game : outcome.games) games.push_back(GameJson(game));
+    return JsonReply(outcome.created ? 201 : 200, Json{{"id", outcome.id}, {"games", games}});
 }
 
 Reply ScoreService::Scores(std::string_view query) {

@@ -51,6 +51,8 @@ public:
 
 private:
     void Submit(const Request& request, std::string_view query, std::function<void(Reply)> done);
+    // A submission's replay and its games kept, on a worker.
+    Reply Replayed(std::string body, const std::string& name);
     Reply Scores(std::string_view query);
     Reply GameRecording(std::string_view path);
     Reply Daily();
