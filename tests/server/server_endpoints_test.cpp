@@ -90,11 +90,10 @@ TEST_P(ServerEndpoints, TheSameBodyAgainGivesTheSameIdAndStoresNothingTwice) {
 TEST_P(ServerEndpoints, ListsTheBestFirstTiesByTheEarlierSubmissionUpToTheLimit) {
     auto server = StartServer();
     ASSERT_TRUE(server->Started());
-    // Two plays of one seed that differ only in an input event the game takes
-    // no notice of: two games, a tie.
+    // Two games of one seed that part at a turn on the border, where no
+    // score is made: two games, a tie.
     const std::string game = StandingRecording(42);
-    std::string other = game;
-    other.insert(other.find("200 Right"), "100 Other\n");
+    const std::string other = game + "300 Down\n";
     ASSERT_EQ(server->Post("/api/games?name=first", game).status, 201);
     ASSERT_EQ(server->Post("/api/games?name=second", other).status, 201);
     for (std::uint32_t seed = 1; seed <= 4; ++seed) {
