@@ -3,7 +3,7 @@
 #include <exception>
 #include <string>
 
-#include "server/fault_log.h"
+#include "server/server_log.h"
 
 namespace nuv::server {
 
@@ -49,9 +49,9 @@ void ReplayPool::Work() {
         try {
             job();
         } catch (const std::exception& failure) {
-            LogFault(std::string("a replay job failed: ") + failure.what());
+            LogLine(std::string("a replay job failed: ") + failure.what());
         } catch (...) {
-            LogFault("a replay job failed");
+            LogLine("a replay job failed");
         }
     }
 }

@@ -9,7 +9,7 @@
 
 #include "base/difficulty.h"
 #include "base/message_text.h"
-#include "server/fault_log.h"
+#include "server/server_log.h"
 #include "server/player_name.h"
 #include "server/recording_digest.h"
 #include "server/url_text.h"
@@ -117,10 +117,10 @@ void ScoreService::Submit(const Request& request, std::string_view query, std::f
             reply = ErrorReply(503, "the database does not answer; try again later");
         } catch (const std::exception& failure) {
             // One game's fault is that request's alone: the worker goes on.
-            LogFault(std::string("a replay failed: ") + failure.what());
+            LogLine(std::string("a replay failed: ") + failure.what());
             reply = ErrorReply(500, "the server failed while replaying this game");
         } catch (...) {
-            LogFault("a replay failed");
+            LogLine("a replay failed");
             reply = ErrorReply(500, "the server failed while replaying this game");
         }
         done(std::move(reply));

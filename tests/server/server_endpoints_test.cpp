@@ -171,6 +171,11 @@ TEST_P(ServerEndpoints, AnswersEveryBadInputWithItsStatusAndAOneLineError) {
              std::to_string(partedLine + 1) + " (it says '# version nuv 0.9')"},
         {"POST", "/api/games?name=me", "# nuv recording 1\n# seed 1\n", 400, "no finished game"},
         {"POST", "/api/games?name=me", PastTheLimitRecording(), 400, "ten hours"},
+        // Within the largest body: more input than a recording may hold.
+        {"POST", "/api/games?name=me", WaitingKeysRecording(150'000, 500), 400,
+         "the recording holds more than 200000 input events, the most one may hold"},
+        {"POST", "/api/games?name=me", WaitingKeysRecording(501, 501), 400,
+         "the recording holds more than 1000 input events at one millisecond of the game's clock (1)"},
         {"POST", "/api/games?name=me", "# nuv recording 1\n\x1b]0;title\x07 1 Right\n", 400, "\\x1b"},
         {"GET", "/api/scores", "", 400, "speed"},
         {"GET", "/api/scores?speed=0", "", 400, "bad speed"},

@@ -1,4 +1,4 @@
-#include "server/fault_log.h"
+#include "server/server_log.h"
 
 #include <iostream>
 
@@ -7,6 +7,6 @@
 namespace nuv::server {
 
 // One write of the whole line, so that lines of several workers never mix.
-void LogFault(const std::string& what) { std::cerr << "nuv-server: " + EscapeText(what) + "\n" << std::flush; }
+void LogLine(const std::string& line) { std::cerr << "nuv-server: " + EscapeText(line) + "\n" << std::flush; }
 
 }  // namespace nuv::server
