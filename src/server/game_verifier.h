@@ -15,9 +15,9 @@
 namespace nuv::server {
 
 // What one submission may cost, in the game's own units, so that every
-// server gives a recording the same answer whatever its load. Each is far
-// above what a person plays: an hour of the quickest play takes some 40,000
-// events, and a person's keys are never many to a millisecond.
+// server gives a recording the same answer whatever its load. Each is set
+// far above what a person plays, whose keys come a few a second, and so that
+// the most any recording costs stays well under a second of one core.
 struct VerifyLimits {
     // The game's clock may run this long before the replay is refused: ten hours.
     std::int64_t maxPlayMs = 36'000'000;
