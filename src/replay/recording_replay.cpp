@@ -21,18 +21,32 @@ namespace {
 // Every field of the game's state that a tick reads, but the field itself,
 // which each level builds afresh: "state" and the fields' numbers on one line.
 std::string StateText() {
-    const Position positions[] = {game.player,      game.playerPrev,      game.playerDir,   game.trailStart,
-                                  game.trailStartPrev, game.zombie1,       game.zombie1Prev, game.zombie2,
-                                  game.zombie2Prev, game.zombie1LoopMark, game.zombie2LoopMark, game.trailZombie,
-                                  game.trailZombiePrev, game.snakeHead,   game.snakeTail,   game.snakeDir,
+    const Position positions[] = {game.player,          game.playerPrev,      game.playerDir,       game.trailStart,
+                                  game.trailStartPrev,  game.zombie1,         game.zombie1Prev,     game.zombie2,
+                                  game.zombie2Prev,     game.zombie1LoopMark, game.zombie2LoopMark, game.trailZombie,
+                                  game.trailZombiePrev, game.snakeHead,       game.snakeTail,       game.snakeDir,
                                   game.snakeTarget};
-    const std::int64_t numbers[] = {game.level,           game.lives,           game.score,
-                                    game.covered,         game.speed,           game.playerHit,
-                                    game.playerHand,      game.leaveRequested,  game.drawing,
-                                    game.trailStartHand,  game.zombie1LoopCheck, game.zombie2LoopCheck,
-                                    game.zombie1LoopSteps, game.zombie2LoopSteps, game.trailZombieActive,
-                                    game.snakeLength,     game.snakeSavedLength, game.snakeChaseCount,
-                                    game.snakeWanderCount, game.snakeRunLength, game.snakeStalled};
+    const std::int64_t numbers[] = {game.level,
+                                    game.lives,
+                                    game.score,
+                                    game.covered,
+                                    game.speed,
+                                    game.playerHit,
+                                    game.playerHand,
+                                    game.leaveRequested,
+                                    game.drawing,
+                                    game.trailStartHand,
+                                    game.zombie1LoopCheck,
+                                    game.zombie2LoopCheck,
+                                    game.zombie1LoopSteps,
+                                    game.zombie2LoopSteps,
+                                    game.trailZombieActive,
+                                    game.snakeLength,
+                                    game.snakeSavedLength,
+                                    game.snakeChaseCount,
+                                    game.snakeWanderCount,
+                                    game.snakeRunLength,
+                                    game.snakeStalled};
     std::string text = "state";
     for (const Position& at : positions) text += " " + std::to_string(at.row) + "," + std::to_string(at.column);
     for (const std::int64_t number : numbers) text += " " + std::to_string(number);

@@ -9,9 +9,9 @@
 
 #include "base/difficulty.h"
 #include "base/message_text.h"
-#include "server/server_log.h"
 #include "server/player_name.h"
 #include "server/recording_digest.h"
+#include "server/server_log.h"
 #include "server/url_text.h"
 
 namespace nuv::server {
@@ -136,8 +136,7 @@ Reply ScoreService::Replayed(std::string body, const std::string& name) {
     const VerifiedGames verified = Verify(body, limits_);
     // The reader's messages already show every echoed token escaped and cut.
     if (!verified.error.empty()) return ErrorReply(400, verified.error);
-    Submission submission{RecordingDigest(body), name, std::move(body), UtcText("%Y-%m-%dT%H:%M:%SZ"),
-                          verified.games};
+    Submission submission{RecordingDigest(body), name, std::move(body), UtcText("%Y-%m-%dT%H:%M:%SZ"), verified.games};
     const SubmitOutcome outcome = store_.Submit(submission);
     Json games = Json::array();
     for (const StoredGame& game : outcome.games) games.push_back(GameJson(game));

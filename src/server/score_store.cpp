@@ -105,7 +105,8 @@ void RekeyGames(RekeySteps& steps) {
         }
     }
     LogLine("upgraded the database: " + std::to_string(keyed) + " games keyed, " + std::to_string(shared) +
-            " listed again under a key kept before, " + std::to_string(unplayable) + " recordings that no longer replay");
+            " listed again under a key kept before, " + std::to_string(unplayable) +
+            " recordings that no longer replay");
 }
 
 std::unique_ptr<ScoreStore> OpenScoreStore(const std::string& url) {

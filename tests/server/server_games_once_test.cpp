@@ -118,7 +118,8 @@ TEST_P(ServerGamesOnce, TheSameGameHoweverDressedIsOneEntry) {
         {"a key that the game's start flushes", AfterHead(session, "10 a\n"), 200},
         {"a key that steers nowhere", AfterHead(session, "3000 a\n"), 200},
         {"the way the player already goes", AfterHead(session, "3000 Right\n"), 200},
-        {"all of them at once", "\xef\xbb\xbf" + EachLineEnding(AfterHead(session, "0 a\n0 b\n10 a\n3000 a\n# x\n"), "  \r\n"), 200},
+        {"all of them at once",
+         "\xef\xbb\xbf" + EachLineEnding(AfterHead(session, "0 a\n0 b\n10 a\n3000 a\n# x\n"), "  \r\n"), 200},
         {"another play on the same seed", RecordedSession(32, "Down"), 201},
     };
     std::size_t listed = 2;
@@ -236,8 +237,7 @@ void KeepAsBefore(DirectDatabase& db, int id, const std::string& recording, cons
     const server::VerifiedGames verified = server::Verify(played.empty() ? recording : played);
     ASSERT_EQ(verified.games.size(), 1U) << verified.error;
     const server::VerifiedGame& game = verified.games[0];
-    const std::string blob =
-        db.IsSqlite() ? "X'" + Hex(recording) + "'" : "decode('" + Hex(recording) + "', 'hex')";
+    const std::string blob = db.IsSqlite() ? "X'" + Hex(recording) + "'" : "decode('" + Hex(recording) + "', 'hex')";
     db.Run("INSERT INTO submissions (digest, name, recording, submitted) VALUES ('" +
            server::RecordingDigest(recording) + "', '" + name + "', " + blob + ", '2026-01-02T03:04:05Z')");
     db.Run("INSERT INTO games (submission, game, seed, speed, score, level, covered, ticks" +
@@ -279,7 +279,8 @@ TEST_P(ServerGamesOnce, ADatabaseOfTheFirstSchemaIsUpgradedAndItsGamesStayListed
     EXPECT_EQ(server->Post("/api/games?name=new", next + "# again\n").status, 200);
     EXPECT_EQ(Listed(*server).size(), 2U);
     server.reset();
-    EXPECT_EQ(DirectDatabase(database).Run("SELECT version FROM schema_version"), std::to_string(server::kSchemaVersion));
+    EXPECT_EQ(DirectDatabase(database).Run("SELECT version FROM schema_version"),
+              std::to_string(server::kSchemaVersion));
 }
 
 // Games that the keys of the second schema told apart but that are one game
