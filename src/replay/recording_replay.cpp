@@ -11,15 +11,8 @@ namespace nuv {
 
 namespace {
 
-// Takes each final score as the game hands it down, with the game's ticks,
-// and what the game did to get there: the point of the random source it
-// started from, its speed, and each tick whose keys changed what the player
-// does, with what they changed it to. Nothing else of the input reaches a
-// game, so two games with the same play are the same game, however their
-// recordings are dressed: keys before the start, keys flushed, keys that
-// change nothing, comments and line endings are no part of it.
-// Every field of the game's state that a tick reads, but the field itself,
-// which each level builds afresh: "state" and the fields' numbers on one line.
+// Every field of the game's state that a tick reads, but the playfield, which
+// each level builds afresh: "state" and the fields' numbers on one line.
 std::string StateText() {
     const Position positions[] = {game.player,          game.playerPrev,      game.playerDir,       game.trailStart,
                                   game.trailStartPrev,  game.zombie1,         game.zombie1Prev,     game.zombie2,
@@ -53,15 +46,22 @@ std::string StateText() {
     return text + "\n";
 }
 
+// Takes each final score as the game hands it down, with the game's ticks,
+// and what the game did to get there: the point of the random source and
+// the state it started from, its speed, and each tick whose keys changed what the player
+// does, with what they changed it to. Nothing else of the input reaches a
+// game, so two games with the same play are the same game, however their
+// recordings are dressed: keys before the start, keys flushed, keys that
+// change nothing, comments and line endings are no part of it.
 class FinalScores final : public ForwardingConsole {
 public:
     FinalScores(ConsolePlatform& below, std::uint32_t seed) : ForwardingConsole(below), seed_(seed) {}
 
     void Tick() { ++ticks_; }
     void PlayerInput(bool changed) {
-        // The game's state as its first tick found it: what a game before it
-        // in the session left behind is part of where this one started.
-        if (ticks_ == 0 && !started_) {
+        // The game's state once its first tick's keys were read: what a game
+        // before it in the session left behind is part of where this one started.
+        if (!started_) {
             play_ += StateText();
             started_ = true;
         }

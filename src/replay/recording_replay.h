@@ -26,7 +26,8 @@ struct ReplayedGame {
     std::string coveredShare;  // as the status line shows it, "57.34"
     std::int64_t ticks = 0;    // the game's own ticks
     // What the game did, as text: "random <seed> <outputs taken> speed <speed>"
-    // for the point it started from, then "<tick> <row step> <column step>
+    // and "state ..." (the fields of the game's state once its first tick's
+    // keys were read) for where it started, then "<tick> <row step> <column step>
     // [leave]" for each tick whose keys changed the player's direction or its
     // request to leave the line, to what they made it. The same text is the
     // same game, whatever else its recording holds.
