@@ -4,13 +4,19 @@
 //    and by several workers side by side in one process;
 //  - the 50th and 99th percentile of latency for submissions and for
 //    /api/scores with 200 concurrent clients, on SQLite and on PostgreSQL;
-//  - the server's peak memory under that load.
+//  - the server's peak memory under that load;
+//  - the CPU of the worst recordings one can send (1 MiB of keys waiting at
+//    one moment, the most input the budget lets through, ten hours of play),
+//    replayed by one worker, and the answer to four of them sent at once
+//    while another client asks for the table.
 //
 //   nuv_server_benchmark [--quick]
 //
 // Exits non-zero when a goal is missed: a typical game under 5 ms of one
-// core, /api/scores under 20 ms at the 99th percentile.
+// core, /api/scores under 20 ms at the 99th percentile, every hostile
+// recording answered within 1 s of one core.
 #include <gtest/gtest.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -108,6 +114,75 @@ double CpuSeconds(pid_t pid) {
     return ticks / static_cast<double>(sysconf(_SC_CLK_TCK));
 }
 
+// The CPU seconds of the calling thread.
+double ThreadCpuSeconds() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
+}
+
+struct Hostile {
+    const char* what;
+    std::string recording;
+};
+
+std::vector<Hostile> HostileRecordings() {
+    return {
+        {"1 MiB of '1 a' lines, all waiting at one moment", WaitingKeysRecording(262'000, 262'000)},
+        {"1 MiB of keys, 500 lines a millisecond", WaitingKeysRecording(150'000, 500)},
+        {"the most input the budget takes: 200,000 events waiting", WaitingKeysRecording(100'000, 500)},
+        {"200,000 events, one line a millisecond, in play and after", WaitingKeysRecording(100'000, 1)},
+        {"ten hours of play, games back to back", LongRecording(7)},
+    };
+}
+
+// Each hostile recording replayed on this thread: its CPU, and what it is answered.
+bool HostileCpu() {
+    bool met = true;
+    for (const Hostile& hostile : HostileRecordings()) {
+        const double start = ThreadCpuSeconds();
+        const nuv::server::VerifiedGames verified = nuv::server::Verify(hostile.recording);
+        const double cpu = ThreadCpuSeconds() - start;
+        std::printf("hostile: %-56s %7zu bytes  %.3f s of CPU  %s\n", hostile.what, hostile.recording.size(), cpu,
+                    verified.error.empty() ? (std::to_string(verified.games.size()) + " games").c_str()
+                                           : verified.error.c_str());
+        if (cpu >= 1.0) {
+            std::printf("GOAL MISSED: a hostile recording answered within 1 s of one core\n");
+            met = false;
+        }
+    }
+    return met;
+}
+
+// Four of each hostile recording sent at once to a server with one worker, while
+// another client reads the table: the slowest answer of each, and of the reads.
+void HostileOverHttp(const std::string& database) {
+    ServerProcess server({"--database", database, "--rate", "0", "--workers", "1"});
+    if (!server.Started()) return;
+    const int port = server.Port();
+    for (const Hostile& hostile : HostileRecordings()) {
+        std::atomic<bool> sending{true};
+        double slowestRead = 0;
+        int reads = 0;
+        std::thread reader([&] {
+            while (sending) {
+                const auto start = Clock::now();
+                if (HttpCall(port, "GET", "/api/scores?speed=5").status != 200) std::abort();
+                slowestRead = std::max(slowestRead, Seconds(Clock::now() - start) * 1000.0);
+                ++reads;
+            }
+        });
+        const std::vector<Submission> four(4, Submission{"/api/games?name=bench", hostile.recording});
+        const auto start = Clock::now();
+        const std::vector<HttpAnswer> answers = PostInParallel(port, four);
+        const double wall = Seconds(Clock::now() - start);
+        sending = false;
+        reader.join();
+        std::printf("hostile over HTTP: %-56s 4 at once answered %d in %.3f s; %d reads meanwhile, slowest %.2f ms\n",
+                    hostile.what, answers[0].status, wall, reads, slowestRead);
+    }
+}
+
 bool LoadOn(const std::string& name, const std::string& database, bool quick, int& seedBase) {
     constexpr int kClients = 200;
     const int submissionsEach = quick ? 1 : 5;
@@ -165,6 +240,9 @@ int main(int argc, char** argv) {
         std::printf("GOAL MISSED: a typical game verified in under 5 ms\n");
         met = false;
     }
+
+    met = HostileCpu() && met;
+    HostileOverHttp("sqlite:" + FreshFolder("hostile") + "/scores.sqlite");
 
     int seedBase = 1000;
     met = LoadOn("sqlite", "sqlite:" + FreshFolder("bench") + "/scores.sqlite", quick, seedBase) && met;

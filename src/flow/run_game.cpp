@@ -24,6 +24,7 @@ namespace {
 
 // Per thread, as the game state is: each thread runs its own games.
 thread_local std::function<void()> tickObserver;
+thread_local std::function<void(bool)> inputObserver;
 
 thread_local GameEnd gameEnd = GameEnd::Quit;
 
@@ -61,9 +62,14 @@ GameEnd LastGameEnd() { return gameEnd; }
 
 void SetTickObserver(std::function<void()> observer) { tickObserver = std::move(observer); }
 
+void SetInputObserver(std::function<void(bool)> observer) { inputObserver = std::move(observer); }
+
 void PlayTick() {
     Pause(Difficulty::TickMsOfSpeed(game.speed));
+    const Position direction = game.playerDir;
+    const bool leave = game.leaveRequested;
     if (HandleInput()) QuitGame();
+    if (inputObserver) inputObserver(game.playerDir != direction || game.leaveRequested != leave);
     MovePlayer();
     if (!game.playerHit) {
         MoveSnake();

@@ -25,5 +25,9 @@ GameEnd LastGameEnd();
 
 // Called after every completed tick; the headless runner traces through it.
 void SetTickObserver(std::function<void()> observer);
+// Called in every tick right after its keys were read, with whether they
+// changed what the player does (its direction or its request to leave the
+// line); the replay tells games apart by these.
+void SetInputObserver(std::function<void(bool changed)> observer);
 
 }  // namespace nuv

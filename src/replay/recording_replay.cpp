@@ -1,10 +1,9 @@
 #include "replay/recording_replay.h"
 
-#include <algorithm>
-
 #include "console/core/forwarding_console.h"
-#include "console/script/timed_input_queue.h"
 #include "flow/run_game.h"
+#include "playfield/game_state.h"
+#include "playfield/random.h"
 #include "playfield/status_line.h"
 #include "replay/checked_run.h"
 
@@ -12,106 +11,111 @@ namespace nuv {
 
 namespace {
 
-// Takes each final score as the game hands it down, with the game's ticks and
-// the input's moment then: no event stamped later can have reached that game.
+// Every field of the game's state that a tick reads, but the playfield, which
+// each level builds afresh: "state" and the fields' numbers on one line.
+std::string StateText() {
+    const Position positions[] = {game.player,          game.playerPrev,      game.playerDir,       game.trailStart,
+                                  game.trailStartPrev,  game.zombie1,         game.zombie1Prev,     game.zombie2,
+                                  game.zombie2Prev,     game.zombie1LoopMark, game.zombie2LoopMark, game.trailZombie,
+                                  game.trailZombiePrev, game.snakeHead,       game.snakeTail,       game.snakeDir,
+                                  game.snakeTarget};
+    const std::int64_t numbers[] = {game.level,
+                                    game.lives,
+                                    game.score,
+                                    game.covered,
+                                    game.speed,
+                                    game.playerHit,
+                                    game.playerHand,
+                                    game.leaveRequested,
+                                    game.drawing,
+                                    game.trailStartHand,
+                                    game.zombie1LoopCheck,
+                                    game.zombie2LoopCheck,
+                                    game.zombie1LoopSteps,
+                                    game.zombie2LoopSteps,
+                                    game.trailZombieActive,
+                                    game.snakeLength,
+                                    game.snakeSavedLength,
+                                    game.snakeChaseCount,
+                                    game.snakeWanderCount,
+                                    game.snakeRunLength,
+                                    game.snakeStalled};
+    std::string text = "state";
+    for (const Position& at : positions) text += " " + std::to_string(at.row) + "," + std::to_string(at.column);
+    for (const std::int64_t number : numbers) text += " " + std::to_string(number);
+    return text + "\n";
+}
+
+// Takes each final score as the game hands it down, with the game's ticks,
+// and what the game did to get there: the point of the random source and
+// the state it started from, its speed, and each tick whose keys changed what the player
+// does, with what they changed it to. Nothing else of the input reaches a
+// game, so two games with the same play are the same game, however their
+// recordings are dressed: keys before the start, keys flushed, keys that
+// change nothing, comments and line endings are no part of it.
 class FinalScores final : public ForwardingConsole {
 public:
-    FinalScores(ConsolePlatform& below, const MemoryConsole& input, std::uint32_t seed)
-        : ForwardingConsole(below), input_(input), seed_(seed) {}
-
-    struct Finished {
-        ReplayedGame game;
-        ScriptTime moment;
-    };
+    FinalScores(ConsolePlatform& below, std::uint32_t seed) : ForwardingConsole(below), seed_(seed) {}
 
     void Tick() { ++ticks_; }
-    std::vector<Finished>& Games() { return games_; }
+    void PlayerInput(bool changed) {
+        // The game's state once its first tick's keys were read: what a game
+        // before it in the session left behind is part of where this one started.
+        if (!started_) {
+            play_ += StateText();
+            started_ = true;
+        }
+        if (!changed) return;
+        play_ += std::to_string(ticks_) + " " + std::to_string(game.playerDir.row) + " " +
+                 std::to_string(game.playerDir.column) + (game.leaveRequested ? " leave\n" : "\n");
+    }
+    std::vector<ReplayedGame>& Games() { return games_; }
+
+    void ReportGameStart(int gameNumber, int difficulty) override {
+        Below().ReportGameStart(gameNumber, difficulty);
+        const RandomPoint random = RandomNow();
+        play_ = "random " + std::to_string(random.seed) + " " + std::to_string(random.taken) + " speed " +
+                std::to_string(game.speed) + "\n";
+        ticks_ = 0;
+        started_ = false;
+    }
 
     void ReportGameResult(const GameResult& result) override {
         Below().ReportGameResult(result);
         if (result.moment != GameResult::Moment::FinalScore) return;
-        const ReplayedGame game{seed_,
-                                result.game,
-                                result.difficulty,
-                                result.score,
-                                result.level,
-                                result.covered,
-                                CoveredShareText(result.covered),
-                                ticks_};
-        games_.push_back({game, input_.InputMoment()});
+        games_.push_back({seed_, result.game, result.difficulty, result.score, result.level, result.covered,
+                          CoveredShareText(result.covered), ticks_, std::move(play_)});
+        play_.clear();
         ticks_ = 0;
     }
 
 private:
-    const MemoryConsole& input_;
     std::uint32_t seed_;
     std::int64_t ticks_ = 0;
-    std::vector<Finished> games_;
+    bool started_ = false;
+    std::string play_;
+    std::vector<ReplayedGame> games_;
 };
 
-// One event of the play: "<ms>:<query> <type> <down> <vk> <scan> <char> <state>".
-void AppendEvent(std::string& play, const TimedEvent& timed) {
-    const ConsoleKeyEvent& key = timed.event.key;
-    const std::int64_t fields[] = {static_cast<std::int64_t>(timed.event.type),
-                                   key.bKeyDown ? 1 : 0,
-                                   key.wVirtualKeyCode,
-                                   key.wVirtualScanCode,
-                                   key.uChar.AsciiChar,
-                                   key.dwControlKeyState};
-    play += std::to_string(timed.at.ms) + ":" + std::to_string(timed.at.query);
-    for (const std::int64_t field : fields) play += " " + std::to_string(field);
-    play += '\n';
-}
-
-// The script's events as the input queue orders them: by moment, and in the
-// order of their lines among equal moments.
-std::vector<TimedEvent> OrderedEvents(const std::vector<ScriptedKey>& keys) {
-    std::vector<TimedEvent> events;
-    events.reserve(keys.size() * 2);
-    for (const ScriptedKey& line : keys) {
-        const LineEvents lineEvents = EventsOfLine(line);
-        events.insert(events.end(), lineEvents.events, lineEvents.events + lineEvents.count);
-    }
-    std::stable_sort(events.begin(), events.end(),
-                     [](const TimedEvent& a, const TimedEvent& b) { return a.at < b.at; });
-    return events;
-}
-
 }  // namespace
-
-std::string_view PlayOf(const ReplayOutcome& outcome, const ReplayedGame& game) {
-    return std::string_view(outcome.play).substr(0, game.playLength);
-}
 
 ReplayOutcome ReplayRecording(const KeyScript& recording, std::int64_t maxMs) {
     const std::uint32_t seed = recording.seed.value_or(0);
     MemoryConsole console(seed, maxMs);
     for (const ScriptedKey& scripted : recording.keys) console.QueueScripted(scripted);
     CheckedRun run(console, recording.checks);
-    FinalScores scores(run.Checked(), console, seed);
+    FinalScores scores(run.Checked(), seed);
 
     SetTickObserver([&] { scores.Tick(); });
+    SetInputObserver([&](bool changed) { scores.PlayerInput(changed); });
     const CheckedRunEnd end = run.Play(scores, recording.speed);
+    SetInputObserver({});
     SetTickObserver({});
 
     ReplayOutcome outcome;
     outcome.end = end.end;
     outcome.mismatchLine = end.mismatchLine;
-    outcome.play = "seed " + std::to_string(seed) + " speed " +
-                   (recording.speed ? std::to_string(*recording.speed) : std::string("none")) + "\n";
-    // Each game's play ends behind the last event that was available when it
-    // reached its final score, read by then or not. No later event can have
-    // changed it: the game learns of an event only once it is available (the
-    // check layer sleeps whole, so none wakes the game from a sleep early).
-    const std::vector<TimedEvent> events = OrderedEvents(recording.keys);
-    std::size_t next = 0;
-    for (FinalScores::Finished& finished : scores.Games()) {
-        for (; next < events.size() && events[next].at <= finished.moment; ++next) {
-            AppendEvent(outcome.play, events[next]);
-        }
-        finished.game.playLength = outcome.play.size();
-        outcome.games.push_back(std::move(finished.game));
-    }
+    outcome.games = std::move(scores.Games());
     return outcome;
 }
 

@@ -5,11 +5,9 @@
 // where the replay and the recording part.
 #pragma once
 
-#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "console/memory/memory_console.h"
@@ -27,11 +25,13 @@ struct ReplayedGame {
     int covered = 0;
     std::string coveredShare;  // as the status line shows it, "57.34"
     std::int64_t ticks = 0;    // the game's own ticks
-    // What the game was played from: the leading bytes of its outcome's `play`
-    // that could have reached it before its final score. Together with its
-    // number they tell this game from every other play, whatever surrounds it
-    // in its recording.
-    std::size_t playLength = 0;
+    // What the game did, as text: "random <seed> <outputs taken> speed <speed>"
+    // and "state ..." (the fields of the game's state once its first tick's
+    // keys were read) for where it started, then "<tick> <row step> <column step>
+    // [leave]" for each tick whose keys changed the player's direction or its
+    // request to leave the line, to what they made it. The same text is the
+    // same game, whatever else its recording holds.
+    std::string play;
 };
 
 struct ReplayOutcome {
@@ -39,17 +39,7 @@ struct ReplayOutcome {
     std::string end;
     std::optional<std::uint64_t> mismatchLine;
     std::vector<ReplayedGame> games;
-    // The session's play as text, one line for its start ("seed S speed D",
-    // "speed none" without a "# speed" line) and one for each input event in
-    // the order the game's input hands them over, "<ms>:<query> <type> <down>
-    // <vk> <scan> <char> <state>". Comments, check lines and the head's other
-    // lines are no part of it, and no event after a game's final score is part
-    // of that game's.
-    std::string play;
 };
-
-// The text that a game of `outcome` was played from (a prefix of its `play`).
-std::string_view PlayOf(const ReplayOutcome& outcome, const ReplayedGame& game);
 
 // Replays from a zeroed game state; `maxMs` bounds the work one recording may cost.
 ReplayOutcome ReplayRecording(const KeyScript& recording, std::int64_t maxMs = MemoryConsole::kDefaultMaxMs);

@@ -80,6 +80,7 @@ constexpr std::array<const char*, 5> kSchemaSteps[] = {
     {
         // The operator's barred names (nuv-server --bar-name).
         "CREATE TABLE barred_names (name TEXT PRIMARY KEY, barred TEXT NOT NULL)",
+        // The keys of what the games did come from their recordings' replay (RekeyGames).
     },
 };
 static_assert(std::size(kSchemaSteps) == kSchemaVersion);
@@ -245,6 +246,33 @@ private:
     Connection& db_;
 };
 
+// The upgrade's steps on the connection that upgrades, inside its
+// transaction, before any statement is prepared.
+class PostgresRekey final : public RekeySteps {
+public:
+    explicit PostgresRekey(Connection& db) : db_(db) {}
+
+    std::vector<std::int64_t> Recordings() override {
+        const Result ids = db_.Run("SELECT id FROM submissions ORDER BY id");
+        std::vector<std::int64_t> kept;
+        for (int row = 0; row < ids.Rows(); ++row) kept.push_back(ids.Integer(row, 0));
+        return kept;
+    }
+    std::string Recording(std::int64_t id) override {
+        const Result recording =
+            db_.Run("SELECT recording FROM submissions WHERE id = $1", {std::to_string(id)}, 0, true);
+        return recording.Rows() == 1 ? recording.Text(0, 0) : std::string();
+    }
+    void ClearKeys() override { db_.Run("UPDATE games SET game_key = NULL"); }
+    void SetKey(std::int64_t id, int game, const std::string& key) override {
+        db_.Run("UPDATE games SET game_key = $3 WHERE submission = $1 AND game = $2",
+                {std::to_string(id), std::to_string(game), key});
+    }
+
+private:
+    Connection& db_;
+};
+
 class PostgresStore final : public ScoreStore {
 public:
     PostgresStore(const std::string& uri, int connections) {
@@ -379,6 +407,10 @@ private:
                                  : "UPDATE schema_version SET version = $1",
                            {std::to_string(kSchemaVersion)});
                 });
+            if (found > 0 && found < kKeysOfPlay) {
+                PostgresRekey steps(db);
+                RekeyGames(steps);
+            }
             transaction.Commit();
         }
         schemaReady_ = true;

@@ -1,5 +1,10 @@
 #include "server/replay_pool.h"
 
+#include <exception>
+#include <string>
+
+#include "server/server_log.h"
+
 namespace nuv::server {
 
 ReplayPool::ReplayPool(int workers, std::size_t queueLength) : queueLength_(queueLength) {
@@ -39,7 +44,15 @@ void ReplayPool::Work() {
             job = std::move(queue_.front());
             queue_.pop_front();
         }
-        job();
+        // A job answers its own faults; one that still throws ends itself,
+        // never the worker and with it the server.
+        try {
+            job();
+        } catch (const std::exception& failure) {
+            LogLine(std::string("a replay job failed: ") + failure.what());
+        } catch (...) {
+            LogLine("a replay job failed");
+        }
     }
 }
 

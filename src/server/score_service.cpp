@@ -3,6 +3,7 @@
 #include <charconv>
 #include <chrono>
 #include <ctime>
+#include <exception>
 #include <nlohmann/json.hpp>
 #include <random>
 
@@ -12,6 +13,7 @@
 #include "server/recording_digest.h"
 #include "server/stored_recording.h"
 #include "server/request_origin.h"
+#include "server/server_log.h"
 #include "server/url_text.h"
 
 namespace nuv::server {
@@ -159,43 +161,55 @@ void ScoreService::Submit(const Request& request, std::string_view query, std::f
     // The moment it came, which a day's table reads: not when its replay ended.
     const std::string received = UtcText("%Y-%m-%dT%H:%M:%SZ");
     // The client's address goes with the job for its day's bound alone; it is never stored.
-    auto job = [this, body = request.body, name = std::move(checked.kept), client = request.client, received, done]() mutable {
+    auto job = [this, body = request.body, name = std::move(checked.kept), client = request.client, received,
+                done]() mutable {
+        // The reply is made whole first and handed over once, whatever fails.
+        Reply reply;
         try {
-            if (store_.NameBarred(name)) {
-                return done(ErrorReply(403, "the name \"" + EscapeToken(name) + "\" is barred from this table"));
-            }
+            reply = Replayed(std::move(body), name, client, received);
         } catch (const StoreUnavailable&) {
-            return done(ErrorReply(503, "the database does not answer; try again later"));
+            reply = ErrorReply(503, "the database does not answer; try again later");
+        } catch (const std::exception& failure) {
+            // One game's fault is that request's alone: the worker goes on.
+            LogLine(std::string("a replay failed: ") + failure.what());
+            reply = ErrorReply(500, "the server failed while replaying this game");
+        } catch (...) {
+            LogLine("a replay failed");
+            reply = ErrorReply(500, "the server failed while replaying this game");
         }
-        const VerifiedGames verified = Verify(body, limits_);
-        // The reader's messages already show every echoed token escaped and cut.
-        if (!verified.error.empty()) return done(ErrorReply(400, verified.error));
-        std::string stored = StoredRecording(body);
-        const auto now = DailyStorage::Clock::now();
-        if (!storage_.Reserve(client, stored.size(), now)) {
-            Reply reply = ErrorReply(429, "this address may store " + std::to_string(storage_.BytesPerDay()) +
-                                              " bytes of recordings a day (UTC), and this one does not fit in what "
-                                              "is left of today's; try again tomorrow");
-            reply.headers.emplace_back("Retry-After", std::to_string(DailyStorage::SecondsToNextDay(now)));
-            return done(std::move(reply));
-        }
-        StorageClaim claim(storage_, client, stored.size(), now);
-        try {
-            Submission submission{RecordingDigest(body), name, std::move(stored), received, verified.games};
-            const SubmitOutcome outcome = store_.Submit(submission);
-            if (outcome.created) claim.Keep();
-            Json games = Json::array();
-            for (const StoredGame& game : outcome.games) games.push_back(GameJson(game));
-            done(JsonReply(outcome.created ? 201 : 200, Json{{"id", outcome.id}, {"games", games}}));
-        } catch (const StoreUnavailable&) {
-            done(ErrorReply(503, "the database does not answer; try again later"));
-        }
+        done(std::move(reply));
     };
     if (!pool_.TryPost(std::move(job))) {
         Reply reply = ErrorReply(503, "the server is busy replaying other games; try again later");
         reply.headers.emplace_back("Retry-After", "1");
         done(std::move(reply));
     }
+}
+
+Reply ScoreService::Replayed(std::string body, const std::string& name, const std::string& client,
+                             const std::string& received) {
+    if (store_.NameBarred(name)) {
+        return ErrorReply(403, "the name \"" + EscapeToken(name) + "\" is barred from this table");
+    }
+    const VerifiedGames verified = Verify(body, limits_);
+    // The reader's messages already show every echoed token escaped and cut.
+    if (!verified.error.empty()) return ErrorReply(400, verified.error);
+    std::string stored = StoredRecording(body);
+    const auto now = DailyStorage::Clock::now();
+    if (!storage_.Reserve(client, stored.size(), now)) {
+        Reply reply = ErrorReply(429, "this address may store " + std::to_string(storage_.BytesPerDay()) +
+                                          " bytes of recordings a day (UTC), and this one does not fit in what "
+                                          "is left of today's; try again tomorrow");
+        reply.headers.emplace_back("Retry-After", std::to_string(DailyStorage::SecondsToNextDay(now)));
+        return reply;
+    }
+    StorageClaim claim(storage_, client, stored.size(), now);
+    Submission submission{RecordingDigest(body), name, std::move(stored), received, verified.games};
+    const SubmitOutcome outcome = store_.Submit(submission);
+    if (outcome.created) claim.Keep();
+    Json games = Json::array();
+    for (const StoredGame& game : outcome.games) games.push_back(GameJson(game));
+    return JsonReply(outcome.created ? 201 : 200, Json{{"id", outcome.id}, {"games", games}});
 }
 
 Reply ScoreService::Scores(std::string_view query) {

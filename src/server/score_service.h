@@ -63,6 +63,8 @@ public:
 
 private:
     void Submit(const Request& request, std::string_view query, std::function<void(Reply)> done);
+    // A submission's replay and its games kept, on a worker.
+    Reply Replayed(std::string body, const std::string& name, const std::string& client, const std::string& received);
     Reply Scores(std::string_view query);
     Reply GameRecording(std::string_view path);
     Reply Daily();

@@ -4,9 +4,11 @@
 #include <chrono>
 #include <cstdio>
 #include <thread>
+#include <unordered_set>
 #include <utility>
 
 #include "server/postgres_store.h"
+#include "server/server_log.h"
 #include "server/sqlite_store.h"
 
 namespace nuv::server {
@@ -81,6 +83,43 @@ std::string DayTableEnd(const std::string& day) {
     std::snprintf(text, sizeof text, "%04d-%02u-%02uT00:00:00Z", static_cast<int>(end.year()),
                   static_cast<unsigned>(end.month()), static_cast<unsigned>(end.day()));
     return text;
+}
+
+void RekeyGames(RekeySteps& steps) {
+    const std::vector<std::int64_t> ids = steps.Recordings();
+    LogLine("upgrading the database: replaying its " + std::to_string(ids.size()) +
+            " recordings to key their games by what they did");
+    steps.ClearKeys();
+    std::unordered_set<std::string> taken;
+    std::size_t keyed = 0;
+    std::size_t shared = 0;
+    std::size_t unplayable = 0;
+    // A line about every tenth of the way, at most one per thousand.
+    const std::size_t every = std::max<std::size_t>(1000, ids.size() / 10);
+    for (std::size_t done = 0; done < ids.size(); ++done) {
+        const std::int64_t id = ids[done];
+        const VerifiedGames verified = Verify(steps.Recording(id));
+        if (!verified.error.empty()) {
+            ++unplayable;
+            LogLine("recording " + std::to_string(id) + " no longer replays (" + verified.error +
+                    "); its games stay listed without keys");
+        }
+        for (const VerifiedGame& game : verified.games) {
+            if (!taken.insert(game.key).second) {
+                ++shared;
+                continue;
+            }
+            steps.SetKey(id, game.game, game.key);
+            ++keyed;
+        }
+        if ((done + 1) % every == 0 && done + 1 < ids.size()) {
+            LogLine("upgrading the database: " + std::to_string(done + 1) + " of " + std::to_string(ids.size()) +
+                    " recordings replayed");
+        }
+    }
+    LogLine("upgraded the database: " + std::to_string(keyed) + " games keyed, " + std::to_string(shared) +
+            " listed again under a key kept before, " + std::to_string(unplayable) +
+            " recordings that no longer replay");
 }
 
 std::unique_ptr<ScoreStore> OpenScoreStore(const std::string& url) {

@@ -114,8 +114,11 @@ std::unique_ptr<ScoreStore> OpenScoreStore(const std::string& url);
 
 // The schema this server writes; a database of a newer one is refused.
 // Version 2 gave each game its key; the games kept before keep none.
-// Version 3 keeps the names barred by the operator.
+// Version 3 keeps the names barred by the operator, and keys each game by
+// what it did (RekeyGames).
 inline constexpr int kSchemaVersion = 3;
+// The first version whose keys are those of what the games did.
+inline constexpr int kKeysOfPlay = 3;
 
 // Brings a database from schema version `found` (0: none yet) to this
 // server's, the same on every database: a newer one is refused, each later
@@ -136,6 +139,26 @@ void UpgradeSchema(std::int64_t found, const Steps& steps, Run run, Write write)
     }
     write(found == 0);
 }
+
+// What the upgrade to keys of what the games did needs of a store, each
+// inside the upgrade's one transaction.
+class RekeySteps {
+public:
+    virtual ~RekeySteps() = default;
+    // The kept recordings' ids, the earliest first.
+    virtual std::vector<std::int64_t> Recordings() = 0;
+    virtual std::string Recording(std::int64_t id) = 0;
+    // Takes every game's key away.
+    virtual void ClearKeys() = 0;
+    virtual void SetKey(std::int64_t id, int game, const std::string& key) = 0;
+};
+
+// Replays every kept recording and gives its games their keys, saying its
+// progress in the server's log. Of games that then share a key, the earliest
+// kept keeps it and the later ones stay listed without one: what comes after
+// is found as the earliest. A recording that no longer replays keeps its
+// games listed without keys.
+void RekeyGames(RekeySteps& steps);
 
 // What a store does for a submission, each inside the submission's one
 // transaction, for SubmitWith to decide with.

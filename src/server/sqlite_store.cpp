@@ -140,6 +140,7 @@ constexpr const char* kSchemaSteps[][5] = {
     {
         // The operator's barred names (nuv-server --bar-name).
         "CREATE TABLE barred_names (name TEXT PRIMARY KEY, barred TEXT NOT NULL)",
+        // The keys of what the games did come from their recordings' replay (RekeyGames).
     },
 };
 static_assert(std::size(kSchemaSteps) == kSchemaVersion);
@@ -210,6 +211,33 @@ private:
         return value;
     }
 
+    Connection& db_;
+};
+
+// The upgrade's steps on the connection that upgrades, inside its transaction.
+class SqliteRekey final : public RekeySteps {
+public:
+    explicit SqliteRekey(Connection& db) : db_(db) {}
+
+    std::vector<std::int64_t> Recordings() override {
+        Statement ids = db_.Prepare("SELECT id FROM submissions ORDER BY id");
+        std::vector<std::int64_t> kept;
+        while (ids.Step()) kept.push_back(ids.Integer(0));
+        return kept;
+    }
+    std::string Recording(std::int64_t id) override {
+        Statement recording = db_.Prepare("SELECT recording FROM submissions WHERE id = ?1");
+        recording.Bind(1, id);
+        return recording.Step() ? recording.Text(0) : std::string();
+    }
+    void ClearKeys() override { db_.Run("UPDATE games SET game_key = NULL"); }
+    void SetKey(std::int64_t id, int game, const std::string& key) override {
+        Statement set = db_.Prepare("UPDATE games SET game_key = ?3 WHERE submission = ?1 AND game = ?2");
+        set.Bind(1, id).Bind(2, game).Bind(3, key);
+        set.Step();
+    }
+
+private:
     Connection& db_;
 };
 
@@ -353,6 +381,10 @@ private:
                     .Bind(1, kSchemaVersion)
                     .Step();
             });
+        if (found > 0 && found < kKeysOfPlay) {
+            SqliteRekey steps(db);
+            RekeyGames(steps);
+        }
         transaction.Commit();
     }
 

@@ -48,9 +48,9 @@ TEST(RecordingReplay, AChangedRecordingStopsAtItsCheckLineAndCountsNoGameAfterIt
     EXPECT_EQ(outcome.games.size(), 1u);
 }
 
-// What a game was played from stays the same whatever lines that change no
-// play surround it, and differs as soon as anything that reaches it does.
-TEST(RecordingReplay, AGamesPlayIsItsOwnWhateverSurroundsIt) {
+// What a game did stays the same whatever input that changes nothing
+// surrounds it, and differs as soon as anything changes what the game does.
+TEST(RecordingReplay, AGamesPlayIsWhatItDidWhateverSurroundsIt) {
     const std::string recording = RecordGame(kTwoGames, 77);
     const ReplayOutcome whole = ReplayRecording(ReadScriptText(recording));
     ASSERT_EQ(whole.games.size(), 2u) << recording;
@@ -87,14 +87,17 @@ TEST(RecordingReplay, AGamesPlayIsItsOwnWhateverSurroundsIt) {
         {"comments and blank lines", replaced(recording, "# check", "# a comment\n\n  \n# check") + "# end\n",
          Play::Same, Play::Same},
         {"another date", replaced(recording, "# date today", "# date 2031-01-02 03:04:05 UTC"), Play::Same, Play::Same},
-        {"another version", replaced(recording, "# version nuv test", "# version nuv 9.9"), Play::Same, Play::Same},
         {"no check lines", unchecked, Play::Same, Play::Same},
         {"a last line cut short", recording + "9000 Up", Play::Same, Play::Same},
         {"the session up to its first game", throughFirst, Play::Same, Play::None},
+        {"keys at the prompt before the game", unchecked + "0 a\n0 b\n0 a\n", Play::Same, Play::Same},
+        {"a key that the game's start flushes", unchecked + "10 a\n", Play::Same, Play::Same},
+        {"a key that steers nowhere", unchecked + "3000 a\n", Play::Same, Play::Same},
         {"a key of the second game", replaced(unchecked, " Right", " Left", true), Play::Same, Play::Other},
-        {"an event before the first game's end", unchecked + "15 Other\n", Play::Other, Play::Other},
+        // The second game starts from the random source and the state the
+        // first left, which that key did not change: it is the same game.
+        {"a key the first game steers by", unchecked + "3000 Up\n", Play::Other, Play::Same},
         {"another seed", replaced(unchecked, "# seed 77", "# seed 78"), Play::Other, Play::Other},
-        {"a speed line", replaced(unchecked, "# date", "# speed 5\n# date"), Play::Other, Play::Other},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -110,13 +113,13 @@ TEST(RecordingReplay, AGamesPlayIsItsOwnWhateverSurroundsIt) {
             if (expected[k] == Play::Other && outcome.games.size() <= k) continue;  // gone another way indeed
             ASSERT_GT(outcome.games.size(), k);
             EXPECT_EQ(outcome.games[k].game, static_cast<int>(k + 1));
-            const bool same = PlayOf(outcome, outcome.games[k]) == PlayOf(whole, whole.games[k]);
-            EXPECT_EQ(same, expected[k] == Play::Same) << PlayOf(outcome, outcome.games[k]);
+            const bool same = outcome.games[k].play == whole.games[k].play;
+            EXPECT_EQ(same, expected[k] == Play::Same) << outcome.games[k].play;
         }
     }
-    // Each game's play begins with the one before it, and says more.
-    EXPECT_TRUE(PlayOf(whole, whole.games[1]).starts_with(PlayOf(whole, whole.games[0])));
-    EXPECT_GT(whole.games[1].playLength, whole.games[0].playLength);
+    // Each game's play starts from where the one before left the random source.
+    EXPECT_TRUE(whole.games[0].play.starts_with("random 77 0 speed 0\nstate ")) << whole.games[0].play;
+    EXPECT_TRUE(whole.games[1].play.starts_with("random 77 653 speed 0\nstate ")) << whole.games[1].play;
 }
 
 }  // namespace

@@ -90,11 +90,10 @@ TEST_P(ServerEndpoints, TheSameBodyAgainGivesTheSameIdAndStoresNothingTwice) {
 TEST_P(ServerEndpoints, ListsTheBestFirstTiesByTheEarlierSubmissionUpToTheLimit) {
     auto server = StartServer();
     ASSERT_TRUE(server->Started());
-    // Two plays of one seed that differ only in an input event the game takes
-    // no notice of: two games, a tie.
+    // Two games of one seed that part at a turn on the border, where no
+    // score is made: two games, a tie.
     const std::string game = StandingRecording(42);
-    std::string other = game;
-    other.insert(other.find("200 Right"), "100 Other\n");
+    const std::string other = game + "300 Down\n";
     ASSERT_EQ(server->Post("/api/games?name=first", game).status, 201);
     ASSERT_EQ(server->Post("/api/games?name=second", other).status, 201);
     for (std::uint32_t seed = 1; seed <= 4; ++seed) {
@@ -172,6 +171,11 @@ TEST_P(ServerEndpoints, AnswersEveryBadInputWithItsStatusAndAOneLineError) {
              std::to_string(partedLine + 1) + " (it says '# version nuv 0.9')"},
         {"POST", "/api/games?name=me", "# nuv recording 1\n# seed 1\n", 400, "no finished game"},
         {"POST", "/api/games?name=me", PastTheLimitRecording(), 400, "ten hours"},
+        // Within the largest body: more input than a recording may hold.
+        {"POST", "/api/games?name=me", WaitingKeysRecording(150'000, 500), 400,
+         "the recording holds more than 200000 input events, the most one may hold"},
+        {"POST", "/api/games?name=me", WaitingKeysRecording(501, 501), 400,
+         "the recording holds more than 1000 input events at one millisecond of the game's clock (1)"},
         {"POST", "/api/games?name=me", "# nuv recording 1\n\x1b]0;title\x07 1 Right\n", 400, "\\x1b"},
         {"GET", "/api/scores", "", 400, "speed"},
         {"GET", "/api/scores?speed=0", "", 400, "bad speed"},

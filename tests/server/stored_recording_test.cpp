@@ -68,7 +68,8 @@ TEST(StoredRecording, ADressedRecordingIsStoredAsWhatReplaysTheSameGames) {
         ASSERT_FALSE(body.mismatchLine);
         EXPECT_EQ(replayed.end, body.end);
         EXPECT_FALSE(replayed.mismatchLine) << stored;
-        EXPECT_EQ(replayed.play, body.play);
+        ASSERT_EQ(replayed.games.size(), body.games.size());
+        for (std::size_t i = 0; i < body.games.size(); ++i) EXPECT_EQ(replayed.games[i].play, body.games[i].play);
         EXPECT_EQ(server::Verify(stored).games, server::Verify(c.body).games);
         // Stored once more, it stays as it is; and it is no longer than the
         // play's lines, the head and the comments' limit.

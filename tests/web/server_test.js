@@ -106,6 +106,25 @@ test("a refusal is said and the game may be sent again; a session sent after eac
   assert.deepEqual((await seedSeven()).map((entry) => [entry.game, entry.name]).sort(), [[1, 'Bo'], [2, 'Bo']]);
   assert.deepEqual(problems.filter((line) => !/status of 400/.test(line)), []);
   await page.close();
+
+  // The same game played again in another page, sent under another name: the
+  // walk into the corner is one game, whenever its key came, and the page
+  // names who sent it first.
+  const again = await openGame(site, '?speed=5&seed=7', kWide);
+  await waitForPage(again.page, () => !document.getElementById('nuv-shared').hidden);
+  await again.page.click('#nuv-name');
+  await again.page.keyboard.type('Cy');
+  await again.page.keyboard.press('Enter');
+  await waitForStatus(again.page, 'waiting');
+  await again.page.keyboard.press('ArrowRight');
+  await waitForPlayAgain(again.page);
+  await again.page.click('#nuv-send');
+  await waitForPage(again.page, () => document.getElementById('nuv-sent').textContent.startsWith('This game'));
+  assert.equal(await again.page.$eval('#nuv-sent', (element) => element.textContent),
+               'This game is already on the table, sent by Bo');
+  assert.deepEqual((await seedSeven()).map((entry) => [entry.game, entry.name]).sort(), [[1, 'Bo'], [2, 'Bo']]);
+  assert.deepEqual(again.problems, []);
+  await again.page.close();
 });
 
 test('served by a plain static host, the page shows nothing of a server', async () => {

@@ -49,6 +49,8 @@ void TimedInputQueue::Settle() {
     }
     MergeRuns(events_, next_, settled_, end, buffer);
     settled_ = end;
+    // A new event may have gone in among the available ones.
+    available_ = next_;
 }
 
 LineEvents EventsOfLine(const ScriptedKey& line) {
@@ -78,17 +80,21 @@ bool TimedInputQueue::Available(const TimedEvent& event) const {
     return event.at.ms < clock_ || (event.at.ms == clock_ && event.at.query <= query_);
 }
 
-bool TimedInputQueue::ArrivedAtThisQuery() const {
-    for (std::size_t i = next_; i < events_.size() && Available(events_[i]); ++i) {
-        if (query_ > 1 && events_[i].at.ms == clock_ && events_[i].at.query == query_) return true;
-    }
-    return false;
+void TimedInputQueue::Advance() {
+    available_ = std::max(available_, next_);
+    while (available_ < events_.size() && Available(events_[available_])) ++available_;
 }
 
-std::uint32_t TimedInputQueue::AvailableCount() const {
-    std::uint32_t count = 0;
-    for (std::size_t i = next_; i < events_.size() && Available(events_[i]); ++i) ++count;
-    return count;
+bool TimedInputQueue::ArrivedAtThisQuery() {
+    // The queued events are in order, so the ones stamped at this very moment
+    // are the last of the available ones.
+    Advance();
+    return query_ > 1 && available_ > next_ && events_[available_ - 1].at == Now();
+}
+
+std::uint32_t TimedInputQueue::AvailableCount() {
+    Advance();
+    return static_cast<std::uint32_t>(available_ - next_);
 }
 
 void TimedInputQueue::MoveTo(std::int64_t ms, bool jumped) {
@@ -150,7 +156,8 @@ ConsoleInputEvent TimedInputQueue::Read() {
 void TimedInputQueue::Flush() {
     Settle();
     ++query_;
-    while (next_ < events_.size() && Available(events_[next_])) ++next_;
+    Advance();
+    next_ = available_;
 }
 
 }  // namespace nuv

@@ -71,9 +71,13 @@ public:
 
 private:
     bool Available(const TimedEvent& event) const;
-    std::uint32_t AvailableCount() const;
+    // Moves `available_` on to the moment now. The moment only ever moves
+    // on, so each event is passed once: a query costs no walk over all the
+    // events waiting, however many there are.
+    void Advance();
+    std::uint32_t AvailableCount();
     // Whether an available event first became available at the query in progress.
-    bool ArrivedAtThisQuery() const;
+    bool ArrivedAtThisQuery();
     void MoveTo(std::int64_t ms, bool jumped);
     // Sorts the events queued since the last call and merges them behind the
     // queued ones of equal moments.
@@ -87,6 +91,7 @@ private:
     std::vector<TimedEvent> events_;  // [next_, end) still queued, [next_, settled_) sorted by moment
     std::size_t next_ = 0;
     std::size_t settled_ = 0;
+    std::size_t available_ = 0;  // [next_, available_) available at the moment now, once Advance ran
     bool lastCountFoundNone_ = false;
     std::int64_t lastCountClock_ = -1;
 };

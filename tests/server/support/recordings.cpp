@@ -46,6 +46,12 @@ std::string SessionThroughGame(const std::string& session, int game) {
     return check == std::string::npos ? session : session.substr(0, session.find('\n', check) + 1);
 }
 
+std::string WaitingKeysRecording(std::size_t lines, std::size_t perMs) {
+    std::string text = "# nuv recording 1\n# seed 3\n# speed 5\n";
+    for (std::size_t i = 0; i < lines; ++i) text += std::to_string(1 + i / perMs) + " a\n";
+    return text;
+}
+
 std::string PastTheLimitRecording() { return "# nuv recording 1\n# seed 3\n# speed 5\n200 Right\n36001000 Enter\n"; }
 
 nlohmann::json HeadlessReport(const std::string& recording) {

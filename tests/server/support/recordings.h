@@ -16,6 +16,10 @@ std::string StandingRecording(std::uint32_t seed, int games = 1);
 // Games back to back for nine and a half hours of the game's clock: some
 // 700,000 ticks, the longest replay the limit of play allows, give or take.
 std::string LongRecording(std::uint32_t seed);
+// `lines` lines "<ms> a" on seed 3 at difficulty 5, `perMs` of them at each
+// millisecond from 1 on: a press and a release each of a key that chooses
+// nothing at the prompt, where they wait all at once (a line is 4 bytes or more).
+std::string WaitingKeysRecording(std::size_t lines, std::size_t perMs);
 // A key that comes only after ten hours of the game's clock.
 std::string PastTheLimitRecording();
 // Two games on this seed as the recorder writes them, check lines and all:

@@ -53,8 +53,14 @@ parts.shared = (() => {
     sendElement.hidden = true;
     try {
       const query = encodeURIComponent(parts.scores.name());
-      sentId = (await answer(await fetch(`/api/games?name=${query}`, {method: 'POST', body: recording}))).id;
-      sentElement.textContent = 'Sent to the shared table.';
+      const response = await fetch(`/api/games?name=${query}`, {method: 'POST', body: recording});
+      const {id, games} = await answer(response);
+      sentId = id;
+      // 200: the table held the game already (its last one is this game),
+      // under the name of whoever sent it first.
+      const kept = response.status === 200 && games.length ? games[games.length - 1] : null;
+      sentElement.textContent = kept ? `This game is already on the table, sent by ${kept.name}`
+                                     : 'Sent to the shared table.';
       recording = null;
     } catch (error) {
       sentElement.textContent = `Not sent: ${error.message}.`;
