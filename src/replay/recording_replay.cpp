@@ -16,8 +16,8 @@ namespace {
 // the input's moment then: no event stamped later can have reached that game.
 class FinalScores final : public ForwardingConsole {
 public:
-    FinalScores(ConsolePlatform& below, const MemoryConsole& input, std::uint32_t seed)
-        : ForwardingConsole(below), input_(input), seed_(seed) {}
+    FinalScores(ConsolePlatform& below, const MemoryConsole& input, std::uint32_t seed, int lastGame)
+        : ForwardingConsole(below), input_(input), seed_(seed), lastGame_(lastGame) {}
 
     struct Finished {
         ReplayedGame game;
@@ -40,11 +40,13 @@ public:
                                 ticks_};
         games_.push_back({game, input_.InputMoment()});
         ticks_ = 0;
+        if (lastGame_ > 0 && result.game >= lastGame_) throw MemoryConsoleStop{"enough"};
     }
 
 private:
     const MemoryConsole& input_;
     std::uint32_t seed_;
+    int lastGame_;
     std::int64_t ticks_ = 0;
     std::vector<Finished> games_;
 };
@@ -84,11 +86,15 @@ std::string_view PlayOf(const ReplayOutcome& outcome, const ReplayedGame& game) 
 }
 
 ReplayOutcome ReplayRecording(const KeyScript& recording, std::int64_t maxMs) {
+    return ReplayRecording(recording, ReplayLimits{maxMs, 0});
+}
+
+ReplayOutcome ReplayRecording(const KeyScript& recording, const ReplayLimits& limits) {
     const std::uint32_t seed = recording.seed.value_or(0);
-    MemoryConsole console(seed, maxMs);
+    MemoryConsole console(seed, limits.maxMs);
     for (const ScriptedKey& scripted : recording.keys) console.QueueScripted(scripted);
     CheckedRun run(console, recording.checks);
-    FinalScores scores(run.Checked(), console, seed);
+    FinalScores scores(run.Checked(), console, seed, limits.lastGame);
 
     SetTickObserver([&] { scores.Tick(); });
     const CheckedRunEnd end = run.Play(scores, recording.speed);
