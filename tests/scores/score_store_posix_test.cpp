@@ -20,7 +20,7 @@ namespace fs = std::filesystem;
 using nuv::testing::ReadFileText;
 
 ScoreEntry Entry(int score, const std::string& session = "/tmp/s.rec") {
-    return {3, score, 1, "12.50", "2026-12-25 11:14:22", 1, "ada", "nuv 1.1", session};
+    return {3, score, 1, "12.50", "2026-12-25 11:14:22", 1, "ada", "nuv 1.1", session, {}};
 }
 
 class ScoreStoreTest : public ::testing::Test {
@@ -56,7 +56,8 @@ protected:
 
 TEST_F(ScoreStoreTest, AKillAtEachStepOfTheWriteLeavesTheOldTableOrTheNewOne) {
     const storage::WriteStep steps[] = {storage::WriteStep::TemporaryCreated, storage::WriteStep::TemporaryWritten,
-                                        storage::WriteStep::TemporaryFlushed, storage::WriteStep::Renamed};
+                                        storage::WriteStep::TemporaryFlushed, storage::WriteStep::Renamed,
+                                        storage::WriteStep::FolderFlushed};
     ASSERT_FALSE(ScoreStore(folder_.string()).Add(Entry(100)).notKept);
     std::size_t expected = 1;
     for (const storage::WriteStep step : steps) {
@@ -65,12 +66,13 @@ TEST_F(ScoreStoreTest, AKillAtEachStepOfTheWriteLeavesTheOldTableOrTheNewOne) {
             ScoreStoreHooks hooks;
             hooks.write = [step](storage::WriteStep done) {
                 if (done == step) ::kill(::getpid(), SIGKILL);
+                return 0;
             };
             ScoreStore(folder_.string(), hooks).Add(Entry(200 + static_cast<int>(step)));
         });
         ASSERT_TRUE(WIFSIGNALED(status));
         // Killed after the rename, the new table is there; before it, the old one.
-        if (step == storage::WriteStep::Renamed) ++expected;
+        if (step >= storage::WriteStep::Renamed) ++expected;
         EXPECT_EQ(Table().entries.size(), expected);
     }
     // What a killed writer left beside the table does not stop the next one.

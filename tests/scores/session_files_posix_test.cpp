@@ -45,7 +45,7 @@ protected:
 
 TEST_F(SessionFilesTest, TheNeededTheLastTenAndTheHeldStayTheRestGoOldestFirst) {
     ScoreTable table;
-    table.entries.push_back({3, 10, 1, "1.00", "2026-12-25 11:14:22", 1, "ada", "nuv 1.1", Path(1)});
+    table.entries.push_back({3, 10, 1, "1.00", "2026-12-25 11:14:22", 1, "ada", "nuv 1.1", Path(1), {}});
     auto held = storage::LockFile(Path(3), false);
     ASSERT_NE(std::get<std::unique_ptr<storage::FileLock>>(held), nullptr);
 
@@ -58,7 +58,7 @@ TEST_F(SessionFilesTest, TheNeededTheLastTenAndTheHeldStayTheRestGoOldestFirst) 
 
 TEST_F(SessionFilesTest, AFolderOverItsSizeLosesTheOldestOfTheLastTenButNeverANeededOrHeldOne) {
     ScoreTable table;
-    table.entries.push_back({3, 10, 1, "1.00", "2026-12-25 11:14:22", 1, "ada", "nuv 1.1", Path(6)});
+    table.entries.push_back({3, 10, 1, "1.00", "2026-12-25 11:14:22", 1, "ada", "nuv 1.1", Path(6), {}});
     auto held = storage::LockFile(Path(7), false);
     PruneLimits limits;
     limits.folderBytes = 5500;  // room for five sessions
