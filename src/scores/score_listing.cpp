@@ -72,8 +72,8 @@ std::vector<std::optional<std::string>> VerifySession(const std::string& path, c
             faults[i] = "its recording is changed since the score was kept: it holds " + std::to_string(bytes.size()) +
                         " bytes of the " + std::to_string(proof->bytes) + " it had";
         } else if (!BeginsWithProved(bytes, *proof)) {
-            faults[i] = "its recording is changed since the score was kept: its first " +
-                        std::to_string(proof->bytes) + " bytes are not those the score was kept from";
+            faults[i] = "its recording is changed since the score was kept: its first " + std::to_string(proof->bytes) +
+                        " bytes are not those the score was kept from";
         } else {
             replayed = std::max(replayed, proof->bytes);
         }
@@ -112,7 +112,9 @@ std::vector<std::optional<std::string>> VerifySession(const std::string& path, c
     return faults;
 }
 
-std::optional<std::string> VerifyEntry(const ScoreEntry& entry) { return VerifySession(entry.session, {entry}).front(); }
+std::optional<std::string> VerifyEntry(const ScoreEntry& entry) {
+    return VerifySession(entry.session, {entry}).front();
+}
 
 bool VerifyScores(const ScoreTable& table, std::ostream& out) {
     // Each session file is read and replayed once, for all the entries that name it.

@@ -19,7 +19,9 @@ std::string Stamp(const std::string& dateTime) {
     return stamp;
 }
 
-bool StartsWith(const std::string& text, std::string_view prefix) { return text.compare(0, prefix.size(), prefix) == 0; }
+bool StartsWith(const std::string& text, std::string_view prefix) {
+    return text.compare(0, prefix.size(), prefix) == 0;
+}
 
 // The counter at the end of "scores.txt.unreadable-20261225-111422-3"; 0 for
 // a name without one, as older versions wrote them.
@@ -135,9 +137,9 @@ ScoreAddition ScoreStore::Add(const ScoreEntry& entry, const LockWait* wait) {
             // so that none replaces another, however close together.
             const std::vector<std::string> asides = SetAsideTables(folder_);
             const std::uint64_t counter = asides.empty() ? 1 : SetAsideCounter(asides.back()) + 1;
-            const std::string aside = storage::JoinPath(
-                folder_, kSetAsidePrefix + Stamp(hooks_.now ? hooks_.now() : UtcDateTimeNow()) + "-" +
-                             std::to_string(counter));
+            const std::string aside =
+                storage::JoinPath(folder_, kSetAsidePrefix + Stamp(hooks_.now ? hooks_.now() : UtcDateTimeNow()) + "-" +
+                                               std::to_string(counter));
             if (auto why = storage::RenameFile(tablePath_, aside)) return notKept(*why);
             addition.setAside = "the score table \"" + tablePath_ + "\" could not be read (" +
                                 std::get<std::string>(read) + "): it was kept as \"" + aside +

@@ -4,12 +4,12 @@
 // kept aside under another name and a new one is started, never overwritten.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <optional>
-#include <cstdint>
 #include <string>
-#include <vector>
 #include <variant>
+#include <vector>
 
 #include "console/core/state_storage.h"
 #include "scores/score_table.h"

@@ -6,11 +6,11 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
-#include <cstdio>
 #include <csignal>
+#include <cstdio>
 #include <filesystem>
-#include <functional>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <set>
 #include <string>
@@ -223,7 +223,8 @@ TEST_F(ScoresSession, AScoreItsStoppedSessionRecordingDoesNotHoldIsNotKept) {
     EXPECT_EQ(session.WaitForExit().ShellStatus(), 0);
     const std::string errors = session.Errors();
     // The path is the state folder's session file, cut as a message cuts a long name.
-    EXPECT_TRUE(errors.starts_with("nuv: the score was not kept: game 1: the recording '" + state_.substr(0, 20))) << errors;
+    EXPECT_TRUE(errors.starts_with("nuv: the score was not kept: game 1: the recording '" + state_.substr(0, 20)))
+        << errors;
     EXPECT_NE(errors.find("stopped: File too large\n"), std::string::npos) << errors;
     EXPECT_FALSE(fs::exists(state_ + "/nuv/scores.txt"));
 }

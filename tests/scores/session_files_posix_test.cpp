@@ -68,5 +68,35 @@ TEST_F(SessionFilesTest, AFolderOverItsSizeLosesTheOldestOfTheLastTenButNeverANe
     EXPECT_EQ(Left(), expected);
 }
 
+// A table set aside still proves its entries: the sessions it names stay,
+// however damaged it is, and so do those named from outside (a queue).
+TEST_F(SessionFilesTest, TheSessionsThatASetAsideTableOrTheCallerNamesStay) {
+    std::ofstream(folder_ + "/scores.txt.unreadable-20261225-111422-1", std::ios::binary)
+        << "# nuv scores 9\nentry\t3\t10\t1\t1.00\t2026-12-25 11:14:22\t1\tada\tnuv 1.1\t" << Path(0)
+        << "\nnot an entry\nentry\t3\t10\t1\t1.00\t2026-12-25 11:14:22\t1\tada\tnuv 1.1\t" << Path(2) << "\n";
+    const std::vector<std::string> removed = PruneSessions(folder_, ScoreTable{}, {}, {Path(4)});
+    EXPECT_EQ(removed, (std::vector<std::string>{Name(1), Name(3)}));
+}
+
+// Session files carry the folder's sequence number: the newest session is the
+// one started last, even when the clock was set back a year before it.
+TEST_F(SessionFilesTest, TheClockSetBackDoesNotMakeTheNewestSessionTheOldest) {
+    fs::remove_all(folder_);
+    fs::create_directories(folder_);
+    // Twelve sessions in the order they started; the last two with the clock a year back.
+    std::vector<std::string> names;
+    for (int i = 1; i <= 12; ++i) {
+        const std::string year = i <= 10 ? "2026" : "2025";
+        names.push_back("session-" + year + "1225-1110" + std::to_string(10 + i) + "-42-" + std::to_string(i) + ".rec");
+        std::ofstream(folder_ + "/" + names.back()) << "x";
+    }
+    // A session of an older version, without a number, counts as older than all.
+    std::ofstream(folder_ + "/session-20271225-111000-42.rec") << "x";
+    EXPECT_EQ(PruneSessions(folder_, ScoreTable{}),
+              (std::vector<std::string>{"session-20271225-111000-42.rec", names[0], names[1]}));
+    const std::string next = NewSessionPath(folder_, 4711);
+    EXPECT_TRUE(next.ends_with("-4711-13.rec")) << next;
+}
+
 }  // namespace
 }  // namespace nuv

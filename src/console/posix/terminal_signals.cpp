@@ -1,7 +1,5 @@
 #include "console/posix/terminal_signals.h"
 
-#include "console/core/signal_notice.h"
-
 #include <fcntl.h>
 #include <signal.h>
 #include <unistd.h>
@@ -9,6 +7,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+
+#include "console/core/signal_notice.h"
 
 namespace nuv::posix {
 

@@ -205,9 +205,9 @@ std::variant<std::unique_ptr<FileLock>, std::string> LockFile(const std::string&
 }
 
 std::variant<std::optional<FileIdentity>, std::string> IdentifyFile(const std::string& path) {
-    HANDLE file = CreateFileW(Wide(path).c_str(), FILE_READ_ATTRIBUTES,
-                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
-                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE file =
+        CreateFileW(Wide(path).c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                    nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) {
         if (GetLastError() == ERROR_FILE_NOT_FOUND || GetLastError() == ERROR_PATH_NOT_FOUND) {
             return std::optional<FileIdentity>();
@@ -219,10 +219,9 @@ std::variant<std::optional<FileIdentity>, std::string> IdentifyFile(const std::s
     std::string why = known ? "" : Failure("cannot look at", path);
     CloseHandle(file);
     if (!known) return why;
-    return std::optional<FileIdentity>(
-        FileIdentity{info.dwVolumeSerialNumber,
-                     (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow,
-                     (static_cast<std::uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow});
+    return std::optional<FileIdentity>(FileIdentity{
+        info.dwVolumeSerialNumber, (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow,
+        (static_cast<std::uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow});
 }
 
 bool ProcessRuns(std::uint64_t processId) {

@@ -7,9 +7,9 @@
 #include <cstdio>
 #include <exception>
 
-#include "console/core/signal_notice.h"
 #include "console/core/console.h"
 #include "console/core/native_console.h"
+#include "console/core/signal_notice.h"
 #include "console/win32/win32_console.h"
 #include "console/win32/windows_api.h"
 
