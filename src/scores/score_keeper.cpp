@@ -84,8 +84,11 @@ int ScoreKeeper::SleepUntilInput(int milliseconds) {
 }
 
 ScoreAddition ScoreKeeper::AddWaiting(const ScoreEntry& entry) {
-    // Should a signal end the program during the wait, it still says what was lost.
-    const std::string lost = NotKeptLines({{entry.game, "the program ended while it waited for the score table's lock"}});
+    // Should a signal end the program during the wait, it still says what was
+    // lost: this game, and those the session had lost already.
+    std::vector<std::pair<int, std::string>> lostGames = notKept_;
+    lostGames.emplace_back(entry.game, "the program ended while it waited for the score table's lock");
+    const std::string lost = NotKeptLines(lostGames);
     std::optional<FieldBox> notice;
     LockWait wait;
     wait.limitMs = setup_.lockWaitMs;
