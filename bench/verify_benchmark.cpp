@@ -48,15 +48,16 @@ std::string RecordSession(int games, int difficulty, std::uint32_t seed) {
     for (int k = 0; k < games; ++k) {
         const long start = 10L + 10'000L * k;
         if (k > 0) script += std::to_string(start - 5) + " y\n";
-        script += std::to_string(start) + " " + std::to_string(difficulty) + "\n" + std::to_string(start + 10) +
-                  " Right\n";
+        script +=
+            std::to_string(start) + " " + std::to_string(difficulty) + "\n" + std::to_string(start + 10) + " Right\n";
     }
     const auto read = nuv::ReadScript(script);
     nuv::MemoryConsole real(seed, nuv::kNoClockLimit);
     for (const nuv::ScriptedKey& line : std::get<nuv::KeyScript>(read).keys) real.QueueScripted(line);
     TextLines lines;
     {
-        nuv::ConsoleRecorder recorder(real, lines, nuv::RecordingHead{std::nullopt, std::nullopt, "nuv bench", "today"});
+        nuv::ConsoleRecorder recorder(real, lines,
+                                      nuv::RecordingHead{std::nullopt, std::nullopt, "nuv bench", "today"});
         nuv::ResetGameState();
         nuv::UseConsolePlatform(recorder);
         try {

@@ -1,7 +1,5 @@
 // What the score keeper says at exit: each game not kept, with its number and
 // why, one line per reason; nothing for the games it kept.
-#include "scores/score_keeper.h"
-
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -12,6 +10,7 @@
 #include <string>
 
 #include "console/memory/memory_console.h"
+#include "scores/score_keeper.h"
 
 namespace nuv {
 namespace {
