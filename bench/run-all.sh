@@ -3,7 +3,8 @@
 # Google Benchmark, the scripted game's terminal output against the two
 # baselines, and the whole-process figures of the real game (start-up, idle CPU,
 # key latency, CPU in play, peak memory), the game's peak memory beside a
-# minimal iostreams program, and the score server's figures.
+# minimal iostreams program, nuv --verify-scores over long sessions, and the
+# score server's figures.
 # Needs libbenchmark-dev and libncurses-dev, and the server's libraries.
 # Exits non-zero when a goal is missed.
 #
@@ -20,7 +21,7 @@ quick=no
 
 # The server is required: without its libraries configure names them.
 cmake -S . -B "$build" -DNUV_BUILD_TESTS=OFF -DNUV_BUILD_BENCHMARKS=ON -DNUV_BUILD_SERVER=ON >/dev/null
-cmake --build "$build" -j "${JOBS:-4}" --target nuv nuv_benchmarks nuv_terminal_output nuv_measure nuv_memory nuv_server_benchmark
+cmake --build "$build" -j "${JOBS:-4}" --target nuv nuv_benchmarks nuv_terminal_output nuv_measure nuv_memory nuv_server_benchmark nuv_verify_benchmark
 
 status=0
 echo "== hot paths (Google Benchmark)"
@@ -45,6 +46,13 @@ if [ "$quick" = yes ]; then
     "$build/bench/nuv_memory" --runs 1 --report-only || status=1
 else
     "$build/bench/nuv_memory" || status=1
+fi
+echo
+echo "== nuv --verify-scores over 50 entries of five long sessions"
+if [ "$quick" = yes ]; then
+    "$build/bench/nuv_verify_benchmark" --games 100 || status=1
+else
+    "$build/bench/nuv_verify_benchmark" || status=1
 fi
 echo
 echo "== the score server over 127.0.0.1"

@@ -75,8 +75,14 @@ int main(int argc, char** argv) {
         if (options.replay) below = &replayNotices.emplace(*below);
         if (scores) {
             const std::string name = options.name ? *options.name : nuv::storage::LoginName();
-            below = &scores->Start(*below, [&files] { return files.SessionFailure(); },
-                                   {name, FirstLine(nuv::VersionText()), nuv::CoveredShareText, {}, "", {}});
+            nuv::KeeperSetup setup;
+            setup.name = name;
+            setup.version = FirstLine(nuv::VersionText());
+            setup.coveredShare = nuv::CoveredShareText;
+            setup.sessionStopped = [&files] { return files.SessionFailure(); };
+            setup.sessionChecked = [&files] { return files.CheckSession(); };
+            setup.sessionProof = [&files] { return files.SessionProof(); };
+            below = &scores->Start(*below, std::move(setup));
         }
         layers.Run(*below, [&] {
             nuv::InitConsole();

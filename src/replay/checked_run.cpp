@@ -30,7 +30,9 @@ CheckedRunEnd CheckedRun::Play(ConsolePlatform& top, std::optional<int> speed) {
         result.end = "mismatch";
         result.mismatchLine = mismatch.lineNumber;
     }
-    if (result.end != "timeout" && result.end != "mismatch" && checked_.FirstUnmet() != nullptr) {
+    // A run stopped on purpose ("enough") was never meant to reach the rest.
+    if (result.end != "timeout" && result.end != "mismatch" && result.end != "enough" &&
+        checked_.FirstUnmet() != nullptr) {
         result.end = "mismatch";
         result.mismatchLine = checked_.FirstUnmet()->lineNumber;
     }

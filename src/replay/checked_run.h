@@ -14,7 +14,8 @@
 namespace nuv {
 
 struct CheckedRunEnd {
-    // "quit", "exit", "waiting", "timeout" or "mismatch".
+    // "quit", "exit", "waiting", "timeout", "mismatch", or "enough" when a
+    // layer above stopped the run once it had what it wanted.
     std::string end;
     int exitCode = 0;
     std::optional<std::uint64_t> mismatchLine;

@@ -55,7 +55,8 @@ std::string StateText() {
 // change nothing, comments and line endings are no part of it.
 class FinalScores final : public ForwardingConsole {
 public:
-    FinalScores(ConsolePlatform& below, std::uint32_t seed) : ForwardingConsole(below), seed_(seed) {}
+    FinalScores(ConsolePlatform& below, std::uint32_t seed, int lastGame)
+        : ForwardingConsole(below), seed_(seed), lastGame_(lastGame) {}
 
     void Tick() { ++ticks_; }
     void PlayerInput(bool changed) {
@@ -87,10 +88,12 @@ public:
                           CoveredShareText(result.covered), ticks_, std::move(play_)});
         play_.clear();
         ticks_ = 0;
+        if (lastGame_ > 0 && result.game >= lastGame_) throw MemoryConsoleStop{"enough"};
     }
 
 private:
     std::uint32_t seed_;
+    int lastGame_;
     std::int64_t ticks_ = 0;
     bool started_ = false;
     std::string play_;
@@ -100,11 +103,15 @@ private:
 }  // namespace
 
 ReplayOutcome ReplayRecording(const KeyScript& recording, std::int64_t maxMs) {
+    return ReplayRecording(recording, ReplayLimits{maxMs, 0});
+}
+
+ReplayOutcome ReplayRecording(const KeyScript& recording, const ReplayLimits& limits) {
     const std::uint32_t seed = recording.seed.value_or(0);
-    MemoryConsole console(seed, maxMs);
+    MemoryConsole console(seed, limits.maxMs);
     for (const ScriptedKey& scripted : recording.keys) console.QueueScripted(scripted);
     CheckedRun run(console, recording.checks);
-    FinalScores scores(run.Checked(), seed);
+    FinalScores scores(run.Checked(), seed, limits.lastGame);
 
     SetTickObserver([&] { scores.Tick(); });
     SetInputObserver([&](bool changed) { scores.PlayerInput(changed); });

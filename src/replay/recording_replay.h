@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <limits>
 #include <optional>
 #include <string>
 #include <vector>
@@ -35,13 +36,29 @@ struct ReplayedGame {
 };
 
 struct ReplayOutcome {
-    // How the replay ended: "quit", "exit", "waiting", "timeout" or "mismatch".
+    // How the replay ended: "quit", "exit", "waiting", "timeout", "enough" or "mismatch".
     std::string end;
     std::optional<std::uint64_t> mismatchLine;
     std::vector<ReplayedGame> games;
 };
 
+// How far a replay goes. A recording played with no limit on its clock (the
+// native game's own sessions) is replayed as it was played: without one, and
+// then only as far as the games asked for, since nothing after their final
+// scores can change them.
+struct ReplayLimits {
+    // The game's clock may run this long; past it the replay ends as "timeout".
+    std::int64_t maxMs = MemoryConsole::kDefaultMaxMs;
+    // When above 0, the replay ends as "enough" once this game has reached
+    // its final score; check lines beyond it are then not asked for.
+    int lastGame = 0;
+};
+
+// No limit on the game's clock: what a session of the native game plays with.
+inline constexpr std::int64_t kNoClockLimit = std::numeric_limits<std::int64_t>::max();
+
 // Replays from a zeroed game state; `maxMs` bounds the work one recording may cost.
 ReplayOutcome ReplayRecording(const KeyScript& recording, std::int64_t maxMs = MemoryConsole::kDefaultMaxMs);
+ReplayOutcome ReplayRecording(const KeyScript& recording, const ReplayLimits& limits);
 
 }  // namespace nuv

@@ -65,18 +65,17 @@ ScoreSession::ScoreSession() {
     sessionPath_ = NewSessionPath(folder.path, static_cast<std::uint64_t>(NUV_PROCESS_ID()));
 }
 
-ConsolePlatform& ScoreSession::Start(ConsolePlatform& below,
-                                     const std::function<std::optional<std::string>()>& sessionFailure,
-                                     KeeperSetup setup) {
+ConsolePlatform& ScoreSession::Start(ConsolePlatform& below, KeeperSetup setup) {
     store_ = std::make_unique<ScoreStore>(folder_.value_or(""));
     setup.tableShown = folder_.has_value();
-    if (!folder_) {
-        setup.sessionFailure = folderFailure_;
-    } else if (const std::optional<std::string> missing = sessionFailure()) {
-        setup.sessionFailure = *missing;
+    const std::optional<std::string> missing = setup.sessionStopped ? setup.sessionStopped() : std::nullopt;
+    if (!folder_ || missing) {
+        setup.sessionFailure = folder_ ? *missing : folderFailure_;
+        // Nothing to watch: every game is said as not kept, for this reason.
+        setup.sessionStopped = {};
+        setup.sessionChecked = {};
     } else {
         setup.session = sessionPath_;
-        setup.sessionStopped = sessionFailure;
         auto lock = storage::LockFile(*sessionPath_, true);
         if (auto* held = std::get_if<std::unique_ptr<storage::FileLock>>(&lock)) lock_ = std::move(*held);
         auto table = store_->Read();

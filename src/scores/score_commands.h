@@ -34,9 +34,10 @@ public:
     // Once the recording exists (or failed, with why): locks it for as long
     // as the session runs, prunes the sessions no score needs, and puts the
     // score keeper over `below`.
-    // `sessionFailure` says why the recording is missing or stopped, when it is.
-    ConsolePlatform& Start(ConsolePlatform& below, const std::function<std::optional<std::string>()>& sessionFailure,
-                           KeeperSetup setup);
+    // `setup` comes with what watches the recording (sessionStopped,
+    // sessionChecked, sessionProof); sessionStopped says why the recording is
+    // missing or stopped, when it is.
+    ConsolePlatform& Start(ConsolePlatform& below, KeeperSetup setup);
     // The lines for standard error at exit.
     void ReportAtExit(std::ostream& errors) const;
 

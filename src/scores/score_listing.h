@@ -5,6 +5,7 @@
 #include <optional>
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "scores/score_table.h"
 
@@ -15,6 +16,10 @@ namespace nuv {
 // session's path as the last field. Names and paths escaped, never cut.
 std::string ScoreListing(const ScoreTable& table, std::optional<int> difficulty = std::nullopt);
 
+// For each of the entries that name the session file at `path`, why its
+// recording does not prove it, or nothing when it does: the file read and
+// replayed once for them all.
+std::vector<std::optional<std::string>> VerifySession(const std::string& path, const std::vector<ScoreEntry>& entries);
 // Why the entry's recording does not replay to it, or nothing when it does.
 std::optional<std::string> VerifyEntry(const ScoreEntry& entry);
 

@@ -12,6 +12,10 @@
 
 namespace nuv {
 
+// Below the rest once the session's recording has stopped: from then on no
+// game of the session can be proved, so none is kept.
+inline constexpr const char* kRecordingStoppedPanelLine = "Recording stopped: no score is kept";
+
 // How the game that just ended fared.
 struct GamePlacing {
     enum class Kind { Ranked, NotRanked, NotKept };

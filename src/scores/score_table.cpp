@@ -10,6 +10,33 @@ namespace {
 constexpr std::string_view kHeadPrefix = "# nuv scores ";
 constexpr std::string_view kEntryWord = "entry";
 constexpr int kFieldCount = 10;
+// The proof rides in the version field, behind the version: a reader of
+// format 1 from before proofs takes it as part of the version and writes it
+// back as it found it, so that switching versions loses neither.
+constexpr std::string_view kProofWord = " proof ";
+
+std::string VersionField(const ScoreEntry& e) {
+    if (!e.proof) return e.version;
+    return e.version + std::string(kProofWord) + std::to_string(e.proof->bytes) + " " + e.proof->digest;
+}
+
+// Splits "nuv 1.2 proof 4711 0123456789abcdef" into the version and its
+// proof; a field without one is all version.
+void SplitProof(ScoreEntry& entry) {
+    const std::size_t at = entry.version.rfind(kProofWord);
+    if (at == std::string::npos) return;
+    const std::string_view rest = std::string_view(entry.version).substr(at + kProofWord.size());
+    const std::size_t blank = rest.find(' ');
+    if (blank == std::string_view::npos || blank == 0) return;
+    const std::string_view count = rest.substr(0, blank);
+    const std::string_view digest = rest.substr(blank + 1);
+    std::uint64_t bytes = 0;
+    const auto [end, error] = std::from_chars(count.data(), count.data() + count.size(), bytes);
+    if (error != std::errc() || end != count.data() + count.size()) return;
+    if (digest.size() != 16 || digest.find_first_not_of("0123456789abcdef") != std::string_view::npos) return;
+    entry.proof = BytesProof{bytes, std::string(digest)};
+    entry.version.resize(at);
+}
 
 // Fields are separated by tabs; a backslash, a tab or any other control byte
 // inside one is written as an escape, so that every entry is one line.
@@ -108,6 +135,7 @@ std::variant<ScoreEntry, std::string> ReadEntry(std::string_view line) {
     if (!Number(fields[6], entry.game, 1, 2147483647)) return std::string("bad game number");
     if (!Unescaped(fields[7], entry.name)) return std::string("bad escape in the name");
     if (!Unescaped(fields[8], entry.version)) return std::string("bad escape in the version");
+    SplitProof(entry);
     if (!Unescaped(fields[9], entry.session) || entry.session.empty()) return std::string("bad session path");
     return entry;
 }
@@ -161,7 +189,7 @@ std::string ScoreTableText(const ScoreTable& table) {
     for (const ScoreEntry& e : table.entries) {
         text += std::string(kEntryWord) + "\t" + std::to_string(e.difficulty) + "\t" + std::to_string(e.score) + "\t" +
                 std::to_string(e.level) + "\t" + e.coveredShare + "\t" + e.date + "\t" + std::to_string(e.game) + "\t" +
-                Escaped(e.name) + "\t" + Escaped(e.version) + "\t" + Escaped(e.session) + "\n";
+                Escaped(e.name) + "\t" + Escaped(VersionField(e)) + "\t" + Escaped(e.session) + "\n";
     }
     return text;
 }
@@ -187,6 +215,23 @@ int AddScoreEntry(ScoreTable& table, const ScoreEntry& entry) {
         }
     }
     return rank;
+}
+
+std::vector<std::string> SessionPathsNamedIn(std::string_view text) {
+    std::vector<std::string> paths;
+    while (!text.empty()) {
+        const std::size_t end = text.find('\n');
+        std::string_view line = text.substr(0, end);
+        text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        const std::vector<std::string_view> fields = Split(line);
+        std::string path;
+        if (fields.size() >= kFieldCount && fields.front() == kEntryWord && Unescaped(fields[9], path) &&
+            !path.empty()) {
+            paths.push_back(path);
+        }
+    }
+    return paths;
 }
 
 std::vector<ScoreEntry> EntriesAt(const ScoreTable& table, int difficulty) {

@@ -4,11 +4,13 @@
 // nothing else, and names the line it refuses.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <variant>
 #include <vector>
 
+#include "base/byte_digest.h"
 #include "base/difficulty.h"
 #include "base/score_rank.h"
 
@@ -26,6 +28,9 @@ struct ScoreEntry {
     std::string name;
     std::string version;  // "nuv 1.1"
     std::string session;  // the session recording's absolute path
+    // The session recording's bytes through this game's final score, as its
+    // writer took them; none in an entry of a version before proofs.
+    std::optional<BytesProof> proof;
 
     friend bool operator==(const ScoreEntry&, const ScoreEntry&) = default;
 };
@@ -42,6 +47,9 @@ std::string ScoreTableText(const ScoreTable& table);
 // equal score, so that an older game keeps its rank. The rank from 1, or 0
 // when ten better games leave no room.
 int AddScoreEntry(ScoreTable& table, const ScoreEntry& entry);
+// The session paths that the entry lines of a table's text name, however
+// damaged the rest of it: what a table set aside still needs kept.
+std::vector<std::string> SessionPathsNamedIn(std::string_view text);
 // The entries of one difficulty, best first.
 std::vector<ScoreEntry> EntriesAt(const ScoreTable& table, int difficulty);
 

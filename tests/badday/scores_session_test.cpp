@@ -6,15 +6,18 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "badday/game_stages.h"
+#include "console/core/state_storage.h"
 #include "scores/score_table.h"
 #include "support/file_text.h"
 #include "support/recorded_game.h"
@@ -220,9 +223,121 @@ TEST_F(ScoresSession, AScoreItsStoppedSessionRecordingDoesNotHoldIsNotKept) {
     EXPECT_EQ(session.WaitForExit().ShellStatus(), 0);
     const std::string errors = session.Errors();
     // The path is the state folder's session file, cut as a message cuts a long name.
-    EXPECT_TRUE(errors.starts_with("nuv: the score was not kept: the recording '" + state_.substr(0, 20))) << errors;
+    EXPECT_TRUE(errors.starts_with("nuv: the score was not kept: game 1: the recording '" + state_.substr(0, 20)))
+        << errors;
     EXPECT_NE(errors.find("stopped: File too large\n"), std::string::npos) << errors;
     EXPECT_FALSE(fs::exists(state_ + "/nuv/scores.txt"));
+}
+
+// The session file changed under a running game, each way: from then on the
+// session keeps no score, the panel says so at once (at the next line the
+// recording would write), and the exit names the game and why.
+TEST_F(ScoresSession, ASessionFileChangedDuringPlayKeepsNoScoreAndSaysSo) {
+    struct Case {
+        const char* name;
+        std::function<void(const std::string& path)> change;
+        const char* why;
+    };
+    const Case cases[] = {
+        {"removed", [](const std::string& path) { fs::remove(path); }, "stopped: it was removed\n"},
+        {"cut short", [](const std::string& path) { fs::resize_file(path, 10); },
+         "stopped: it was cut short (10 of the "},
+        {"replaced",
+         [](const std::string& path) {
+             std::ofstream(path + ".other", std::ios::binary) << "# nuv recording 1\n";
+             fs::rename(path + ".other", path);
+         },
+         "stopped: it was replaced by another file\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(state_);
+        SessionOptions options;
+        options.columns = 160;
+        std::erase_if(options.environment,
+                      [](const std::string& entry) { return entry.starts_with("XDG_STATE_HOME="); });
+        options.environment.push_back("XDG_STATE_HOME=" + state_);
+        PtySession session(options);
+        ASSERT_TRUE(session.Start()) << session.Failure();
+        ASSERT_TRUE(Reach(session, Stage::MidGame));
+        std::string path;
+        for (const auto& file : fs::directory_iterator(state_ + "/nuv")) {
+            if (file.path().filename().string().starts_with("session-")) path = file.path().string();
+        }
+        ASSERT_FALSE(path.empty());
+        c.change(path);
+        const std::size_t mark = session.OutputSize();
+        session.Type("x");
+        EXPECT_TRUE(session.WaitFor("Recording stopped: no score is kept", mark)) << Printable(session.Output());
+        ASSERT_TRUE(session.WaitFor(kReplayPrompt, mark));
+        session.Type("n");
+        EXPECT_EQ(session.WaitForExit().ShellStatus(), 0);
+        const std::string errors = session.Errors();
+        EXPECT_TRUE(errors.starts_with("nuv: the score was not kept: game 1: the recording '")) << errors;
+        EXPECT_NE(errors.find(c.why), std::string::npos) << errors;
+        EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 1) << errors;
+        EXPECT_FALSE(fs::exists(state_ + "/nuv/scores.txt"));
+    }
+}
+
+// A table lock that another program holds: the game says that it waits, then
+// gives up after its bound and says what was lost; a signal during the wait
+// says it too, on its way out.
+TEST_F(ScoresSession, ATableLockHeldElsewhereIsWaitedForABoundedTimeAndTheLossIsSaid) {
+    for (const bool signalled : {false, true}) {
+        SCOPED_TRACE(signalled ? "SIGTERM during the wait" : "the wait runs out");
+        fs::remove_all(state_);
+        fs::create_directories(state_ + "/nuv");
+        auto held = storage::LockFile(state_ + "/nuv/scores.lock", true);
+        ASSERT_TRUE(std::holds_alternative<std::unique_ptr<storage::FileLock>>(held));
+        SessionOptions options;
+        std::erase_if(options.environment,
+                      [](const std::string& entry) { return entry.starts_with("XDG_STATE_HOME="); });
+        options.environment.push_back("XDG_STATE_HOME=" + state_);
+        PtySession session(options);
+        ASSERT_TRUE(session.Start()) << session.Failure();
+        ASSERT_TRUE(Reach(session, Stage::MidGame));
+        ASSERT_TRUE(session.WaitFor("waiting for another NUV to save its score")) << Printable(session.Output());
+        if (signalled) {
+            session.Signal(SIGTERM);
+            EXPECT_EQ(session.WaitForExit().ShellStatus(), 128 + SIGTERM);
+            EXPECT_EQ(session.Errors(),
+                      "nuv: the score was not kept: game 1: the program ended while it waited for the score "
+                      "table's lock\n");
+        } else {
+            ASSERT_TRUE(session.WaitFor(kReplayPrompt));
+            session.Type("n");
+            EXPECT_EQ(session.WaitForExit().ShellStatus(), 0);
+            EXPECT_EQ(session.Errors(), "nuv: the score was not kept: game 1: the score table's lock \"" + state_ +
+                                            "/nuv/scores.lock\" was held by another program for 10 s\n");
+        }
+        EXPECT_FALSE(fs::exists(state_ + "/nuv/scores.txt"));
+    }
+}
+
+// A disk on which not one byte can be written: no empty session file is left.
+TEST_F(ScoresSession, ADiskThatTakesNoByteLeavesNoEmptySessionFile) {
+    fs::create_directories(state_ + "/nuv");
+    SessionOptions options;
+    std::erase_if(options.environment, [](const std::string& entry) { return entry.starts_with("XDG_STATE_HOME="); });
+    options.environment.push_back("XDG_STATE_HOME=" + state_);
+    PtySession session(options);
+    rlimit before{};
+    getrlimit(RLIMIT_FSIZE, &before);
+    rlimit limit = before;
+    limit.rlim_cur = 0;
+    setrlimit(RLIMIT_FSIZE, &limit);
+    const bool started = session.Start();
+    setrlimit(RLIMIT_FSIZE, &before);
+    ASSERT_TRUE(started) << session.Failure();
+    ASSERT_TRUE(Reach(session, Stage::ReplayPrompt));
+    session.Type("n");
+    EXPECT_EQ(session.WaitForExit().ShellStatus(), 0);
+    EXPECT_TRUE(session.Errors().starts_with("nuv: the score was not kept: game 1: the recording '"))
+        << session.Errors();
+    for (const auto& file : fs::directory_iterator(state_ + "/nuv")) {
+        EXPECT_FALSE(file.path().filename().string().starts_with("session-")) << file.path();
+    }
 }
 
 TEST_F(ScoresSession, AReplayThatPartsFromItsRecordingSaysAtWhichLineAndWhichVersionMadeIt) {

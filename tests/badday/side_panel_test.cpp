@@ -32,7 +32,7 @@ protected:
         // A game that the one played here cannot beat, so that it ranks second.
         ScoreTable table;
         AddScoreEntry(table, {5, 900000, 9, "80.00", "2026-01-01 00:00:00", 1, "ada", "nuv 1.1",
-                              state_ + "/nuv/session-earlier.rec"});
+                              state_ + "/nuv/session-earlier.rec", {}});
         std::ofstream(state_ + "/nuv/scores.txt", std::ios::binary) << ScoreTableText(table);
     }
     void TearDown() override { fs::remove_all(state_); }

@@ -12,7 +12,7 @@ namespace nuv {
 namespace {
 
 ScoreEntry Entry(int score, std::string name) {
-    return {3, score, 1, "10.00", "2026-01-01 00:00:00", 1, std::move(name), "nuv 1.1", "/s.rec"};
+    return {3, score, 1, "10.00", "2026-01-01 00:00:00", 1, std::move(name), "nuv 1.1", "/s.rec", {}};
 }
 
 struct PanelCase {

@@ -7,7 +7,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
+#include <optional>
+#include <variant>
+#include <vector>
 #include <fstream>
 #include <string>
 
@@ -20,7 +25,7 @@ namespace fs = std::filesystem;
 using nuv::testing::ReadFileText;
 
 ScoreEntry Entry(int score, const std::string& session = "/tmp/s.rec") {
-    return {3, score, 1, "12.50", "2026-12-25 11:14:22", 1, "ada", "nuv 1.1", session};
+    return {3, score, 1, "12.50", "2026-12-25 11:14:22", 1, "ada", "nuv 1.1", session, {}};
 }
 
 class ScoreStoreTest : public ::testing::Test {
@@ -56,7 +61,8 @@ protected:
 
 TEST_F(ScoreStoreTest, AKillAtEachStepOfTheWriteLeavesTheOldTableOrTheNewOne) {
     const storage::WriteStep steps[] = {storage::WriteStep::TemporaryCreated, storage::WriteStep::TemporaryWritten,
-                                        storage::WriteStep::TemporaryFlushed, storage::WriteStep::Renamed};
+                                        storage::WriteStep::TemporaryFlushed, storage::WriteStep::Renamed,
+                                        storage::WriteStep::FolderFlushed};
     ASSERT_FALSE(ScoreStore(folder_.string()).Add(Entry(100)).notKept);
     std::size_t expected = 1;
     for (const storage::WriteStep step : steps) {
@@ -65,17 +71,22 @@ TEST_F(ScoreStoreTest, AKillAtEachStepOfTheWriteLeavesTheOldTableOrTheNewOne) {
             ScoreStoreHooks hooks;
             hooks.write = [step](storage::WriteStep done) {
                 if (done == step) ::kill(::getpid(), SIGKILL);
+                return 0;
             };
             ScoreStore(folder_.string(), hooks).Add(Entry(200 + static_cast<int>(step)));
         });
         ASSERT_TRUE(WIFSIGNALED(status));
         // Killed after the rename, the new table is there; before it, the old one.
-        if (step == storage::WriteStep::Renamed) ++expected;
+        if (step >= storage::WriteStep::Renamed) ++expected;
         EXPECT_EQ(Table().entries.size(), expected);
     }
     // What a killed writer left beside the table does not stop the next one.
     EXPECT_EQ(ScoreStore(folder_.string()).Add(Entry(50)).rank, static_cast<int>(expected) + 1);
     EXPECT_EQ(Table().entries.size(), expected + 1);
+    // ... and the next writer removes what the killed ones left.
+    for (const auto& file : fs::directory_iterator(folder_)) {
+        EXPECT_FALSE(file.path().filename().string().starts_with(kTemporaryPrefix)) << file.path();
+    }
 }
 
 TEST_F(ScoreStoreTest, TwoGamesEndingAtOnceBothKeepTheirEntriesRoundAfterRound) {
@@ -160,6 +171,104 @@ TEST_F(ScoreStoreTest, AFolderThatCannotBeWrittenKeepsNoEntryAndSaysWhy) {
         ASSERT_TRUE(readOnly.notKept);
         EXPECT_NE(readOnly.notKept->find("Permission denied"), std::string::npos) << *readOnly.notKept;
     }
+}
+
+// With the clock stopped, set-asides still never replace one another; past
+// five, the oldest go, whatever their stamps say.
+TEST_F(ScoreStoreTest, SetAsidesInOneSecondKeepEachTableAndOnlyTheNewestFiveStay) {
+    ScoreStoreHooks hooks;
+    hooks.now = [] { return std::string("2026-12-25 11:14:22"); };
+    const std::string table = (folder_ / kScoreTableName).string();
+    std::vector<std::string> told;
+    for (int i = 1; i <= 7; ++i) {
+        fs::create_directories(folder_);
+        std::ofstream(table, std::ios::binary | std::ios::trunc) << "# nuv scores 9\n" << i << "\n";
+        const ScoreAddition added = ScoreStore(folder_.string(), hooks).Add(Entry(100));
+        ASSERT_TRUE(added.setAside);
+        told.push_back(*added.setAside);
+    }
+    // The i-th set-aside holds the i-th damaged table, and its message names it.
+    const std::vector<std::string> left = SetAsideTables(folder_.string());
+    ASSERT_EQ(left.size(), 5u);
+    for (std::size_t k = 0; k < left.size(); ++k) {
+        const int i = static_cast<int>(k) + 3;
+        EXPECT_EQ(left[k], "scores.txt.unreadable-20261225-111422-" + std::to_string(i));
+        EXPECT_EQ(ReadFileText((folder_ / left[k]).string()), "# nuv scores 9\n" + std::to_string(i) + "\n");
+        EXPECT_NE(told[k + 2].find((folder_ / left[k]).string()), std::string::npos) << told[k + 2];
+    }
+}
+
+// A writer killed between its write and its rename leaves its temporary; the
+// next writer removes it, and leaves one whose writer still runs.
+TEST_F(ScoreStoreTest, ATemporaryOfAWriterThatNoLongerRunsIsRemovedByTheNext) {
+    fs::create_directories(folder_);
+    const pid_t ended = ::fork();
+    if (ended == 0) ::_exit(0);
+    ::waitpid(ended, nullptr, 0);
+    const std::string stale = (folder_ / (std::string(kTemporaryPrefix) + std::to_string(ended))).string();
+    const std::string live = (folder_ / (std::string(kTemporaryPrefix) + std::to_string(::getppid()))).string();
+    const std::string odd = (folder_ / (std::string(kTemporaryPrefix) + "x")).string();
+    for (const std::string& path : {stale, live, odd}) std::ofstream(path) << "# nuv scores 1\n";
+    EXPECT_EQ(ScoreStore(folder_.string()).Add(Entry(100)).rank, 1);
+    EXPECT_FALSE(fs::exists(stale));
+    EXPECT_FALSE(fs::exists(odd));
+    EXPECT_TRUE(fs::exists(live));
+}
+
+// The folder's flush fails after the rename: the new table may not last, so
+// the game is not kept, and the table is put back as it was.
+TEST_F(ScoreStoreTest, AFolderFlushThatFailsKeepsNoEntryAndPutsTheTableBack) {
+    for (const bool hadTable : {false, true}) {
+        SCOPED_TRACE(hadTable ? "over a table" : "the first table");
+        fs::remove_all(folder_);
+        fs::create_directories(folder_);
+        if (hadTable) {
+            ASSERT_FALSE(ScoreStore(folder_.string()).Add(Entry(50)).notKept);
+        }
+        const std::string before = hadTable ? ReadFileText((folder_ / kScoreTableName).string()) : "";
+        ScoreStoreHooks hooks;
+        hooks.write = [](storage::WriteStep step) { return step == storage::WriteStep::FolderFlushed ? EIO : 0; };
+        const ScoreAddition added = ScoreStore(folder_.string(), hooks).Add(Entry(100));
+        EXPECT_EQ(added.rank, 0);
+        ASSERT_TRUE(added.notKept);
+        EXPECT_EQ(*added.notKept, "cannot flush the folder \"" + folder_.string() + "\": " + std::strerror(EIO));
+        EXPECT_EQ(fs::exists(folder_ / kScoreTableName), hadTable);
+        if (hadTable) {
+            EXPECT_EQ(ReadFileText((folder_ / kScoreTableName).string()), before);
+        }
+    }
+}
+
+// A lock held elsewhere is waited for no longer than the bound, on the
+// caller's clock, with word of it once; a lock let go in time is taken.
+TEST_F(ScoreStoreTest, ALockHeldElsewhereIsWaitedForNoLongerThanTheBound) {
+    fs::create_directories(folder_);
+    std::optional<std::variant<std::unique_ptr<storage::FileLock>, std::string>> held =
+        storage::LockFile((folder_ / kScoreLockName).string(), true);
+    std::uint32_t clock = 0;
+    int began = 0;
+    LockWait wait;
+    wait.limitMs = 1000;
+    wait.began = [&] { ++began; };
+    wait.clock = [&] { return clock; };
+    wait.sleep = [&](int ms) {
+        clock += static_cast<std::uint32_t>(ms);
+        if (clock == 500 && began == 2) held.reset();
+    };
+    const ScoreAddition given = ScoreStore(folder_.string()).Add(Entry(100), &wait);
+    EXPECT_EQ(began, 1);
+    EXPECT_EQ(clock, 1000u);
+    EXPECT_EQ(given.rank, 0);
+    ASSERT_TRUE(given.notKept);
+    EXPECT_NE(given.notKept->find("was held by another program for 1 s"), std::string::npos) << *given.notKept;
+    EXPECT_FALSE(fs::exists(folder_ / kScoreTableName));
+
+    clock = 0;
+    began = 1;  // the test's own signal: this time the lock goes at 500 ms
+    const ScoreAddition taken = ScoreStore(folder_.string()).Add(Entry(100), &wait);
+    EXPECT_EQ(began, 2);
+    EXPECT_EQ(taken.rank, 1);
+    EXPECT_FALSE(taken.notKept);
 }
 
 }  // namespace

@@ -18,7 +18,8 @@ ScoreEntry Entry(int difficulty, int score, std::string name = "ada") {
             1,
             std::move(name),
             "nuv 1.1",
-            "/home/ada/.local/state/nuv/session-1.rec"};
+            "/home/ada/.local/state/nuv/session-1.rec",
+            {}};
 }
 
 constexpr const char* kGoodLine =
@@ -37,6 +38,45 @@ TEST(ScoreTable, WhatItWritesReadsBackTheSameEvenWithTabsBackslashesAndControlsI
     const auto read = ReadScoreTable(text);
     ASSERT_TRUE(std::holds_alternative<ScoreTable>(read)) << std::get<std::string>(read);
     EXPECT_EQ(std::get<ScoreTable>(read).entries, table.entries);
+}
+
+// The proof rides in the version field, so that a line stays ten fields that
+// a reader of format 1 from before proofs takes whole and writes back as it
+// found it; a version without a well-formed proof is all version.
+TEST(ScoreTable, AnEntrysProofReadsBackAndKeepsTheLineAnEntryOfFormatOne) {
+    ScoreTable table;
+    ScoreEntry proved = Entry(3, 100);
+    proved.proof = BytesProof{4711, "0123456789abcdef"};
+    AddScoreEntry(table, proved);
+    const std::string text = ScoreTableText(table);
+    EXPECT_EQ(text,
+              "# nuv scores 1\nentry\t3\t100\t2\t57.34\t2026-12-25 11:14:22\t1\tada\tnuv 1.1 proof 4711 "
+              "0123456789abcdef\t/home/ada/.local/state/nuv/session-1.rec\n");
+    const auto read = ReadScoreTable(text);
+    ASSERT_TRUE(std::holds_alternative<ScoreTable>(read)) << std::get<std::string>(read);
+    EXPECT_EQ(std::get<ScoreTable>(read).entries, table.entries);
+
+    for (const char* version : {"nuv 1.1 proof 12 0123", "nuv 1.1 proof x 0123456789abcdef", "nuv proof"}) {
+        SCOPED_TRACE(version);
+        const auto plain =
+            ReadScoreTable(std::string("# nuv scores 1\nentry\t3\t1\t1\t0.00\t2026-12-25 11:14:22\t1\tada\t") +
+                           version + "\t/s.rec\n");
+        ASSERT_TRUE(std::holds_alternative<ScoreTable>(plain));
+        EXPECT_EQ(std::get<ScoreTable>(plain).entries.front().version, version);
+        EXPECT_FALSE(std::get<ScoreTable>(plain).entries.front().proof);
+    }
+}
+
+// A table set aside is damaged somewhere; the sessions its entry lines name
+// are still read from it, escapes and all.
+TEST(ScoreTable, TheSessionsADamagedTableNamesAreStillRead) {
+    const std::string text =
+        "# nuv scores 9\n"
+        "entry\t3\t1\t1\t0.00\t2026-12-25 11:14:22\t1\tada\tnuv 1.1\t/a\\x09b.rec\n"
+        "garbage\n"
+        "entry\tx\ty\tz\t?\t?\t?\t?\t?\t/c.rec\tmore\n"
+        "entry\t3\t1\t1\t0.00\t2026-12-25 11:14:22\t1\tada\tnuv 1.1\t/cut.rec";
+    EXPECT_EQ(SessionPathsNamedIn(text), (std::vector<std::string>{"/a\tb.rec", "/c.rec", "/cut.rec"}));
 }
 
 TEST(ScoreTable, TenBestPerDifficultyWithTheOlderGameAheadOnATie) {

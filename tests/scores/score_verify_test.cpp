@@ -10,7 +10,9 @@
 #include <string>
 
 #include "base/message_text.h"
+#include "replay/recording_replay.h"
 #include "scores/score_listing.h"
+#include "support/recorded_game.h"
 
 namespace nuv {
 namespace {
@@ -81,6 +83,79 @@ TEST(VerifyEntry, CallsARecordingThatPartsFromItsCheckLineChangedNamingItsVersio
         EXPECT_EQ(VerifyEntry(entry), c.fault);
     }
     fs::remove_all(folder);
+}
+
+// An entry of the recorded game, as the keeper makes it: its results from the
+// replay, and the digest of the recording through its final score.
+ScoreEntry EntryOf(const std::string& recording, const std::string& path) {
+    const ReplayOutcome outcome = ReplayRecording(nuv::testing::ReadScriptText(recording));
+    EXPECT_EQ(outcome.games.size(), 1u);
+    ScoreEntry entry;
+    if (outcome.games.empty()) return entry;
+    const ReplayedGame& game = outcome.games.front();
+    entry.difficulty = game.difficulty;
+    entry.score = game.score;
+    entry.level = game.level;
+    entry.coveredShare = game.coveredShare;
+    entry.game = game.game;
+    entry.session = path;
+    ByteDigest digest;
+    digest.Add(recording);
+    entry.proof = BytesProof{digest.Bytes(), digest.Hex()};
+    return entry;
+}
+
+// nuv keeps scores however long its session ran; verification replays the
+// same way, with no limit on the game's clock. A limit set short here shows
+// what a limit did: it cut the replay before the game it was to prove.
+TEST(VerifyEntry, AGameLongerThanALimitOfPlayIsStillProved) {
+    const std::string recording = nuv::testing::RecordGame("10 5\n20 Right\n", 5);
+    const KeyScript script = nuv::testing::ReadScriptText(recording);
+    ASSERT_FALSE(script.checks.empty());
+    const ReplayOutcome limited = ReplayRecording(script, std::int64_t{1000});
+    EXPECT_EQ(limited.end, "timeout");
+    EXPECT_TRUE(limited.games.empty());
+
+    const std::string path = ::testing::TempDir() + "nuv_verify_long_" + std::to_string(::getpid()) + ".rec";
+    std::ofstream(path, std::ios::binary) << recording;
+    EXPECT_EQ(VerifyEntry(EntryOf(recording, path)), std::nullopt);
+    fs::remove(path);
+}
+
+// The entry names the very bytes it was kept from: what the session wrote
+// after them proves nothing either way, and a file that no longer begins with
+// them is changed, never proved, even by another recording of the same result.
+TEST(VerifyEntry, AnEntrysProofFindsItsRecordingChangedCutOrReplaced) {
+    const std::string recording = nuv::testing::RecordGame("10 5\n20 Right\n", 5);
+    const std::string other = nuv::testing::RecordGame("10 5\n20 Right\n", 6);
+    ASSERT_NE(recording, other);
+    std::string edited = recording;
+    edited.replace(edited.find("# version nuv test"), 18, "# version nuv tesT");
+    const std::string path = ::testing::TempDir() + "nuv_verify_proof_" + std::to_string(::getpid()) + ".rec";
+    const ScoreEntry entry = EntryOf(recording, path);
+    ASSERT_TRUE(entry.proof);
+    const std::string changed = "its recording is changed since the score was kept: ";
+    struct Case {
+        const char* name;
+        std::string file;
+        std::optional<std::string> fault;
+    };
+    const Case cases[] = {
+        {"as kept", recording, std::nullopt},
+        {"written on after it, even a line no reader takes", recording + "100 Left\nnot a line\n", std::nullopt},
+        {"a byte changed", edited,
+         changed + "its first " + std::to_string(entry.proof->bytes) + " bytes are not those the score was kept from"},
+        {"cut short", recording.substr(0, 40),
+         changed + "it holds 40 bytes of the " + std::to_string(entry.proof->bytes) + " it had"},
+        {"replaced by another session's recording", other + std::string(recording.size(), '#') + "\n",
+         changed + "its first " + std::to_string(entry.proof->bytes) + " bytes are not those the score was kept from"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << c.file;
+        EXPECT_EQ(VerifyEntry(entry), c.fault);
+    }
+    fs::remove(path);
 }
 
 }  // namespace

@@ -33,9 +33,12 @@ std::string JoinPath(const std::string& folder, const std::string& name);
 // The login name of the user running the program; "player" when none is known.
 std::string LoginName();
 
-// The steps of ReplaceFileContents, in order, for a test that stops a write after any.
-enum class WriteStep : std::uint8_t { TemporaryCreated, TemporaryWritten, TemporaryFlushed, Renamed };
-using WriteFaultHook = std::function<void(WriteStep)>;
+// The steps of ReplaceFileContents, in order, for a test that stops a write
+// after any, or makes one fail: an errno that the hook returns after a write,
+// a flush or the folder's flush is taken as that step's own failure (0 lets
+// it stand). The folder is flushed on POSIX systems only.
+enum class WriteStep : std::uint8_t { TemporaryCreated, TemporaryWritten, TemporaryFlushed, Renamed, FolderFlushed };
+using WriteFaultHook = std::function<int(WriteStep)>;
 
 // Replaces the file's contents with `bytes` such that, whatever stops the
 // program or the machine, the file holds the old bytes or the new ones: a
@@ -69,6 +72,20 @@ public:
 // (`wait` false) never does, so that trying a file another program has just
 // removed does not bring it back.
 std::variant<std::unique_ptr<FileLock>, std::string> LockFile(const std::string& path, bool wait);
+
+// What tells one file from another at a path, and its length now: a file
+// removed, replaced or cut short under a program that writes it shows here.
+struct FileIdentity {
+    std::uint64_t device = 0;
+    std::uint64_t node = 0;
+    std::uint64_t size = 0;
+};
+// The identity of the file at the path; nullopt with no error when nothing is there.
+std::variant<std::optional<FileIdentity>, std::string> IdentifyFile(const std::string& path);
+
+// Whether the process of this number runs (true when that cannot be told):
+// a file named for a process that has ended is its leftover.
+bool ProcessRuns(std::uint64_t processId);
 
 struct FolderEntry {
     std::string name;

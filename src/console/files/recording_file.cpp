@@ -35,13 +35,53 @@ RecordingFile::~RecordingFile() { Close(); }
 
 void RecordingFile::WriteLine(const std::string& text) {
     if (file_ == nullptr || failure_) return;
+    if (!CheckGuard()) return;
     errno = 0;
     const std::string line = text + "\n";
     if (std::fwrite(line.data(), 1, line.size(), file_) != line.size() || std::fflush(file_) != 0) {
         Fail();
         return;
     }
+    digest_.Add(line);
     ++lines_;
+}
+
+void RecordingFile::Guard() {
+    auto identity = storage::IdentifyFile(path_);
+    if (const auto* why = std::get_if<std::string>(&identity)) return Stop(*why);
+    const auto& known = std::get<std::optional<storage::FileIdentity>>(identity);
+    if (!known) return Stop("it was removed");
+    identity_ = *known;
+}
+
+bool RecordingFile::CheckGuard() {
+    if (failure_) return false;
+    if (!identity_) return true;
+    auto identity = storage::IdentifyFile(path_);
+    if (const auto* why = std::get_if<std::string>(&identity)) {
+        Stop(*why);
+        return false;
+    }
+    const auto& now = std::get<std::optional<storage::FileIdentity>>(identity);
+    if (!now) {
+        Stop("it was removed");
+    } else if (now->device != identity_->device || now->node != identity_->node) {
+        Stop("it was replaced by another file");
+    } else if (now->size < digest_.Bytes()) {
+        Stop("it was cut short (" + std::to_string(now->size) + " of the " + std::to_string(digest_.Bytes()) +
+             " bytes written)");
+    } else if (now->size > digest_.Bytes()) {
+        Stop("something else wrote to it");
+    }
+    return !failure_;
+}
+
+void RecordingFile::Stop(std::string why) {
+    failure_ = std::move(why);
+    if (file_ != nullptr) {
+        std::fclose(file_);
+        file_ = nullptr;
+    }
 }
 
 void RecordingFile::Close() {

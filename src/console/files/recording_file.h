@@ -10,6 +10,8 @@
 #include <string>
 #include <variant>
 
+#include "base/byte_digest.h"
+#include "console/core/state_storage.h"
 #include "console/recording/recording_lines.h"
 
 namespace nuv {
@@ -25,6 +27,14 @@ public:
 
     // Writes the text and its newline; nothing once a write has failed.
     void WriteLine(const std::string& text) override;
+    // From now on the file is looked at before each line: removed, replaced
+    // or of another length than what was written, it stops, as a failed write
+    // does, so that nothing joins a file that is no longer this recording.
+    void Guard();
+    // Looks at a guarded file now; true while it is whole.
+    bool CheckGuard();
+    // The digest of every byte written so far.
+    BytesProof Proof() const { return {digest_.Bytes(), digest_.Hex()}; }
     // Closes the file; false when that last step fails too.
     void Close();
 
@@ -36,11 +46,14 @@ public:
 private:
     RecordingFile(std::FILE* file, std::string path) : file_(file), path_(std::move(path)) {}
     void Fail();
+    void Stop(std::string why);
 
     std::FILE* file_;
     std::string path_;
     std::optional<std::string> failure_;
     int lines_ = 0;
+    ByteDigest digest_;
+    std::optional<storage::FileIdentity> identity_;  // while guarded
 };
 
 }  // namespace nuv

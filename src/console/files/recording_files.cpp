@@ -32,6 +32,8 @@ std::variant<std::unique_ptr<RecordingFiles>, std::string> RecordingFiles::Open(
             files->sessionFailure_ = *error;
         } else {
             files->sessionFile_ = std::move(std::get<std::unique_ptr<RecordingFile>>(file));
+            // The file that proves the session's scores must stay the one written.
+            files->sessionFile_->Guard();
             layers.RecordTo(*files->sessionFile_, paths.head);
         }
     }
@@ -46,12 +48,20 @@ std::optional<std::string> RecordingFiles::SessionFailure() const {
     return std::nullopt;
 }
 
+std::optional<std::string> RecordingFiles::CheckSession() {
+    if (sessionFile_) sessionFile_->CheckGuard();
+    return SessionFailure();
+}
+
+BytesProof RecordingFiles::SessionProof() const { return sessionFile_ ? sessionFile_->Proof() : BytesProof{}; }
+
 namespace {
 
-// A run that never reached the game (no terminal) leaves no empty file behind.
+// A run that never reached the game (no terminal), or whose first line found
+// the disk full, leaves no empty file behind.
 void CloseKeepingNoEmptyFile(RecordingFile& file) {
     file.Close();
-    if (file.LinesWritten() == 0 && !file.Failed()) storage::RemoveIfEmpty(file.Path());
+    if (file.LinesWritten() == 0) storage::RemoveIfEmpty(file.Path());
 }
 
 }  // namespace

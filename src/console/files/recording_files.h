@@ -38,6 +38,11 @@ public:
     bool ReportAtExit(std::ostream& errors, const ConsoleLayers& layers);
     // Why the session's own recording is not there, or stopped: nothing when it is whole.
     std::optional<std::string> SessionFailure() const;
+    // As SessionFailure, after looking at the file itself: removed, replaced
+    // or cut short under the game, it stops now.
+    std::optional<std::string> CheckSession();
+    // The digest of what the session's recording holds so far.
+    BytesProof SessionProof() const;
 
 private:
     RecordingFiles() = default;

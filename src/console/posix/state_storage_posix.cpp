@@ -4,6 +4,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <pwd.h>
+#include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -83,8 +84,11 @@ std::string LoginName() {
 
 std::optional<std::string> ReplaceFileContents(const std::string& path, std::string_view bytes,
                                                const WriteFaultHook& hook) {
+    // True when the step stands; else errno says why it failed.
     auto step = [&](WriteStep done) {
-        if (hook) hook(done);
+        const int injected = hook ? hook(done) : 0;
+        if (injected != 0) errno = injected;
+        return injected == 0;
     };
     const std::string temporary = path + ".new-" + std::to_string(::getpid());
     const int descriptor = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
@@ -96,10 +100,8 @@ std::optional<std::string> ReplaceFileContents(const std::string& path, std::str
         ::unlink(temporary.c_str());
         return why;
     };
-    if (!WriteAll(descriptor, bytes)) return fail("cannot write");
-    step(WriteStep::TemporaryWritten);
-    if (::fsync(descriptor) != 0) return fail("cannot flush");
-    step(WriteStep::TemporaryFlushed);
+    if (!WriteAll(descriptor, bytes) || !step(WriteStep::TemporaryWritten)) return fail("cannot write");
+    if (::fsync(descriptor) != 0 || !step(WriteStep::TemporaryFlushed)) return fail("cannot flush");
     if (::close(descriptor) != 0) {
         std::string why = Failure("cannot write", temporary);
         ::unlink(temporary.c_str());
@@ -111,13 +113,15 @@ std::optional<std::string> ReplaceFileContents(const std::string& path, std::str
         return why;
     }
     // The rename is a change of the folder: flushed too, or a power cut may undo it.
-    const std::string folder = FolderOf(path);
-    if (const int folderDescriptor = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        folderDescriptor >= 0) {
-        ::fsync(folderDescriptor);
-        ::close(folderDescriptor);
-    }
     step(WriteStep::Renamed);
+    const std::string folder = FolderOf(path);
+    const int folderDescriptor = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folderDescriptor < 0) return Failure("cannot flush the folder", folder);
+    const bool flushed = ::fsync(folderDescriptor) == 0 && step(WriteStep::FolderFlushed);
+    const int reason = errno;
+    ::close(folderDescriptor);
+    errno = reason;
+    if (!flushed) return Failure("cannot flush the folder", folder);
     return std::nullopt;
 }
 
@@ -180,6 +184,24 @@ std::variant<std::unique_ptr<FileLock>, std::string> LockFile(const std::string&
         return why;
     }
     return std::unique_ptr<FileLock>(new FlockLock(descriptor));
+}
+
+std::variant<std::optional<FileIdentity>, std::string> IdentifyFile(const std::string& path) {
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0) {
+        if (errno == ENOENT) return std::optional<FileIdentity>();
+        return Failure("cannot look at", path);
+    }
+    return std::optional<FileIdentity>(FileIdentity{static_cast<std::uint64_t>(info.st_dev),
+                                                    static_cast<std::uint64_t>(info.st_ino),
+                                                    static_cast<std::uint64_t>(info.st_size)});
+}
+
+bool ProcessRuns(std::uint64_t processId) {
+    const auto pid = static_cast<pid_t>(processId);
+    if (pid <= 0 || static_cast<std::uint64_t>(pid) != processId) return false;
+    // EPERM: it runs, as another user.
+    return ::kill(pid, 0) == 0 || errno != ESRCH;
 }
 
 std::variant<std::vector<FolderEntry>, std::string> ListFolder(const std::string& path) {

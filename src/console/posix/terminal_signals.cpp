@@ -8,6 +8,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "console/core/signal_notice.h"
+
 namespace nuv::posix {
 
 namespace {
@@ -26,6 +28,13 @@ struct EmergencyRestore {
     std::size_t length = 0;
 };
 EmergencyRestore emergency;
+
+// Said on standard error by an ending signal, while set.
+struct ExitNotice {
+    volatile sig_atomic_t length = 0;
+    char bytes[1024] = {};
+};
+ExitNotice exitNotice;
 
 volatile sig_atomic_t suspendNoted = 0;
 volatile sig_atomic_t resumeNoted = 0;
@@ -54,6 +63,15 @@ void RestoreFromHandler() {
 
 void OnEndingSignal(int signal) {
     RestoreFromHandler();
+    const auto length = static_cast<std::size_t>(exitNotice.length);
+    for (std::size_t done = 0; done < length;) {
+        const ssize_t written = write(STDERR_FILENO, exitNotice.bytes + done, length - done);
+        if (written > 0) {
+            done += static_cast<std::size_t>(written);
+        } else if (!(written < 0 && errno == EINTR)) {
+            break;
+        }
+    }
     _exit(ExitCodeForSignal(signal));
 }
 
@@ -138,3 +156,15 @@ NotedSignals TakeNotedSignals() {
 }
 
 }  // namespace nuv::posix
+
+namespace nuv {
+
+void SetSignalExitNotice(std::string_view line) {
+    // Unset while it changes, so that a handler never writes half of it.
+    posix::exitNotice.length = 0;
+    const std::size_t length = std::min(line.size(), sizeof posix::exitNotice.bytes);
+    std::memcpy(posix::exitNotice.bytes, line.data(), length);
+    posix::exitNotice.length = static_cast<sig_atomic_t>(length);
+}
+
+}  // namespace nuv

@@ -102,6 +102,7 @@ std::string LoginName() {
 
 std::optional<std::string> ReplaceFileContents(const std::string& path, std::string_view bytes,
                                                const WriteFaultHook& hook) {
+    // An errno the hook returns is a POSIX test's fault; here the hook only stops a write.
     auto step = [&](WriteStep done) {
         if (hook) hook(done);
     };
@@ -201,6 +202,37 @@ std::variant<std::unique_ptr<FileLock>, std::string> LockFile(const std::string&
         return why;
     }
     return std::unique_ptr<FileLock>(new LockedFile(file));
+}
+
+std::variant<std::optional<FileIdentity>, std::string> IdentifyFile(const std::string& path) {
+    HANDLE file =
+        CreateFileW(Wide(path).c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                    nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+        if (GetLastError() == ERROR_FILE_NOT_FOUND || GetLastError() == ERROR_PATH_NOT_FOUND) {
+            return std::optional<FileIdentity>();
+        }
+        return Failure("cannot look at", path);
+    }
+    BY_HANDLE_FILE_INFORMATION info{};
+    const bool known = GetFileInformationByHandle(file, &info) != 0;
+    std::string why = known ? "" : Failure("cannot look at", path);
+    CloseHandle(file);
+    if (!known) return why;
+    return std::optional<FileIdentity>(FileIdentity{
+        info.dwVolumeSerialNumber, (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow,
+        (static_cast<std::uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow});
+}
+
+bool ProcessRuns(std::uint64_t processId) {
+    if (processId == 0 || processId > 0xFFFFFFFFull) return false;
+    HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, static_cast<DWORD>(processId));
+    // No such process is an invalid parameter; one we may not look at runs.
+    if (process == nullptr) return GetLastError() != ERROR_INVALID_PARAMETER;
+    DWORD code = 0;
+    const bool runs = !GetExitCodeProcess(process, &code) || code == STILL_ACTIVE;
+    CloseHandle(process);
+    return runs;
 }
 
 std::variant<std::vector<FolderEntry>, std::string> ListFolder(const std::string& path) {

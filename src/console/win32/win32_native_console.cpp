@@ -9,6 +9,7 @@
 
 #include "console/core/console.h"
 #include "console/core/native_console.h"
+#include "console/core/signal_notice.h"
 #include "console/win32/win32_console.h"
 #include "console/win32/windows_api.h"
 
@@ -103,5 +104,9 @@ int RunOnNativeConsole(const std::function<void()>& program) {
     SetConsoleCtrlHandler(OnConsoleControl, FALSE);
     return exitCode;
 }
+
+// Not said on Windows yet: Ctrl+C and a closed window end the program on the
+// system's own thread, which puts the console back and says nothing more.
+void SetSignalExitNotice(std::string_view) {}
 
 }  // namespace nuv
