@@ -62,6 +62,20 @@ std::optional<std::filesystem::path> WebFolder::Resolve(std::string_view encoded
     return real;
 }
 
+std::optional<std::filesystem::path> WebFolder::Beside(const std::filesystem::path& file,
+                                                      std::string_view suffix) const {
+    std::filesystem::path copy = file;
+    copy += suffix;
+    std::error_code error;
+    const std::filesystem::path real = std::filesystem::canonical(copy, error);
+    if (error || !Within(real, root_) || !std::filesystem::is_regular_file(real, error)) return std::nullopt;
+    const auto copyTime = std::filesystem::last_write_time(real, error);
+    if (error) return std::nullopt;
+    const auto fileTime = std::filesystem::last_write_time(file, error);
+    if (error || copyTime < fileTime) return std::nullopt;
+    return real;
+}
+
 std::string_view WebFolder::ContentType(const std::filesystem::path& file) {
     const std::string extension = file.extension().string();
     for (const MediaType& media : kMediaTypes) {

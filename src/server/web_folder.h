@@ -19,6 +19,12 @@ public:
     // meaning their index.html; nothing for anything else.
     std::optional<std::filesystem::path> Resolve(std::string_view encodedPath) const;
 
+    // The compressed copy that the build left beside a resolved file (its
+    // name and `suffix`, ".gz" or ".br"), when it is a regular file inside the
+    // folder and no older than the file: a copy older than its file was made
+    // from an earlier version of it.
+    std::optional<std::filesystem::path> Beside(const std::filesystem::path& file, std::string_view suffix) const;
+
     // The media type for the file's name.
     static std::string_view ContentType(const std::filesystem::path& file);
 
