@@ -10,7 +10,7 @@ set -euo pipefail
 cd "$(dirname "$0")/../.."
 . .ci/lib.sh
 
-ci_install cmake make g++ emscripten node-acorn terser chromium
+ci_install cmake make g++ emscripten node-acorn terser brotli chromium
 
 # The screens the page must equal come from the native runner, and the page
 # plays against the native score server too (its libraries come with .ci/run).

@@ -6,7 +6,7 @@ import assert from 'node:assert/strict';
 import {test} from 'node:test';
 
 import {openGame, screenAndAttrs, serveWebDir, startGame, startScoreServer, useBrowserAndServer, waitForPage,
-        waitForPlayAgain, waitForStatus} from './support.js';
+        waitForPlayAgain, waitForStatus, waitForText} from './support.js';
 
 const site = useBrowserAndServer(startScoreServer);
 
@@ -126,4 +126,51 @@ test("on a phone the score server's button below the screen takes a fingertip", 
   const box = await page.$eval('#nuv-today', (element) => element.getBoundingClientRect().toJSON());
   assert.ok(box.width >= 44 && box.height >= 44, `${box.width}x${box.height}`);
   await page.close();
+});
+
+// nuv-server sends the page compressed, with validators and no-cache: the
+// service worker keeps it all the same, its requests on a reload are answered
+// 304, and with the server gone the kept copy plays.
+test('served compressed and validated, the page is kept by its worker: a reload costs 304s, and plays offline', async () => {
+  const server = await startScoreServer();
+  const context = await site.browser.createBrowserContext();
+  try {
+    const page = await context.newPage();
+    await page.setViewport({width: 1280, height: 800});
+    const problems = [];
+    page.on('pageerror', (error) => problems.push(`pageerror: ${error.message}`));
+    const seen = [];
+    page.on('response', (response) => seen.push({file: new URL(response.url()).pathname,
+                                                 encoding: response.headers()['content-encoding']}));
+    const worker = context.waitForTarget((target) => target.type() === 'service_worker');
+    await page.goto(server.url, {waitUntil: 'load'});
+    await waitForText(page, 'Difficulty level');
+    // Chromium asks for brotli only over HTTPS: here it takes gzip.
+    assert.equal(seen.find((response) => response.file === '/nuv.wasm')?.encoding, 'gzip');
+    // What the worker's own requests are answered, as its network sees them.
+    const session = await (await worker).createCDPSession();
+    // The status as it came on the wire: a revalidated copy is reported 200.
+    const files = new Map();
+    const statuses = new Map();
+    session.on('Network.requestWillBeSent', ({requestId, request}) => files.set(requestId, new URL(request.url).pathname));
+    session.on('Network.responseReceivedExtraInfo', ({requestId, statusCode}) => statuses.set(files.get(requestId), statusCode));
+    await session.send('Network.enable');
+    await page.evaluate(() => navigator.serviceWorker.ready);
+    await waitForPage(page, () => navigator.serviceWorker.controller !== null);
+
+    await page.reload({waitUntil: 'load'});
+    await waitForText(page, 'Difficulty level');
+    for (const file of ['/', '/nuv_page.js', '/nuv.js', '/nuv.wasm']) assert.equal(statuses.get(file), 304, `${file}: ${[...statuses]}`);
+
+    await server.close();
+    await page.reload({waitUntil: 'load'});
+    await waitForText(page, 'Difficulty level');
+    await waitForStatus(page, 'waiting');
+    await page.keyboard.press('3');
+    await waitForText(page, 'Speed 3');
+    assert.deepEqual(problems, []);
+  } finally {
+    await context.close();
+    await server.close();
+  }
 });
