@@ -20,9 +20,9 @@ foreach(name ${FILES})
   if(failed)
     message(FATAL_ERROR "gzip of ${file} failed")
   endif()
-  # brotli gives its copy the file's mode and time, so it is as readable.
-  execute_process(COMMAND ${BROTLI} --quality=11 --force --output=${file}.br ${file}
-                  RESULT_VARIABLE failed)
+  # Written as the gzip copy is, so that it is as readable and newer than
+  # its file: a copy of the file's time to the second would seem older.
+  execute_process(COMMAND ${BROTLI} --quality=11 --stdout ${file} OUTPUT_FILE ${file}.br RESULT_VARIABLE failed)
   if(failed)
     message(FATAL_ERROR "brotli of ${file} failed")
   endif()

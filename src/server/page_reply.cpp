@@ -61,8 +61,8 @@ Reply PageReply(const WebFolder& web, const Request& request, std::string_view p
 
     std::error_code error;
     const auto sentChanged = std::filesystem::last_write_time(*reply.file, error);
-    const std::uintmax_t sentSize = std::filesystem::file_size(*reply.file, error);
-    const auto changed = std::filesystem::last_write_time(*file, error);
+    const std::uintmax_t sentSize = error ? 0 : std::filesystem::file_size(*reply.file, error);
+    const auto changed = error || coding.empty() ? sentChanged : std::filesystem::last_write_time(*file, error);
     if (error) return ErrorReply(404, "not found");
     const auto modified =
         std::chrono::floor<std::chrono::seconds>(std::chrono::file_clock::to_sys(changed));
@@ -86,6 +86,9 @@ Reply PageReply(const WebFolder& web, const Request& request, std::string_view p
         reply.file.reset();
         reply.contentType.clear();
         std::erase_if(reply.headers, [](const auto& header) { return header.first == "Content-Encoding"; });
+    } else if (const std::shared_ptr<const std::string> bytes = web.Kept(*reply.file, sentChanged, sentSize)) {
+        reply.body = *bytes;
+        reply.file.reset();
     }
     return reply;
 }

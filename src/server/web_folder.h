@@ -4,6 +4,9 @@
 #pragma once
 
 #include <filesystem>
+#include <map>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -28,8 +31,29 @@ public:
     // The media type for the file's name.
     static std::string_view ContentType(const std::filesystem::path& file);
 
+    // The bytes of a resolved file of at most kLargestKept bytes, kept in
+    // memory while its time of change and length stay those given (the
+    // caller's look at the file): a page's few small files are then sent
+    // without opening them for every request. Nothing for a larger file, or
+    // once kKeptTotal bytes are kept; the caller sends it from the disk.
+    std::shared_ptr<const std::string> Kept(const std::filesystem::path& file, std::filesystem::file_time_type changed,
+                                            std::uintmax_t size) const;
+    static constexpr std::uintmax_t kLargestKept = 256 * 1024;
+    static constexpr std::uintmax_t kKeptTotal = 8 * 1024 * 1024;
+
 private:
+    struct KeptFile {
+        std::filesystem::file_time_type changed;
+        std::shared_ptr<const std::string> bytes;
+    };
+    struct Memory {
+        std::mutex mutex;
+        std::map<std::filesystem::path, KeptFile> files;
+        std::uintmax_t total = 0;
+    };
+
     std::filesystem::path root_;  // canonical, or empty
+    std::shared_ptr<Memory> memory_ = std::make_shared<Memory>();
 };
 
 }  // namespace nuv::server
