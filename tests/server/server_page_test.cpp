@@ -179,6 +179,11 @@ TEST(PageServed, AReloadOfAnUnchangedFileIsAnswered304) {
     const HttpAnswer changed = GetWith(*server, "/app.js", {{"Accept-Encoding", "br"}, {"If-None-Match", tag}});
     EXPECT_EQ(changed.status, 200);
     EXPECT_EQ(changed.body, "the new brotli copy");
+    // Also when only its time of change tells it from the copy sent before.
+    EXPECT_EQ(server->Get("/style.css").body, "p{}");
+    Write(page.root / "style.css", "b{}");
+    fs::last_write_time(page.root / "style.css", fs::last_write_time(page.root / "style.css") + std::chrono::seconds(5));
+    EXPECT_EQ(server->Get("/style.css").body, "b{}");
 }
 
 }  // namespace
