@@ -53,7 +53,8 @@ double LatencyHistogram::PercentileMs(double p) const {
     std::uint64_t seen = 0;
     for (std::size_t i = 0; i < counts_.size(); ++i) {
         seen += counts_[i];
-        if (seen >= std::max<std::uint64_t>(wanted, 1)) return static_cast<double>(std::min(BucketTop(i), max_)) / 1000.0;
+        if (seen >= std::max<std::uint64_t>(wanted, 1))
+            return static_cast<double>(std::min(BucketTop(i), max_)) / 1000.0;
     }
     return MaxMs();
 }
@@ -107,13 +108,14 @@ private:
     void Send() {
         if (Clock::now() >= end_) return Close();
         started_ = Clock::now();
-        net::async_write(stream_, net::buffer(request_), [self = shared_from_this()](beast::error_code error, std::size_t) {
-            if (error) return self->Retry();
-            self->parser_.emplace();
-            self->parser_->body_limit(64 * 1024 * 1024);
-            http::async_read(self->stream_, self->buffer_, *self->parser_,
-                             [self](beast::error_code e, std::size_t bytes) { self->OnAnswer(e, bytes); });
-        });
+        net::async_write(
+            stream_, net::buffer(request_), [self = shared_from_this()](beast::error_code error, std::size_t) {
+                if (error) return self->Retry();
+                self->parser_.emplace();
+                self->parser_->body_limit(64 * 1024 * 1024);
+                http::async_read(self->stream_, self->buffer_, *self->parser_,
+                                 [self](beast::error_code e, std::size_t bytes) { self->OnAnswer(e, bytes); });
+            });
     }
 
     void OnAnswer(beast::error_code error, std::size_t bytes) {

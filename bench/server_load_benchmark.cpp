@@ -163,10 +163,10 @@ private:
 // The files a visit loads: the page and what it names, and the service
 // worker; the worker, once installed, asks again for the files it keeps (as
 // the build's nuv_sw.js lists them).
-constexpr const char* kVisitFiles[] = {"/", "/nuv_page.css", "/nuv_page.js", "/nuv.js",
+constexpr const char* kVisitFiles[] = {"/",         "/nuv_page.css",    "/nuv_page.js",  "/nuv.js",
                                        "/nuv.wasm", "/nuv.webmanifest", "/nuv_icon.svg", "/nuv_sw.js"};
-constexpr const char* kWorkerFiles[] = {"/", "/index.html", "/nuv_page.css", "/nuv_page.js",
-                                        "/nuv.js", "/nuv.wasm", "/nuv.webmanifest", "/nuv_icon.svg"};
+constexpr const char* kWorkerFiles[] = {"/",       "/index.html", "/nuv_page.css",    "/nuv_page.js",
+                                        "/nuv.js", "/nuv.wasm",   "/nuv.webmanifest", "/nuv_icon.svg"};
 
 // Whether a reload is under 5 KB for every Accept-Encoding a browser sends.
 bool PageBytes(const std::string& folder, const fs::path& web, const std::vector<std::string>& caps) {

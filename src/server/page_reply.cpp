@@ -64,8 +64,7 @@ Reply PageReply(const WebFolder& web, const Request& request, std::string_view p
     const std::uintmax_t sentSize = error ? 0 : std::filesystem::file_size(*reply.file, error);
     const auto changed = error || coding.empty() ? sentChanged : std::filesystem::last_write_time(*file, error);
     if (error) return ErrorReply(404, "not found");
-    const auto modified =
-        std::chrono::floor<std::chrono::seconds>(std::chrono::file_clock::to_sys(changed));
+    const auto modified = std::chrono::floor<std::chrono::seconds>(std::chrono::file_clock::to_sys(changed));
     const std::string tag = EntityTag(sentSize, sentChanged, coding);
 
     reply.headers.emplace_back("Cache-Control", "no-cache");

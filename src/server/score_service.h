@@ -28,7 +28,8 @@ struct Request {
     std::string body;
     std::string client;  // the address the rate limit counts
     // What a read of the page's files says of the codings it takes and of the
-    // copy it holds; each field's lines joined, empty when not given.
+    // copy it holds; each field's lines joined. No Accept-Encoding is
+    // nothing, not an empty one; the others are empty when not given.
     std::optional<std::string> acceptEncoding = std::nullopt;
     std::string ifNoneMatch = {};
     std::string ifModifiedSince = {};

@@ -1,8 +1,8 @@
 #include "server/web_folder.h"
 
-#include "server/url_text.h"
-
 #include <fstream>
+
+#include "server/url_text.h"
 
 namespace nuv::server {
 
@@ -65,7 +65,7 @@ std::optional<std::filesystem::path> WebFolder::Resolve(std::string_view encoded
 }
 
 std::optional<std::filesystem::path> WebFolder::Beside(const std::filesystem::path& file,
-                                                      std::string_view suffix) const {
+                                                       std::string_view suffix) const {
     std::filesystem::path copy = file;
     copy += suffix;
     std::error_code error;

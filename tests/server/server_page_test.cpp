@@ -138,7 +138,8 @@ TEST(PageServed, AReloadOfAnUnchangedFileIsAnswered304) {
         {"its date", {{"If-Modified-Since", modified}}, 304},
         {"a date before", {{"If-Modified-Since", "Sun, 06 Nov 1994 08:49:37 GMT"}}, 200},
         {"not a date", {{"If-Modified-Since", "yesterday"}}, 200},
-        {"a tag that misses decides over its date", {{"If-None-Match", "\"old\""}, {"If-Modified-Since", modified}},
+        {"a tag that misses decides over its date",
+         {{"If-None-Match", "\"old\""}, {"If-Modified-Since", modified}},
          200},
     };
     for (const Case& c : cases) {
@@ -166,9 +167,9 @@ TEST(PageServed, AReloadOfAnUnchangedFileIsAnswered304) {
 
     // A 304 ends where its header ends: the kept-alive connection's next
     // answer follows it whole.
-    const RawAnswer both = RawCall(server->Port(),
-                                   "GET /app.js HTTP/1.1\r\nHost: x\r\nAccept-Encoding: br\r\nIf-None-Match: " + tag +
-                                       "\r\n\r\nGET /style.css HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n");
+    const RawAnswer both =
+        RawCall(server->Port(), "GET /app.js HTTP/1.1\r\nHost: x\r\nAccept-Encoding: br\r\nIf-None-Match: " + tag +
+                                    "\r\n\r\nGET /style.css HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n");
     EXPECT_TRUE(both.text.starts_with("HTTP/1.1 304 Not Modified\r\n")) << both.text;
     EXPECT_NE(both.text.find("\r\n\r\nHTTP/1.1 200 OK\r\n"), std::string::npos) << both.text;
     EXPECT_TRUE(both.text.ends_with("\r\n\r\np{}")) << both.text;
@@ -182,7 +183,8 @@ TEST(PageServed, AReloadOfAnUnchangedFileIsAnswered304) {
     // Also when only its time of change tells it from the copy sent before.
     EXPECT_EQ(server->Get("/style.css").body, "p{}");
     Write(page.root / "style.css", "b{}");
-    fs::last_write_time(page.root / "style.css", fs::last_write_time(page.root / "style.css") + std::chrono::seconds(5));
+    fs::last_write_time(page.root / "style.css",
+                        fs::last_write_time(page.root / "style.css") + std::chrono::seconds(5));
     EXPECT_EQ(server->Get("/style.css").body, "b{}");
 }
 

@@ -282,8 +282,8 @@ TEST(PageValidators, HttpDatesInEveryFormARecipientReads) {
     using namespace std::chrono;
     const sys_seconds when = sys_days{1994y / November / 6} + 8h + 49min + 37s;
     EXPECT_EQ(HttpDate(when), "Sun, 06 Nov 1994 08:49:37 GMT");
-    for (const char* text : {"Sun, 06 Nov 1994 08:49:37 GMT", "Sunday, 06-Nov-94 08:49:37 GMT",
-                             "Sun Nov  6 08:49:37 1994"}) {
+    for (const char* text :
+         {"Sun, 06 Nov 1994 08:49:37 GMT", "Sunday, 06-Nov-94 08:49:37 GMT", "Sun Nov  6 08:49:37 1994"}) {
         SCOPED_TRACE(text);
         EXPECT_EQ(ParseHttpDate(text), when);
     }
