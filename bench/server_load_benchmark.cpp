@@ -177,8 +177,8 @@ bool PageBytes(const std::string& folder, const fs::path& web, const std::vector
         const char* acceptEncoding;
     };
     const Client clients[] = {
-        {"a browser over HTTPS (br)", "gzip, deflate, br"},
-        {"a browser over HTTP (gzip)", "gzip, deflate"},
+        {"taking brotli", "gzip, deflate, br"},
+        {"taking gzip only", "gzip, deflate"},
         {"no compression taken", ""},
     };
     bool met = true;

@@ -139,28 +139,34 @@ test('served compressed and validated, the page is kept by its worker: a reload 
     await page.setViewport({width: 1280, height: 800});
     const problems = [];
     page.on('pageerror', (error) => problems.push(`pageerror: ${error.message}`));
-    const seen = [];
-    page.on('response', (response) => seen.push({file: new URL(response.url()).pathname,
-                                                 encoding: response.headers()['content-encoding']}));
+    // The page itself, on a first visit, comes from the network: the worker
+    // that may answer the files it loads is not there yet.
+    const first = page.waitForResponse((response) => new URL(response.url()).pathname === '/');
     const worker = context.waitForTarget((target) => target.type() === 'service_worker');
     await page.goto(server.url, {waitUntil: 'load'});
     await waitForText(page, 'Difficulty level');
-    // Chromium asks for brotli only over HTTPS: here it takes gzip.
-    assert.equal(seen.find((response) => response.file === '/nuv.wasm')?.encoding, 'gzip');
+    assert.equal((await first).headers()['content-encoding'], 'br');
     // What the worker's own requests are answered, as its network sees them.
     const session = await (await worker).createCDPSession();
     // The status as it came on the wire: a revalidated copy is reported 200.
+    // The events of one request come in no set order; they are joined after.
     const files = new Map();
-    const statuses = new Map();
+    const wire = new Map();
     session.on('Network.requestWillBeSent', ({requestId, request}) => files.set(requestId, new URL(request.url).pathname));
-    session.on('Network.responseReceivedExtraInfo', ({requestId, statusCode}) => statuses.set(files.get(requestId), statusCode));
+    session.on('Network.responseReceivedExtraInfo', ({requestId, statusCode}) => wire.set(requestId, statusCode));
+    const statuses = () => new Map([...wire].map(([requestId, status]) => [files.get(requestId), status]));
     await session.send('Network.enable');
     await page.evaluate(() => navigator.serviceWorker.ready);
     await waitForPage(page, () => navigator.serviceWorker.controller !== null);
 
     await page.reload({waitUntil: 'load'});
     await waitForText(page, 'Difficulty level');
-    for (const file of ['/', '/nuv_page.js', '/nuv.js', '/nuv.wasm']) assert.equal(statuses.get(file), 304, `${file}: ${[...statuses]}`);
+    // The worker's events may come after the page has drawn: waited for, up to 10 s.
+    const kept = ['/', '/nuv_page.js', '/nuv.js', '/nuv.wasm'];
+    for (let tries = 0; tries < 200 && !kept.every((file) => statuses().has(file)); ++tries) {
+      await new Promise((resolve) => setTimeout(resolve, 50));
+    }
+    for (const file of kept) assert.equal(statuses().get(file), 304, `${file}: ${[...statuses()]}`);
 
     await server.close();
     await page.reload({waitUntil: 'load'});
