@@ -92,6 +92,13 @@ std::string_view WebFolder::ContentType(const std::filesystem::path& file) {
 std::shared_ptr<const std::string> WebFolder::Kept(const std::filesystem::path& file,
                                                    std::filesystem::file_time_type changed, std::uintmax_t size) const {
     if (size > kLargestKept) return nullptr;
+    {
+        std::shared_lock look(memory_->mutex);
+        const auto found = memory_->files.find(file);
+        if (found != memory_->files.end() && found->second.changed == changed && found->second.bytes->size() == size) {
+            return found->second.bytes;
+        }
+    }
     std::lock_guard lock(memory_->mutex);
     auto found = memory_->files.find(file);
     if (found != memory_->files.end()) {

@@ -6,8 +6,8 @@
 #include <filesystem>
 #include <map>
 #include <memory>
-#include <mutex>
 #include <optional>
+#include <shared_mutex>
 #include <string>
 #include <string_view>
 
@@ -47,7 +47,7 @@ private:
         std::shared_ptr<const std::string> bytes;
     };
     struct Memory {
-        std::mutex mutex;
+        std::shared_mutex mutex;  // shared while a kept file is only looked up
         std::map<std::filesystem::path, KeptFile> files;
         std::uintmax_t total = 0;
     };
