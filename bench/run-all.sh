@@ -4,7 +4,8 @@
 # baselines, and the whole-process figures of the real game (start-up, idle CPU,
 # key latency, CPU in play, peak memory), the game's peak memory beside a
 # minimal iostreams program, nuv --verify-scores over long sessions, and the
-# score server's figures.
+# score server's figures: its replays and memory, and its latency under load
+# with the page's bytes on the wire.
 # Needs libbenchmark-dev and libncurses-dev, and the server's libraries.
 # Exits non-zero when a goal is missed.
 #
@@ -21,7 +22,8 @@ quick=no
 
 # The server is required: without its libraries configure names them.
 cmake -S . -B "$build" -DNUV_BUILD_TESTS=OFF -DNUV_BUILD_BENCHMARKS=ON -DNUV_BUILD_SERVER=ON >/dev/null
-cmake --build "$build" -j "${JOBS:-4}" --target nuv nuv_benchmarks nuv_terminal_output nuv_measure nuv_memory nuv_server_benchmark nuv_verify_benchmark
+cmake --build "$build" -j "${JOBS:-4}" --target nuv nuv_benchmarks nuv_terminal_output nuv_measure nuv_memory nuv_server_benchmark \
+    nuv_verify_benchmark nuv_server_load_benchmark nuv_http_load
 
 status=0
 echo "== hot paths (Google Benchmark)"
@@ -60,5 +62,12 @@ if [ "$quick" = yes ]; then
     "$build/bench/nuv_server_benchmark" --quick || status=1
 else
     "$build/bench/nuv_server_benchmark" || status=1
+fi
+echo
+echo "== the score server under load over 127.0.0.1"
+if [ "$quick" = yes ]; then
+    "$build/bench/nuv_server_load_benchmark" --quick || status=1
+else
+    "$build/bench/nuv_server_load_benchmark" || status=1
 fi
 exit $status

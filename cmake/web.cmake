@@ -163,7 +163,23 @@ add_custom_command(OUTPUT ${NUV_WEB_DIR}/nuv.html
           -DOUTPUT=${NUV_WEB_DIR}/nuv.html -P ${PROJECT_SOURCE_DIR}/cmake/inline_page.cmake
   DEPENDS nuv-web-one-file $<TARGET_FILE:nuv-web-one-file> ${NUV_WEB_COPIES} ${PROJECT_SOURCE_DIR}/cmake/inline_page.cmake
   VERBATIM)
-add_custom_target(nuv-web ALL DEPENDS ${NUV_WEB_DIR}/nuv_sw.js ${NUV_WEB_DIR}/nuv.html)
+# Every file the page's folder serves, compressed beside it once it is
+# final (cmake/compress_page.cmake): the service worker and the page in one
+# file are the last written.
+find_program(NUV_WEB_GZIP gzip REQUIRED)
+find_program(NUV_WEB_BROTLI brotli)
+if(NOT NUV_WEB_BROTLI)
+  message(FATAL_ERROR "The web build needs brotli to compress the page's files: apt-get install brotli")
+endif()
+set(NUV_WEB_SERVED_FILES ${NUV_WEB_OFFLINE_FILES} nuv_sw.js nuv.html)
+set(NUV_WEB_COMPRESSED ${PROJECT_BINARY_DIR}/page/compressed.stamp)
+add_custom_command(OUTPUT ${NUV_WEB_COMPRESSED}
+  COMMAND ${CMAKE_COMMAND} -DDIR=${NUV_WEB_DIR} "-DFILES=${NUV_WEB_SERVED_FILES}" -DGZIP=${NUV_WEB_GZIP}
+          -DBROTLI=${NUV_WEB_BROTLI} -DSTAMP=${NUV_WEB_COMPRESSED} -P ${PROJECT_SOURCE_DIR}/cmake/compress_page.cmake
+  DEPENDS ${NUV_WEB_DIR}/nuv_sw.js ${NUV_WEB_DIR}/nuv.html nuv-web-program ${NUV_WEB_COPIES}
+          ${PROJECT_SOURCE_DIR}/cmake/compress_page.cmake
+  VERBATIM)
+add_custom_target(nuv-web ALL DEPENDS ${NUV_WEB_DIR}/nuv_sw.js ${NUV_WEB_DIR}/nuv.html ${NUV_WEB_COMPRESSED})
 
 # The page in a real browser: Debian's chromium driven by puppeteer-core under
 # node's test runner (npm ci in tests/web first). The tests compare the page

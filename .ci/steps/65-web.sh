@@ -10,7 +10,7 @@ set -euo pipefail
 cd "$(dirname "$0")/../.."
 . .ci/lib.sh
 
-ci_install cmake make g++ emscripten node-acorn terser chromium
+ci_install cmake make g++ emscripten node-acorn terser brotli chromium
 
 # The screens the page must equal come from the native runner, and the page
 # plays against the native score server too (its libraries come with .ci/run).
@@ -25,6 +25,17 @@ echo "+ $web_command"
 bash -c "$web_command"
 for file in index.html nuv.js nuv.wasm nuv_page.js nuv_page.css nuv.webmanifest nuv_icon.svg nuv_sw.js nuv.html; do
   [ -s "build-web/web/$file" ] || { echo "build-web/web/$file is missing" >&2; exit 1; }
+done
+# The compressed copies the server sends: there for the large files, the same
+# bytes once decompressed, and never older than their file, or the server
+# would take them for copies of an earlier build and send the file itself.
+for file in index.html nuv.js nuv.wasm nuv_page.js nuv_page.css nuv_sw.js nuv.html; do
+  plain="build-web/web/$file"
+  gzip -dc "$plain.gz" | cmp -s - "$plain" || { echo "$plain.gz is not $plain compressed" >&2; exit 1; }
+  brotli -dc "$plain.br" | cmp -s - "$plain" || { echo "$plain.br is not $plain compressed" >&2; exit 1; }
+  for copy in "$plain.gz" "$plain.br"; do
+    if [ "$plain" -nt "$copy" ]; then echo "$copy is older than $plain" >&2; exit 1; fi
+  done
 done
 
 (cd tests/web && npm ci --no-audit --no-fund)

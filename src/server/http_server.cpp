@@ -149,11 +149,28 @@ private:
                         Client(message)};
         request.origin = Origin(message);
         request.host = std::string(message[http::field::host]);
+        ReadPageFields(message, request);
         shared_.service.Handle(
             request, [self = shared_from_this(), work = net::make_work_guard(stream_.get_executor())](Reply reply) {
                 net::dispatch(self->stream_.get_executor(),
                               [self, reply = std::move(reply)]() mutable { self->Write(std::move(reply), false); });
             });
+    }
+
+    // Each field's lines joined with commas, as a list field's lines mean.
+    static void ReadPageFields(const http::request<http::string_body>& message, Request& request) {
+        auto joined = [&](http::field name) {
+            std::optional<std::string> value;
+            const auto [first, last] = message.equal_range(name);
+            for (auto line = first; line != last; ++line) {
+                value = value ? *value + ", " : std::string();
+                value->append(line->value().data(), line->value().size());
+            }
+            return value;
+        };
+        request.acceptEncoding = joined(http::field::accept_encoding);
+        request.ifNoneMatch = joined(http::field::if_none_match).value_or("");
+        request.ifModifiedSince = joined(http::field::if_modified_since).value_or("");
     }
 
     static Reply TooLarge() { return ErrorReply(413, "the recording is larger than 1 MiB"); }
@@ -220,13 +237,14 @@ private:
         auto response = std::make_shared<http::response<http::string_body>>(status, 11);
         const std::size_t length = reply.body.size();
         if (!head_) response->body() = std::move(reply.body);
-        response->content_length(length);
+        // A 304 has no body, and its length would be the withheld file's.
+        if (status != http::status::not_modified) response->content_length(length);
         Send(response, reply, linger);
     }
 
     template <typename Response>
     void Send(const std::shared_ptr<Response>& response, const Reply& reply, bool linger) {
-        response->set(http::field::content_type, reply.contentType);
+        if (!reply.contentType.empty()) response->set(http::field::content_type, reply.contentType);
         response->set("X-Content-Type-Options", "nosniff");
         response->set(http::field::cache_control, "no-store");
         for (const auto& [name, value] : reply.headers) response->set(name, value);

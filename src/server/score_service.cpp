@@ -9,6 +9,7 @@
 
 #include "base/difficulty.h"
 #include "base/message_text.h"
+#include "server/page_reply.h"
 #include "server/player_name.h"
 #include "server/recording_digest.h"
 #include "server/stored_recording.h"
@@ -277,13 +278,6 @@ Reply ScoreService::Health() {
     return reply;
 }
 
-Reply ScoreService::PageFile(const Request&, std::string_view path) {
-    const std::optional<std::filesystem::path> file = web_.Resolve(path);
-    if (!file) return ErrorReply(404, "not found");
-    Reply reply;
-    reply.contentType = std::string(WebFolder::ContentType(*file));
-    reply.file = *file;
-    return reply;
-}
+Reply ScoreService::PageFile(const Request& request, std::string_view path) { return PageReply(web_, request, path); }
 
 }  // namespace nuv::server

@@ -32,6 +32,12 @@ struct Request {
     // request has one, and the Host header: whose page sent it.
     std::optional<std::string> origin{};
     std::string host{};
+    // What a read of the page's files says of the codings it takes and of the
+    // copy it holds; each field's lines joined. No Accept-Encoding is
+    // nothing, not an empty one; the others are empty when not given.
+    std::optional<std::string> acceptEncoding = std::nullopt;
+    std::string ifNoneMatch = {};
+    std::string ifModifiedSince = {};
 };
 
 struct Reply {

@@ -9,6 +9,7 @@
 
 #include "server/forwarded_client.h"
 #include "server/game_verifier.h"
+#include "server/page_validators.h"
 #include "server/rate_limiter.h"
 #include "server/web_folder.h"
 #include "support/recordings.h"
@@ -186,6 +187,71 @@ TEST(WebFolder, ServesOnlyFilesInsideTheFolder) {
         } else {
             EXPECT_FALSE(file) << *file;
         }
+    }
+}
+
+TEST(PageValidators, AcceptEncodingWeighsEachCodingAsHttpReadsIt) {
+    struct Case {
+        const char* field;  // nullptr: no Accept-Encoding at all
+        double gzip;
+        double br;
+        double identity;
+    };
+    constexpr double kLast = kUnnamedIdentity;
+    const Case cases[] = {
+        {nullptr, 0, 0, 1},
+        {"", 0, 0, kLast},
+        {"gzip", 1, 0, kLast},
+        {"gzip, deflate, br, zstd", 1, 1, kLast},
+        {"GZIP;Q=0.5 , br;q=1.0", 0.5, 1, kLast},
+        {"x-gzip", 1, 0, kLast},
+        {"br;q=0, gzip", 1, 0, kLast},
+        {"gzip;q=0.5, identity", 0.5, 0, 1},
+        {"*", 1, 1, 1},
+        {"*;q=0.2, br;q=0", 0.2, 0, 0.2},
+        {"*;q=0", 0, 0, 0},
+        {"identity;q=0, gzip", 1, 0, 0},
+        {"gzip;q=0.001", 0.001, 0, kLast},
+        // A malformed weight leaves its entry out, not the field.
+        {"gzip;q=2, br;q=1.5, br;q=0.x", 0, 0, kLast},
+        {"gzip;q=1.001", 0, 0, kLast},
+        {"gzip;q=0.0001", 0, 0, kLast},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.field ? c.field : "(none)");
+        const std::string_view field = c.field ? c.field : "";
+        EXPECT_DOUBLE_EQ(CodingWeight(field, c.field != nullptr, "gzip"), c.gzip);
+        EXPECT_DOUBLE_EQ(CodingWeight(field, c.field != nullptr, "br"), c.br);
+        EXPECT_DOUBLE_EQ(CodingWeight(field, c.field != nullptr, "identity"), c.identity);
+    }
+}
+
+TEST(PageValidators, IfNoneMatchComparesTagsWeakly) {
+    const std::string tag = "\"1a-2b-br\"";
+    EXPECT_TRUE(NoneMatchHits("\"1a-2b-br\"", tag));
+    EXPECT_TRUE(NoneMatchHits("W/\"1a-2b-br\"", tag));
+    EXPECT_TRUE(NoneMatchHits("\"other\", \"1a-2b-br\"", tag));
+    EXPECT_TRUE(NoneMatchHits("\"a,b\",W/\"1a-2b-br\"", tag));
+    EXPECT_TRUE(NoneMatchHits("*", tag));
+    EXPECT_FALSE(NoneMatchHits("\"1a-2b\"", tag));
+    EXPECT_FALSE(NoneMatchHits("1a-2b-br", tag));
+    EXPECT_FALSE(NoneMatchHits("\"1a-2b-br", tag));
+    EXPECT_FALSE(NoneMatchHits("", tag));
+}
+
+TEST(PageValidators, HttpDatesInEveryFormARecipientReads) {
+    using namespace std::chrono;
+    const sys_seconds when = sys_days{1994y / November / 6} + 8h + 49min + 37s;
+    EXPECT_EQ(HttpDate(when), "Sun, 06 Nov 1994 08:49:37 GMT");
+    for (const char* text :
+         {"Sun, 06 Nov 1994 08:49:37 GMT", "Sunday, 06-Nov-94 08:49:37 GMT", "Sun Nov  6 08:49:37 1994"}) {
+        SCOPED_TRACE(text);
+        EXPECT_EQ(ParseHttpDate(text), when);
+    }
+    for (const char* text : {"", "yesterday", "Sun, 06 Nov 1994 08:49:37", "Sun, 31 Feb 1994 08:49:37 GMT",
+                             "Sun, 06 Nov 1994 08:49:37 GMT junk"}) {
+        SCOPED_TRACE(text);
+        EXPECT_FALSE(ParseHttpDate(text));
     }
 }
 

@@ -6,7 +6,7 @@ import assert from 'node:assert/strict';
 import {test} from 'node:test';
 
 import {openGame, screenAndAttrs, serveWebDir, startGame, startScoreServer, useBrowserAndServer, waitForPage,
-        waitForPlayAgain, waitForStatus} from './support.js';
+        waitForPlayAgain, waitForStatus, waitForText} from './support.js';
 
 const site = useBrowserAndServer(startScoreServer);
 
@@ -150,4 +150,57 @@ test("on a phone the score server's button below the screen takes a fingertip", 
   const box = await page.$eval('#nuv-today', (element) => element.getBoundingClientRect().toJSON());
   assert.ok(box.width >= 44 && box.height >= 44, `${box.width}x${box.height}`);
   await page.close();
+});
+
+// nuv-server sends the page compressed, with validators and no-cache: the
+// service worker keeps it all the same, its requests on a reload are answered
+// 304, and with the server gone the kept copy plays.
+test('served compressed and validated, the page is kept by its worker: a reload costs 304s, and plays offline', async () => {
+  const server = await startScoreServer();
+  const context = await site.browser.createBrowserContext();
+  try {
+    const page = await context.newPage();
+    await page.setViewport({width: 1280, height: 800});
+    const problems = [];
+    page.on('pageerror', (error) => problems.push(`pageerror: ${error.message}`));
+    // The page itself, on a first visit, comes from the network: the worker
+    // that may answer the files it loads is not there yet.
+    const first = page.waitForResponse((response) => new URL(response.url()).pathname === '/');
+    const worker = context.waitForTarget((target) => target.type() === 'service_worker');
+    await page.goto(server.url, {waitUntil: 'load'});
+    await waitForText(page, 'Difficulty level');
+    assert.equal((await first).headers()['content-encoding'], 'br');
+    // What the worker's own requests are answered, as its network sees them.
+    const session = await (await worker).createCDPSession();
+    // The status as it came on the wire: a revalidated copy is reported 200.
+    // The events of one request come in no set order; they are joined after.
+    const files = new Map();
+    const wire = new Map();
+    session.on('Network.requestWillBeSent', ({requestId, request}) => files.set(requestId, new URL(request.url).pathname));
+    session.on('Network.responseReceivedExtraInfo', ({requestId, statusCode}) => wire.set(requestId, statusCode));
+    const statuses = () => new Map([...wire].map(([requestId, status]) => [files.get(requestId), status]));
+    await session.send('Network.enable');
+    await page.evaluate(() => navigator.serviceWorker.ready);
+    await waitForPage(page, () => navigator.serviceWorker.controller !== null);
+
+    await page.reload({waitUntil: 'load'});
+    await waitForText(page, 'Difficulty level');
+    // The worker's events may come after the page has drawn: waited for, up to 10 s.
+    const kept = ['/', '/nuv_page.js', '/nuv.js', '/nuv.wasm'];
+    for (let tries = 0; tries < 200 && !kept.every((file) => statuses().has(file)); ++tries) {
+      await new Promise((resolve) => setTimeout(resolve, 50));
+    }
+    for (const file of kept) assert.equal(statuses().get(file), 304, `${file}: ${[...statuses()]}`);
+
+    await server.close();
+    await page.reload({waitUntil: 'load'});
+    await waitForText(page, 'Difficulty level');
+    await waitForStatus(page, 'waiting');
+    await page.keyboard.press('3');
+    await waitForText(page, 'Speed 3');
+    assert.deepEqual(problems, []);
+  } finally {
+    await context.close();
+    await server.close();
+  }
 });
