@@ -59,6 +59,20 @@ bool StoreConnections(ServerOptions& options, std::string_view value) {
     return StoreNumber(options.connections, value, 1);
 }
 
+bool StorePerAddress(ServerOptions& options, std::string_view value) {
+    return StoreNumber(options.connectionsPerAddress, value, 1);
+}
+bool StoreDbTimeout(ServerOptions& options, std::string_view value) {
+    return StoreNumber(options.dbTimeoutSeconds, value, 1);
+}
+// libpq takes a connect_timeout under 2 s as 2 s.
+bool StoreDbConnectTimeout(ServerOptions& options, std::string_view value) {
+    return StoreNumber(options.dbConnectSeconds, value, 2);
+}
+bool StoreDbConnections(ServerOptions& options, std::string_view value) {
+    return StoreNumber(options.dbConnections, value, 1);
+}
+
 struct ServerOption : OptionSpec {
     bool (*store)(ServerOptions& options, std::string_view value);
     std::string_view help;  // its lines in --help; a '\n' starts the next
@@ -92,6 +106,18 @@ constexpr ServerOption kOptions[] = {
     {{'\0', "connections", "N", "a whole number from 1 to 100000"},
      StoreConnections,
      "connections open at once (default 1024)"},
+    {{'\0', "per-address", "N", "a whole number from 1 to 100000"},
+     StorePerAddress,
+     "connections open at once from one client address\n(default 64; a trusted proxy's are not counted)"},
+    {{'\0', "db-timeout", "S", "a whole number from 1 to 100000"},
+     StoreDbTimeout,
+     "seconds the database has for each statement, and\na call for a free connection (default 5)"},
+    {{'\0', "db-connect", "S", "a whole number from 2 to 100000"},
+     StoreDbConnectTimeout,
+     "seconds PostgreSQL has to take a connection\n(default 5, unless the URI sets connect_timeout)"},
+    {{'\0', "db-connections", "N", "a whole number from 1 to 100000"},
+     StoreDbConnections,
+     "connections to the database, each with a thread\nof its own (default two per core, 4 to 32)"},
 };
 
 }  // namespace

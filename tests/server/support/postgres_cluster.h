@@ -27,6 +27,12 @@ public:
     // Stops and starts the database server, for the tests of an outage.
     bool StopServer();
     bool StartServer();
+    // Stops (SIGSTOP) the database server's processes, the postmaster and
+    // each of its children, as a database that hangs: its sockets stay open
+    // and nothing answers, not even its own timeouts. Resume (SIGCONT) lets
+    // them go on; the cluster's end resumes them too.
+    bool Pause();
+    void Resume();
 
 private:
     PostgresCluster(std::string bin, std::string folder, std::string user)
