@@ -160,19 +160,22 @@ std::string HealthFrom(const std::string& source, int port) {
     return RawCallFrom(source, port, "GET /healthz HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n").StatusLine();
 }
 
-// Room for a thousand connections and a few more: the test's own, and the server's.
-bool EnoughDescriptors(rlim_t needed) {
+// Room for a thousand connections and more: the test's own, and the
+// server's, which it inherits. The soft limit is raised as far as wanted,
+// or as the hard limit allows; false when that is less than `needed`.
+bool EnoughDescriptors(rlim_t needed, rlim_t wanted) {
     rlimit limit{};
     if (getrlimit(RLIMIT_NOFILE, &limit) != 0) return false;
-    if (limit.rlim_cur >= needed) return true;
-    if (limit.rlim_max < needed) return false;
-    limit.rlim_cur = needed;
-    return setrlimit(RLIMIT_NOFILE, &limit) == 0;
+    if (limit.rlim_cur < wanted) {
+        limit.rlim_cur = std::min(wanted, limit.rlim_max);
+        if (setrlimit(RLIMIT_NOFILE, &limit) != 0) return false;
+    }
+    return limit.rlim_cur >= needed;
 }
 
 TEST(ServerConnections, AThousandIdleConnectionsFromOneAddressLeaveRoomForAnother) {
     constexpr int kIdle = 1000;
-    if (!EnoughDescriptors(4096)) GTEST_SKIP() << "RLIMIT_NOFILE's hard limit is under 4096 here";
+    ASSERT_TRUE(EnoughDescriptors(1200, 4096)) << "RLIMIT_NOFILE's hard limit is under 1200 here";
     const std::string folder = FreshFolder("thousand");
     // Room for just the thousand in all: without a cap per address, they take every one.
     ServerProcess server({"--database", "sqlite:" + folder + "/scores.sqlite", "--connections", std::to_string(kIdle),

@@ -141,6 +141,14 @@ void PostgresCluster::Resume() {
     kill(postmaster, SIGCONT);
 }
 
+std::vector<int> PostgresCluster::Processes() const {
+    const pid_t postmaster = Postmaster(folder_);
+    if (postmaster == 0) return {};
+    std::vector<int> processes{postmaster};
+    for (const pid_t child : ChildrenOf(postmaster)) processes.push_back(child);
+    return processes;
+}
+
 bool PostgresCluster::StopServer() {
     return RunProgram({bin_ + "/pg_ctl", "-D", folder_ + "/data", "-m", "fast", "-w", "stop"}, user_) == 0;
 }

@@ -7,6 +7,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace nuv::testing {
 
@@ -33,6 +34,8 @@ public:
     // them go on; the cluster's end resumes them too.
     bool Pause();
     void Resume();
+    // The database server's processes: the postmaster and its children.
+    std::vector<int> Processes() const;
 
 private:
     PostgresCluster(std::string bin, std::string folder, std::string user)
