@@ -90,7 +90,11 @@ public:
     }
 
     int Rows() const { return PQntuples(result_); }
-    const char* ErrorMessage() const { return PQresultErrorMessage(result_); }
+    // The error's own words, without the "ERROR:  " that the full message starts with.
+    const char* ErrorMessage() const {
+        const char* primary = PQresultErrorField(result_, PG_DIAG_MESSAGE_PRIMARY);
+        return primary ? primary : PQresultErrorMessage(result_);
+    }
     ExecStatusType Status() const { return PQresultStatus(result_); }
     std::string Text(int row, int column) const {
         return std::string(PQgetvalue(result_, row, column),

@@ -2,9 +2,11 @@
 // database that hangs (a PostgreSQL whose processes are stopped, a SQLite
 // file whose write lock another connection holds) costs only the calls that
 // need it, each a 503 in the server's own time, while the page, the seed of
-// the day and the health check are answered; and one address that opens
-// connections by the thousand leaves room for every other address.
+// the day and the health check are answered; a database that answers but
+// takes no write is unhealthy; and one address that opens connections by the
+// thousand leaves room for every other address.
 #include <gtest/gtest.h>
+#include <libpq-fe.h>
 #include <poll.h>
 #include <sqlite3.h>
 #include <sys/resource.h>
@@ -123,6 +125,58 @@ TEST_P(ServerStall, AStuckDatabaseCostsOnlyItsOwnCallsEachA503InTheServersTime) 
 }
 
 NUV_ON_BOTH_DATABASES(ServerStall);
+
+// Runs each statement on a connection of its own to the database.
+void RunOn(const std::string& database, const std::vector<std::string>& statements) {
+    PGconn* conn = PQconnectdb(database.c_str());
+    ASSERT_EQ(PQstatus(conn), CONNECTION_OK) << PQerrorMessage(conn);
+    for (const std::string& sql : statements) {
+        PGresult* result = PQexec(conn, sql.c_str());
+        const ExecStatusType status = PQresultStatus(result);
+        EXPECT_TRUE(status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK) << PQresultErrorMessage(result);
+        PQclear(result);
+    }
+    PQfinish(conn);
+}
+
+// Makes every new session of the database read-only, or writable again, and
+// ends the sessions it has, as a database that fails over to a standby.
+void SetReadOnly(const std::string& database, bool readOnly) {
+    RunOn(database, {"SET default_transaction_read_only = off",
+                     "DO $$ BEGIN EXECUTE format('ALTER DATABASE %I SET default_transaction_read_only = " +
+                         std::string(readOnly ? "on" : "off") + "', current_database()); END $$",
+                     // Each end waited for, so that no old session takes the server's next call.
+                     "SELECT pg_terminate_backend(pid, 60000) FROM pg_stat_activity"
+                     " WHERE datname = current_database() AND pid <> pg_backend_pid()"});
+}
+
+TEST(PostgresReadOnly, ADatabaseThatTakesNoWriteIsUnhealthyAndStillServesItsReads) {
+    PostgresCluster* cluster = PostgresCluster::Shared();
+    if (!cluster) return PostgresCluster::SkipOrFail();
+    const std::string database = cluster->NewDatabase("read_only");
+    ServerProcess server({"--database", database, "--rate", "0"});
+    ASSERT_TRUE(server.Started());
+    ASSERT_EQ(server.Post("/api/games?name=before", StandingRecording(1)).status, 201);
+    ASSERT_EQ(server.Get("/healthz").status, 200);
+
+    SetReadOnly(database, true);
+    // The probe that found it well answers for a second; then the next one sees it.
+    HttpAnswer health;
+    for (int tries = 0; tries < 600 && health.status != 503; ++tries) {
+        health = server.Get("/healthz");
+        if (health.status != 503) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    EXPECT_EQ(health.status, 503);
+    EXPECT_EQ(health.body,
+              "the database cannot be used: postgresql: cannot execute UPDATE in a read-only transaction\n");
+    EXPECT_EQ(Json::parse(server.Get("/api/scores?speed=5").body)["scores"].size(), 1U);
+    EXPECT_EQ(server.Post("/api/games?name=during", StandingRecording(2)).status, 503);
+
+    SetReadOnly(database, false);
+    EXPECT_EQ(server.Get("/healthz").status, 200);
+    const HttpAnswer after = server.Post("/api/games?name=after", StandingRecording(2));
+    EXPECT_EQ(after.status, 201) << after.body;
+}
 
 // Whether the server has closed the connection: an end of stream now.
 bool Closed(int socket) {
