@@ -67,7 +67,10 @@ class ServerStall : public ServerOnDatabase {};
 TEST_P(ServerStall, AStuckDatabaseCostsOnlyItsOwnCallsEachA503InTheServersTime) {
     const std::string page = FreshFolder("stall_page");
     std::ofstream(page + "/index.html") << "<!doctype html><p>the page</p>";
-    auto server = StartServer({"--db-timeout", "1", "--db-connect", "2", "--web", page});
+    // Threads enough for the database's calls below whatever the machine's
+    // cores, so that none of them waits in the queue for one: a read of
+    // SQLite is then answered, never turned away late.
+    auto server = StartServer({"--db-timeout", "1", "--db-connect", "2", "--db-connections", "24", "--web", page});
     ASSERT_TRUE(server->Started());
     const HttpAnswer daily = server->Get("/api/daily");
     ASSERT_EQ(daily.status, 200);
