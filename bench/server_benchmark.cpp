@@ -24,6 +24,7 @@
 #include <chrono>
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <sstream>
 #include <string>
@@ -105,6 +106,7 @@ long PeakMemoryKiB(pid_t pid) {
 double CpuSeconds(pid_t pid) {
     std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
     std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    if (text.find(')') == std::string::npos) return 0;  // the process has ended
     std::istringstream fields(text.substr(text.rfind(')') + 2));
     std::string field;
     double ticks = 0;
@@ -183,11 +185,23 @@ void HostileOverHttp(const std::string& database) {
     }
 }
 
-bool LoadOn(const std::string& name, const std::string& database, bool quick, int& seedBase) {
+// The CPU seconds of the processes, those that are still there.
+double CpuSeconds(const std::vector<int>& pids) {
+    double total = 0;
+    for (const int pid : pids) total += CpuSeconds(pid);
+    return total;
+}
+
+// `databaseProcesses`: those of the database server, whose CPU is counted
+// beside the server's (none for SQLite, which runs in the server); asked for
+// once the submissions have made the server's connections.
+bool LoadOn(const std::string& name, const std::string& database, bool quick, int& seedBase,
+            const std::function<std::vector<int>()>& databaseProcesses = {}) {
     constexpr int kClients = 200;
     const int submissionsEach = quick ? 1 : 5;
     const int readsEach = quick ? 5 : 50;
-    ServerProcess server({"--database", database, "--rate", "0", "--queue", "1000"});
+    // Every client comes from 127.0.0.1: the cap per address is raised above them.
+    ServerProcess server({"--database", database, "--rate", "0", "--queue", "1000", "--per-address", "1024"});
     if (!server.Started()) return false;
     const int port = server.Port();
     const Latencies submissions = Measure(kClients, submissionsEach, [&](int client, int k) {
@@ -196,18 +210,24 @@ bool LoadOn(const std::string& name, const std::string& database, bool quick, in
     });
     seedBase += kClients * submissionsEach;
     const double cpuBefore = CpuSeconds(server.Pid());
+    const std::vector<int> databasePids = databaseProcesses ? databaseProcesses() : std::vector<int>();
+    const double databaseBefore = CpuSeconds(databasePids);
     const auto readStart = Clock::now();
     const Latencies scores =
         Measure(kClients, readsEach, [&](int, int) { return HttpCall(port, "GET", "/api/scores?speed=5").status; });
     const double readWall = Seconds(Clock::now() - readStart);
-    const double readCpuMs = (CpuSeconds(server.Pid()) - cpuBefore) * 1000.0 / (kClients * readsEach);
+    const double readCpu = CpuSeconds(server.Pid()) - cpuBefore;
+    const double readCpuMs = readCpu * 1000.0 / (kClients * readsEach);
+    const double databaseCpu = CpuSeconds(databasePids) - databaseBefore;
     const long peak = PeakMemoryKiB(server.Pid());
     std::printf("%-10s submissions  p50 %7.2f ms  p99 %7.2f ms  (%d clients x %d, %d failed)\n", name.c_str(),
                 submissions.p50Ms, submissions.p99Ms, kClients, submissionsEach, submissions.failed);
     std::printf("%-10s /api/scores  p50 %7.2f ms  p99 %7.2f ms  (%d clients x %d, %d failed)\n", name.c_str(),
                 scores.p50Ms, scores.p99Ms, kClients, readsEach, scores.failed);
-    std::printf("%-10s /api/scores  %.0f calls a second; the server's CPU %.3f ms a call\n", name.c_str(),
-                kClients * readsEach / readWall, readCpuMs);
+    std::printf(
+        "%-10s /api/scores  %.0f calls a second; the server's CPU %.3f ms a call; cores busy: %.2f the "
+        "server's, %.2f the database's\n",
+        name.c_str(), kClients * readsEach / readWall, readCpuMs, readCpu / readWall, databaseCpu / readWall);
     std::printf("%-10s peak memory of the server: %ld KiB\n", name.c_str(), peak);
     const bool met = scores.p99Ms < 20.0 && submissions.failed == 0 && scores.failed == 0;
     if (!met && !quick) std::printf("%-10s GOAL MISSED: /api/scores p99 under 20 ms, no failed call\n", name.c_str());
@@ -248,7 +268,9 @@ int main(int argc, char** argv) {
     met = LoadOn("sqlite", "sqlite:" + FreshFolder("bench") + "/scores.sqlite", quick, seedBase) && met;
     std::unique_ptr<PostgresCluster> cluster = PostgresCluster::Start("bench");
     if (cluster) {
-        met = LoadOn("postgresql", cluster->NewDatabase("bench"), quick, seedBase) && met;
+        met = LoadOn("postgresql", cluster->NewDatabase("bench"), quick, seedBase,
+                     [&] { return cluster->Processes(); }) &&
+              met;
     } else {
         std::printf("postgresql: not installed here, not measured\n");
     }

@@ -51,15 +51,8 @@ void RaiseDescriptorLimit() {
 }
 
 // The caps raised far above the load: the total, and the one per address
-// where this server has that option (all of the load comes from 127.0.0.1).
-std::vector<std::string> RaisedCaps() {
-    std::vector<std::string> caps{"--connections", "20000"};
-    const ProgramOutcome help = RunProgramOutput({ServerProgram(), "--help"});
-    if (help.out.find("--connections-per-address") != std::string::npos) {
-        caps.insert(caps.end(), {"--connections-per-address", "20000"});
-    }
-    return caps;
-}
+// (all of the load comes from 127.0.0.1).
+std::vector<std::string> RaisedCaps() { return {"--connections", "20000", "--per-address", "20000"}; }
 
 std::vector<std::string> Arguments(std::vector<std::string> arguments, const std::vector<std::string>& more) {
     arguments.insert(arguments.end(), more.begin(), more.end());

@@ -10,8 +10,9 @@ tests=build/tests/server/server_tests
 [ -x build/src/server/nuv-server ] || { echo "FAIL: nuv-server was not built" >&2; exit 1; }
 
 # The tests that run once per database end in /sqlite or /postgresql; a few
-# are PostgreSQL's alone (two servers on one database, an outage).
-declare -A filters=([sqlite]="*/sqlite" [postgresql]="*/postgresql:TwoServersOnePostgres.*:PostgresOutage.*")
+# are PostgreSQL's alone (two servers on one database, an outage, a
+# read-only database).
+declare -A filters=([sqlite]="*/sqlite" [postgresql]="*/postgresql:TwoServersOnePostgres.*:PostgresOutage.*:PostgresReadOnly.*")
 for database in sqlite postgresql; do
   log=$(mktemp)
   "$tests" --gtest_filter="${filters[$database]}" >"$log" 2>&1 \

@@ -1,5 +1,7 @@
 // nuv-server: one shared table of NUV scores, each proved by the recording
 // that replays to it, and the web page beside it.
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <exception>
 #include <filesystem>
@@ -11,6 +13,7 @@
 #include "base/command_line_reader.h"
 #include "base/message_text.h"
 #include "frontend/command_line.h"
+#include "server/database_pool.h"
 #include "server/http_server.h"
 #include "server/operator_commands.h"
 #include "server/replay_pool.h"
@@ -55,10 +58,19 @@ int main(int argc, char** argv) {
     if (options.web.empty() && pageInstalled) options.web = installed;
     const bool noPage = options.web.empty();
 
+    // The database's calls run on threads of their own, each with its
+    // connection, enough of them that a query-bound load keeps every core of
+    // a PostgreSQL server busy; one more connection is the health check's.
+    const int databaseThreads = options.dbConnections > 0 ? options.dbConnections : std::clamp(2 * cores, 4, 32);
+    StoreLimits limits;
+    limits.statement = std::chrono::seconds(options.dbTimeoutSeconds);
+    limits.connect = std::chrono::seconds(options.dbConnectSeconds);
+    limits.connections = databaseThreads + 1;
+
     try {
         std::unique_ptr<ScoreStore> store;
         try {
-            store = OpenScoreStore(options.database);
+            store = OpenScoreStore(options.database, limits);
         } catch (const std::exception& failure) {
             std::cerr << kProgram << ": " << nuv::EscapeText(failure.what()) << "\n";
             return 1;
@@ -77,9 +89,12 @@ int main(int argc, char** argv) {
                       << ", and no --web was given\n";
         }
         ReplayPool pool(options.workers, static_cast<std::size_t>(options.queue));
+        // Each open connection has at most one call waiting; a call that waits
+        // longer than a statement may take is answered 503 without being made.
+        DatabasePool database(databaseThreads, static_cast<std::size_t>(options.connections), limits.statement);
         RateLimiter submissions(options.rate, std::max(1, options.rate / 6));
         DailyStorage storage(static_cast<std::size_t>(options.storagePerDayKiB) * 1024);
-        ScoreService service(*store, pool, submissions, WebFolder(options.web), VerifyLimits{}, storage);
+        ScoreService service(*store, pool, database, submissions, WebFolder(options.web), VerifyLimits{}, storage);
         service.AllowOrigins(options.allowedOrigins);
         HttpOptions http;
         http.host = options.host;
@@ -88,6 +103,7 @@ int main(int argc, char** argv) {
         http.bodyTimeout = std::chrono::seconds(options.timeoutSeconds);
         http.trustedProxies = options.trustedProxies;
         http.connections = options.connections;
+        http.connectionsPerAddress = options.connectionsPerAddress;
         // A few connection threads: more of them on the one I/O context only contend
         // for it (with 15 on 15 cores, a call cost four times the CPU it costs with 4).
         http.threads = std::min(4, std::max(2, cores / 2));
@@ -102,6 +118,7 @@ int main(int argc, char** argv) {
         std::cout << "listening on http://" << address << "/" << std::endl;
         server.Run();
         pool.Stop();
+        database.Stop();
         return 0;
     } catch (const std::exception& failure) {
         std::cerr << "nuv-server: internal failure: " << failure.what() << "\n";

@@ -4,13 +4,12 @@ namespace nuv::server {
 
 namespace ip = boost::asio::ip;
 
-namespace {
-
-// An IPv4-mapped IPv6 address as the IPv4 address it carries.
 ip::address Unmapped(const ip::address& address) {
     if (address.is_v6() && address.to_v6().is_v4_mapped()) return ip::make_address_v4(ip::v4_mapped, address.to_v6());
     return address;
 }
+
+namespace {
 
 std::string_view Trimmed(std::string_view text) {
     while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);

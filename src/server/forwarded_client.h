@@ -19,6 +19,10 @@ namespace nuv::server {
 
 using ProxyRange = std::variant<boost::asio::ip::network_v4, boost::asio::ip::network_v6>;
 
+// An IPv4-mapped IPv6 address (::ffff:127.0.0.1) as the IPv4 address it
+// carries, so that one client is one address on either kind of socket.
+boost::asio::ip::address Unmapped(const boost::asio::ip::address& address);
+
 // Adds the ranges of a comma-separated list of addresses and CIDR ranges
 // ("10.0.0.1,127.0.0.0/8,::1") to `ranges`; false, and nothing added, when
 // any entry is neither.

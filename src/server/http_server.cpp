@@ -61,7 +61,8 @@ std::optional<std::string> Unframed(const http::request<http::string_body>& requ
 class Session;
 
 // What the connections share: the service, the options, and the open
-// connections, so that stopping can close the idle ones.
+// connections, so that stopping can close the idle ones, with their count by
+// client address.
 struct Shared {
     Shared(ScoreService& s, const HttpOptions& o) : service(s), options(o) {}
     ScoreService& service;
@@ -70,11 +71,14 @@ struct Shared {
     std::mutex mutex;
     std::map<std::uint64_t, std::weak_ptr<Session>> sessions;
     std::uint64_t nextSession = 0;
+    std::map<net::ip::address, int> byAddress;  // of the connections that count against the cap
 };
 
 class Session : public std::enable_shared_from_this<Session> {
 public:
-    Session(tcp::socket socket, Shared& shared) : stream_(std::move(socket)), shared_(shared) {}
+    // `counted`: the client address that the connection counts against, if any.
+    Session(tcp::socket socket, Shared& shared, std::optional<net::ip::address> counted)
+        : stream_(std::move(socket)), shared_(shared), counted_(std::move(counted)) {}
 
     void Start() {
         {
@@ -88,6 +92,10 @@ public:
     ~Session() {
         std::lock_guard lock(shared_.mutex);
         shared_.sessions.erase(id_);
+        if (counted_) {
+            const auto count = shared_.byAddress.find(*counted_);
+            if (count != shared_.byAddress.end() && --count->second == 0) shared_.byAddress.erase(count);
+        }
     }
 
     // From the stop: a connection waiting for its next request is closed.
@@ -297,6 +305,7 @@ private:
     beast::flat_buffer buffer_;
     std::optional<http::request_parser<http::string_body>> parser_;
     std::vector<char> scratch_;
+    std::optional<net::ip::address> counted_;
     std::uint64_t id_ = 0;
     bool idle_ = false;
     bool keepAlive_ = true;
@@ -312,7 +321,9 @@ struct HttpServer::State {
     void Accept() {
         acceptor.async_accept(net::make_strand(io), [this](beast::error_code error, tcp::socket socket) {
             if (shared.stopping) return;
-            if (!error && Full()) {
+            Admission admitted;
+            if (!error) admitted = Admit(socket);
+            if (!error && !admitted.open) {
                 beast::error_code ignored;
                 socket.close(ignored);
             } else if (!error) {
@@ -321,15 +332,34 @@ struct HttpServer::State {
                 // until its delayed acknowledgement.
                 beast::error_code ignored;
                 socket.set_option(tcp::no_delay(true), ignored);
-                std::make_shared<Session>(std::move(socket), shared)->Start();
+                std::make_shared<Session>(std::move(socket), shared, std::move(admitted.counted))->Start();
             }
             Accept();
         });
     }
 
-    bool Full() {
+    struct Admission {
+        bool open = false;
+        std::optional<net::ip::address> counted;  // the address it counts against; none for a trusted proxy
+    };
+
+    // Whether a connection just accepted stays open: not when the server or
+    // its client's address has all the connections it may have. Its count is
+    // taken here, before the connection reads a byte, so that a client's slow
+    // requests hold its share for as long as they are open.
+    Admission Admit(const tcp::socket& socket) {
+        beast::error_code error;
+        const tcp::endpoint peer = socket.remote_endpoint(error);
+        if (error) return {};
+        const net::ip::address address = Unmapped(peer.address());
+        const bool trusted = IsTrustedProxy(shared.options.trustedProxies, address);
         std::lock_guard lock(shared.mutex);
-        return shared.sessions.size() >= static_cast<std::size_t>(shared.options.connections);
+        if (shared.sessions.size() >= static_cast<std::size_t>(shared.options.connections)) return {};
+        if (trusted) return {true, std::nullopt};
+        const auto [count, added] = shared.byAddress.try_emplace(address, 0);
+        if (count->second >= shared.options.connectionsPerAddress) return {};
+        ++count->second;
+        return {true, address};
     }
 
     void Stop() {

@@ -27,6 +27,10 @@ struct HttpOptions {
     // Connections open at once; one more is closed as soon as it is accepted,
     // so that neither memory nor descriptors grow with the number of clients.
     int connections = 1024;
+    // Connections open at once from one client address (the socket's peer,
+    // a trusted proxy excepted: its clients are told apart by the rate limit),
+    // so that one client cannot take all of them.
+    int connectionsPerAddress = 64;
     int threads = 2;
 };
 

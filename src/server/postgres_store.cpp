@@ -7,7 +7,11 @@
 #include <libpq-fe.h>
 
 #include <array>
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/posix/stream_descriptor.hpp>
+#include <chrono>
 #include <mutex>
+#include <optional>
 #include <type_traits>
 #include <utility>
 #include <vector>
@@ -18,6 +22,9 @@
 namespace nuv::server {
 
 namespace {
+
+namespace net = boost::asio;
+using Clock = std::chrono::steady_clock;
 
 struct PreparedQuery {
     const char* name;
@@ -46,7 +53,7 @@ constexpr PreparedQuery kQueries[] = {
     {"recording", "SELECT recording FROM submissions WHERE id = $1"},
     {"insert_daily", "INSERT INTO daily (day, seed) VALUES ($1, $2) ON CONFLICT (day) DO NOTHING"},
     {"daily", "SELECT seed FROM daily WHERE day = $1"},
-    {"probe", "SELECT count(*) FROM schema_version"},
+    {"probe", "UPDATE schema_version SET version = version"},
     // The operator's hand.
     {"name_barred", "SELECT 1 FROM barred_names WHERE name = $1"},
     {"bar_name", "INSERT INTO barred_names (name, barred) VALUES ($1, $2) ON CONFLICT (name) DO NOTHING RETURNING 1"},
@@ -95,9 +102,17 @@ public:
     Result(Result&& other) noexcept : result_(std::exchange(other.result_, nullptr)) {}
     Result(const Result&) = delete;
     Result& operator=(const Result&) = delete;
+    Result& operator=(Result&& other) noexcept {
+        std::swap(result_, other.result_);
+        return *this;
+    }
 
     int Rows() const { return PQntuples(result_); }
-    const char* ErrorMessage() const { return PQresultErrorMessage(result_); }
+    // The error's own words, without the "ERROR:  " that the full message starts with.
+    const char* ErrorMessage() const {
+        const char* primary = PQresultErrorField(result_, PG_DIAG_MESSAGE_PRIMARY);
+        return primary ? primary : PQresultErrorMessage(result_);
+    }
     ExecStatusType Status() const { return PQresultStatus(result_); }
     std::string Text(int row, int column) const {
         return std::string(PQgetvalue(result_, row, column),
@@ -109,33 +124,63 @@ private:
     PGresult* result_;
 };
 
+// Waits for the connection's socket through Boost.Asio's reactor, up to a
+// deadline: libpq's own calls would wait for as long as the database takes.
+// The socket stays libpq's; it is only watched here, never closed.
+class SocketWait {
+public:
+    void Watch(int socket) { descriptor_.assign(socket); }
+    void Forget() {
+        if (descriptor_.is_open()) descriptor_.release();
+    }
+    // Whether the socket is ready for `what` before the deadline.
+    bool Until(net::posix::descriptor_base::wait_type what, Clock::time_point deadline) {
+        bool ready = false;
+        descriptor_.async_wait(what, [&ready](const boost::system::error_code& error) { ready = !error; });
+        io_.restart();
+        io_.run_until(deadline);
+        if (!io_.stopped()) {
+            descriptor_.cancel();
+            io_.restart();
+            io_.run();
+        }
+        return ready;
+    }
+
+private:
+    net::io_context io_{1};
+    net::posix::stream_descriptor descriptor_{io_};
+};
+
 class Connection {
 public:
-    explicit Connection(const std::string& uri) : uri_(uri) {}
-    ~Connection() { PQfinish(conn_); }
+    Connection(const std::string& uri, const StoreLimits& limits) : uri_(uri), limits_(limits) {}
+    ~Connection() { Drop(); }
     Connection(const Connection&) = delete;
     Connection& operator=(const Connection&) = delete;
 
     // Connects, or reconnects a broken connection, and prepares the queries.
     void Ready() {
         if (conn_ && PQstatus(conn_) == CONNECTION_OK) return;
-        prepared_ = false;
-        PQfinish(conn_);
-        conn_ = PQconnectdb(uri_.c_str());
-        if (PQstatus(conn_) != CONNECTION_OK) {
+        Drop();
+        // connect_timeout comes first, so that one the URI sets overrides it.
+        const std::string seconds = std::to_string(limits_.connect.count());
+        const char* const keywords[] = {"connect_timeout", "dbname", nullptr};
+        const char* const values[] = {seconds.c_str(), uri_.c_str(), nullptr};
+        conn_ = PQconnectdbParams(keywords, values, 1);
+        if (PQstatus(conn_) != CONNECTION_OK || PQsetnonblocking(conn_, 1) != 0) {
             const std::string why = FirstLine(PQerrorMessage(conn_));
-            PQfinish(conn_);
-            conn_ = nullptr;
+            Drop();
             throw StoreUnavailable("postgresql: " + why);
         }
+        wait_.Watch(PQsocket(conn_));
         PQsetNoticeProcessor(
             conn_, [](void*, const char*) {}, nullptr);
     }
 
     void PrepareQueries() {
         for (const PreparedQuery& query : kQueries) {
-            Result prepared(PQprepare(conn_, query.name, query.sql, 0, nullptr));
-            if (prepared.Status() != PGRES_COMMAND_OK) Fail(prepared);
+            Await(PQsendPrepare(conn_, query.name, query.sql, 0, nullptr));
         }
     }
 
@@ -155,6 +200,11 @@ public:
     // A lost connection rolled back with the database; it is made anew next time.
     bool Reachable() const { return PQstatus(conn_) == CONNECTION_OK; }
 
+    // Whether each statement waits only for the store's limit, or, while the
+    // schema is upgraded at start, for as long as the database takes: another
+    // server may hold the upgrade's lock through an upgrade of its own.
+    void KeepDeadline(bool keep) { deadline_ = keep; }
+
 private:
     static std::string FirstLine(const char* text) {
         std::string line = text ? text : "";
@@ -173,15 +223,64 @@ private:
             formats.push_back((binary >> i) & 1U ? 1 : 0);
         }
         const int count = static_cast<int>(params.size());
-        PGresult* raw = prepared ? PQexecPrepared(conn_, what, count, values.data(), lengths.data(), formats.data(),
-                                                  binaryResult ? 1 : 0)
-                                 : PQexecParams(conn_, what, count, nullptr, values.data(), lengths.data(),
-                                                formats.data(), binaryResult ? 1 : 0);
-        Result result(raw);
-        const ExecStatusType status = PQresultStatus(raw);
-        if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) Fail(result);
-        return result;
+        return Await(prepared ? PQsendQueryPrepared(conn_, what, count, values.data(), lengths.data(), formats.data(),
+                                                    binaryResult ? 1 : 0)
+                              : PQsendQueryParams(conn_, what, count, nullptr, values.data(), lengths.data(),
+                                                  formats.data(), binaryResult ? 1 : 0));
     }
+
+    // The result of the statement just sent, waited for up to the deadline:
+    // its first error, else its last result.
+    Result Await(int sent) {
+        if (!sent) Lost();
+        const Clock::time_point deadline = deadline_ ? Clock::now() + limits_.statement : Clock::time_point::max();
+        // A large parameter (a recording) may not fit in the socket at once.
+        for (;;) {
+            const int flushed = PQflush(conn_);
+            if (flushed == 0) break;
+            if (flushed < 0) Lost();
+            Wait(net::posix::descriptor_base::wait_write, deadline);
+            if (!PQconsumeInput(conn_)) Lost();
+        }
+        std::optional<Result> kept;
+        for (;;) {
+            while (PQisBusy(conn_)) {
+                Wait(net::posix::descriptor_base::wait_read, deadline);
+                if (!PQconsumeInput(conn_)) Lost();
+            }
+            PGresult* raw = PQgetResult(conn_);
+            if (!raw) break;
+            if (!kept || Succeeded(*kept)) {
+                kept.emplace(raw);
+            } else {
+                PQclear(raw);
+            }
+        }
+        if (!kept) Lost();
+        if (!Succeeded(*kept)) Fail(*kept);
+        return std::move(*kept);
+    }
+
+    static bool Succeeded(const Result& result) {
+        return result.Status() == PGRES_COMMAND_OK || result.Status() == PGRES_TUPLES_OK;
+    }
+
+    // Past the deadline the connection is dropped: what it was waiting for
+    // may still come, and a later statement must not read it as its own.
+    void Wait(net::posix::descriptor_base::wait_type what, Clock::time_point deadline) {
+        if (wait_.Until(what, deadline)) return;
+        Drop();
+        throw StoreUnavailable("postgresql: the database did not answer within " + DurationText(limits_.statement));
+    }
+
+    void Drop() {
+        wait_.Forget();
+        PQfinish(conn_);
+        conn_ = nullptr;
+        prepared_ = false;
+    }
+
+    [[noreturn]] void Lost() { throw StoreUnavailable("postgresql: " + FirstLine(PQerrorMessage(conn_))); }
 
     [[noreturn]] void Fail(const Result& result) {
         const char* said = result.ErrorMessage();
@@ -193,8 +292,11 @@ private:
 
     friend class PostgresStore;
     std::string uri_;
+    StoreLimits limits_;
+    SocketWait wait_;
     PGconn* conn_ = nullptr;
     bool prepared_ = false;
+    bool deadline_ = true;
 };
 
 std::vector<StoredGame> ReadGames(const Result& rows) {
@@ -275,12 +377,14 @@ private:
 
 class PostgresStore final : public ScoreStore {
 public:
-    PostgresStore(const std::string& uri, int connections) {
-        for (int i = 0; i < connections; ++i) pool_.Add(std::make_unique<Connection>(uri));
+    PostgresStore(const std::string& uri, const StoreLimits& limits) : pool_(limits.statement) {
+        for (int i = 0; i < limits.connections; ++i) pool_.Add(std::make_unique<Connection>(uri, limits));
         try {
             Lease lease(pool_);
             Ready(*lease);
+            lease->KeepDeadline(false);
             Upgrade(*lease);
+            lease->KeepDeadline(true);
         } catch (const StoreUnavailable& failure) {
             throw std::runtime_error(std::string("cannot open the database: ") + failure.what());
         }
@@ -309,18 +413,29 @@ public:
 
     std::uint32_t DailySeed(const std::string& day, std::uint32_t candidate) override {
         return Retrying([&](Connection& db) {
-            db.RunPrepared("insert_daily", {day, std::to_string(candidate)});
-            const Result seed = db.RunPrepared("daily", {day});
+            // Read first: the day's seed is written once, by whichever server asks first.
+            Result seed = db.RunPrepared("daily", {day});
+            if (seed.Rows() != 1) {
+                db.RunPrepared("insert_daily", {day, std::to_string(candidate)});
+                seed = db.RunPrepared("daily", {day});
+            }
             if (seed.Rows() != 1) throw StoreUnavailable("postgresql: the day's seed went missing");
             return static_cast<std::uint32_t>(seed.Integer(0, 0));
         });
     }
 
-    bool Healthy() override {
+    std::optional<std::string> Problem() override {
         try {
-            return Retrying([](Connection& db) { return db.RunPrepared("probe").Rows() == 1; });
-        } catch (const StoreUnavailable&) {
-            return false;
+            // A committed write, so that a full disk or a read-only database shows.
+            Retrying([](Connection& db) {
+                Transaction transaction(db);
+                db.RunPrepared("probe");
+                transaction.Commit();
+                return true;
+            });
+            return std::nullopt;
+        } catch (const StoreUnavailable& failure) {
+            return std::string(failure.what());
         }
     }
 
@@ -424,8 +539,8 @@ private:
 
 }  // namespace
 
-std::unique_ptr<ScoreStore> OpenPostgresStore(const std::string& uri, int connections) {
-    return std::make_unique<PostgresStore>(uri, connections);
+std::unique_ptr<ScoreStore> OpenPostgresStore(const std::string& uri, const StoreLimits& limits) {
+    return std::make_unique<PostgresStore>(uri, limits);
 }
 
 }  // namespace nuv::server

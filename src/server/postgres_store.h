@@ -10,6 +10,6 @@
 namespace nuv::server {
 
 // Connects with a libpq connection URI and creates or upgrades the schema.
-std::unique_ptr<ScoreStore> OpenPostgresStore(const std::string& uri, int connections);
+std::unique_ptr<ScoreStore> OpenPostgresStore(const std::string& uri, const StoreLimits& limits);
 
 }  // namespace nuv::server

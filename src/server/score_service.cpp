@@ -106,13 +106,22 @@ Reply Preflight(std::string_view path) {
     return reply;
 }
 
+Reply DatabaseUnavailable() { return ErrorReply(503, "the database does not answer; try again later"); }
+
 }  // namespace
 
 Reply ErrorReply(unsigned status, const std::string& why) { return JsonReply(status, Json{{"error", why}}); }
 
-ScoreService::ScoreService(ScoreStore& store, ReplayPool& pool, RateLimiter& submissions, WebFolder web,
-                           VerifyLimits limits, DailyStorage& storage)
-    : store_(store), pool_(pool), submissions_(submissions), web_(std::move(web)), limits_(limits), storage_(storage) {}
+ScoreService::ScoreService(ScoreStore& store, ReplayPool& pool, DatabasePool& database, RateLimiter& submissions,
+                           WebFolder web, VerifyLimits limits, DailyStorage& storage)
+    : store_(store),
+      pool_(pool),
+      database_(database),
+      health_(store),
+      submissions_(submissions),
+      web_(std::move(web)),
+      limits_(limits),
+      storage_(storage) {}
 
 void ScoreService::Handle(const Request& request, std::function<void(Reply)> done) {
     const RequestTarget target = SplitTarget(request.target);
@@ -137,14 +146,36 @@ void ScoreService::Handle(const Request& request, std::function<void(Reply)> don
             if (request.method != "POST") return done(only("POST"));
             return Submit(request, target.query, std::move(done));
         }
-        if (target.path == "/api/scores") return done(read ? Scores(target.query) : only("GET, HEAD"));
-        if (target.path == "/api/daily") return done(read ? Daily() : only("GET, HEAD"));
-        if (target.path == "/healthz") return done(read ? Health() : only("GET, HEAD"));
-        if (target.path.starts_with("/games/")) return done(read ? GameRecording(target.path) : only("GET, HEAD"));
+        if (target.path == "/api/scores") return read ? Scores(target.query, std::move(done)) : done(only("GET, HEAD"));
+        if (target.path == "/api/daily") return read ? Daily(std::move(done)) : done(only("GET, HEAD"));
+        if (target.path == "/healthz") return read ? Health(std::move(done)) : done(only("GET, HEAD"));
+        if (target.path.starts_with("/games/")) {
+            return read ? GameRecording(target.path, std::move(done)) : done(only("GET, HEAD"));
+        }
         if (target.path.starts_with("/api/")) return done(ErrorReply(404, "no such endpoint"));
         return done(read ? PageFile(request, target.path) : only("GET, HEAD"));
     } catch (const StoreUnavailable&) {
-        done(ErrorReply(503, "the database does not answer; try again later"));
+        done(DatabaseUnavailable());
+    }
+}
+
+void ScoreService::OnDatabase(std::function<Reply()> call, std::function<void(Reply)> done) {
+    auto run = [call = std::move(call), done] {
+        Reply reply;
+        try {
+            reply = call();
+        } catch (const StoreUnavailable&) {
+            reply = DatabaseUnavailable();
+        } catch (const std::exception& failure) {
+            LogLine(std::string("a database call failed: ") + failure.what());
+            reply = ErrorReply(500, "the server failed to answer this request");
+        }
+        done(std::move(reply));
+    };
+    if (!database_.TryPost(std::move(run), [done] { done(DatabaseUnavailable()); })) {
+        Reply reply = ErrorReply(503, "the database is busy with other requests; try again later");
+        reply.headers.emplace_back("Retry-After", "1");
+        done(std::move(reply));
     }
 }
 
@@ -164,21 +195,16 @@ void ScoreService::Submit(const Request& request, std::string_view query, std::f
     // The client's address goes with the job for its day's bound alone; it is never stored.
     auto job = [this, body = request.body, name = std::move(checked.kept), client = request.client, received,
                 done]() mutable {
-        // The reply is made whole first and handed over once, whatever fails.
-        Reply reply;
         try {
-            reply = Replayed(std::move(body), name, client, received);
-        } catch (const StoreUnavailable&) {
-            reply = ErrorReply(503, "the database does not answer; try again later");
+            ReplayThenStore(std::move(body), name, client, received, done);
         } catch (const std::exception& failure) {
             // One game's fault is that request's alone: the worker goes on.
             LogLine(std::string("a replay failed: ") + failure.what());
-            reply = ErrorReply(500, "the server failed while replaying this game");
+            done(ErrorReply(500, "the server failed while replaying this game"));
         } catch (...) {
             LogLine("a replay failed");
-            reply = ErrorReply(500, "the server failed while replaying this game");
+            done(ErrorReply(500, "the server failed while replaying this game"));
         }
-        done(std::move(reply));
     };
     if (!pool_.TryPost(std::move(job))) {
         Reply reply = ErrorReply(503, "the server is busy replaying other games; try again later");
@@ -187,14 +213,11 @@ void ScoreService::Submit(const Request& request, std::string_view query, std::f
     }
 }
 
-Reply ScoreService::Replayed(std::string body, const std::string& name, const std::string& client,
-                             const std::string& received) {
-    if (store_.NameBarred(name)) {
-        return ErrorReply(403, "the name \"" + EscapeToken(name) + "\" is barred from this table");
-    }
+void ScoreService::ReplayThenStore(std::string body, const std::string& name, const std::string& client,
+                                   const std::string& received, const std::function<void(Reply)>& done) {
     const VerifiedGames verified = Verify(body, limits_);
     // The reader's messages already show every echoed token escaped and cut.
-    if (!verified.error.empty()) return ErrorReply(400, verified.error);
+    if (!verified.error.empty()) return done(ErrorReply(400, verified.error));
     std::string stored = StoredRecording(body);
     const auto now = DailyStorage::Clock::now();
     if (!storage_.Reserve(client, stored.size(), now)) {
@@ -202,80 +225,120 @@ Reply ScoreService::Replayed(std::string body, const std::string& name, const st
                                           " bytes of recordings a day (UTC), and this one does not fit in what "
                                           "is left of today's; try again tomorrow");
         reply.headers.emplace_back("Retry-After", std::to_string(DailyStorage::SecondsToNextDay(now)));
-        return reply;
+        return done(std::move(reply));
     }
-    StorageClaim claim(storage_, client, stored.size(), now);
-    Submission submission{RecordingDigest(body), name, std::move(stored), received, verified.games};
-    const SubmitOutcome outcome = store_.Submit(submission);
-    if (outcome.created) claim.Keep();
-    Json games = Json::array();
-    for (const StoredGame& game : outcome.games) games.push_back(GameJson(game));
-    return JsonReply(outcome.created ? 201 : 200, Json{{"id", outcome.id}, {"games", games}});
+    // Given back unless the store keeps it, also when the call is never made.
+    auto claim = std::make_shared<StorageClaim>(storage_, client, stored.size(), now);
+    auto submission = std::make_shared<Submission>(
+        Submission{RecordingDigest(body), name, std::move(stored), received, verified.games});
+    // The worker is free for the next replay while the database stores this one.
+    OnDatabase(
+        [this, submission, claim] {
+            if (store_.NameBarred(submission->name)) {
+                return ErrorReply(403, "the name \"" + EscapeToken(submission->name) + "\" is barred from this table");
+            }
+            const SubmitOutcome outcome = store_.Submit(*submission);
+            if (outcome.created) claim->Keep();
+            Json games = Json::array();
+            for (const StoredGame& game : outcome.games) games.push_back(GameJson(game));
+            return JsonReply(outcome.created ? 201 : 200, Json{{"id", outcome.id}, {"games", games}});
+        },
+        done);
 }
 
-Reply ScoreService::Scores(std::string_view query) {
+void ScoreService::Scores(std::string_view query, std::function<void(Reply)> done) {
     const std::optional<std::string> speedText = QueryParameter(query, "speed");
-    if (!speedText) return ErrorReply(400, "the scores need a speed (?speed=" NUV_DIFFICULTY_RANGE_TEXT ")");
+    if (!speedText) return done(ErrorReply(400, "the scores need a speed (?speed=" NUV_DIFFICULTY_RANGE_TEXT ")"));
     const std::optional<int> speed = NumberIn(*speedText, Difficulty::kSlowest, Difficulty::kFastest);
     if (!speed)
-        return ErrorReply(
-            400, "bad speed \"" + EscapeToken(*speedText) + "\" (a whole number from " NUV_DIFFICULTY_RANGE_TEXT ")");
+        return done(ErrorReply(
+            400, "bad speed \"" + EscapeToken(*speedText) + "\" (a whole number from " NUV_DIFFICULTY_RANGE_TEXT ")"));
     int limit = 10;
     if (const std::optional<std::string> limitText = QueryParameter(query, "limit")) {
         const std::optional<int> value = NumberIn(*limitText, 1, 100);
         if (!value)
-            return ErrorReply(400, "bad limit \"" + EscapeToken(*limitText) + "\" (a whole number from 1 to 100)");
+            return done(
+                ErrorReply(400, "bad limit \"" + EscapeToken(*limitText) + "\" (a whole number from 1 to 100)"));
         limit = *value;
     }
     const std::optional<std::string> day = QueryParameter(query, "day");
-    if (day && !IsDay(*day)) return ErrorReply(400, "bad day \"" + EscapeToken(*day) + "\" (YYYY-MM-DD)");
+    if (day && !IsDay(*day)) return done(ErrorReply(400, "bad day \"" + EscapeToken(*day) + "\" (YYYY-MM-DD)"));
 
-    Json scores = Json::array();
-    int rank = 0;
-    for (const StoredGame& stored : store_.Best(*speed, day, limit)) {
-        Json entry = GameJson(stored);
-        entry["rank"] = ++rank;
-        entry["id"] = stored.id;
-        entry["replay"] = "/games/" + std::to_string(stored.id) + ".txt";
-        scores.push_back(std::move(entry));
-    }
-    return JsonReply(200, Json{{"scores", scores}});
+    OnDatabase(
+        [this, speed = *speed, day, limit] {
+            Json scores = Json::array();
+            int rank = 0;
+            for (const StoredGame& stored : store_.Best(speed, day, limit)) {
+                Json entry = GameJson(stored);
+                entry["rank"] = ++rank;
+                entry["id"] = stored.id;
+                entry["replay"] = "/games/" + std::to_string(stored.id) + ".txt";
+                scores.push_back(std::move(entry));
+            }
+            return JsonReply(200, Json{{"scores", scores}});
+        },
+        std::move(done));
 }
 
-Reply ScoreService::GameRecording(std::string_view path) {
+void ScoreService::GameRecording(std::string_view path, std::function<void(Reply)> done) {
     std::string_view name = path.substr(std::string_view("/games/").size());
-    if (!name.ends_with(".txt")) return ErrorReply(404, "no such recording");
+    if (!name.ends_with(".txt")) return done(ErrorReply(404, "no such recording"));
     name.remove_suffix(4);
     std::int64_t id = 0;
     const auto [end, error] = std::from_chars(name.data(), name.data() + name.size(), id);
     if (name.empty() || error != std::errc{} || end != name.data() + name.size() || id <= 0) {
-        return ErrorReply(404, "no such recording");
+        return done(ErrorReply(404, "no such recording"));
     }
-    const std::optional<std::string> recording = store_.Recording(id);
-    if (!recording) return ErrorReply(404, "no such recording");
-    Reply reply;
-    reply.contentType = "text/plain; charset=utf-8";
-    reply.body = *recording;
-    return reply;
+    OnDatabase(
+        [this, id] {
+            const std::optional<std::string> recording = store_.Recording(id);
+            if (!recording) return ErrorReply(404, "no such recording");
+            Reply reply;
+            reply.contentType = "text/plain; charset=utf-8";
+            reply.body = *recording;
+            return reply;
+        },
+        std::move(done));
 }
 
-Reply ScoreService::Daily() {
+void ScoreService::Daily(std::function<void(Reply)> done) {
     const std::string day = UtcText("%Y-%m-%d");
-    std::random_device entropy;
-    const std::uint32_t seed = store_.DailySeed(day, static_cast<std::uint32_t>(entropy()));
-    return JsonReply(200, Json{{"day", day}, {"seed", seed}});
+    std::optional<std::uint32_t> kept;
+    {
+        std::lock_guard lock(dailyMutex_);
+        if (dailyDay_ == day) kept = dailySeed_;
+    }
+    if (kept) return done(JsonReply(200, Json{{"day", day}, {"seed", *kept}}));
+    // Once a day: every server on the database reads the one seed stored for
+    // the day, and keeps it.
+    OnDatabase(
+        [this, day] {
+            std::random_device entropy;
+            const std::uint32_t seed = store_.DailySeed(day, static_cast<std::uint32_t>(entropy()));
+            {
+                std::lock_guard lock(dailyMutex_);
+                if (day >= dailyDay_) {
+                    dailyDay_ = day;
+                    dailySeed_ = seed;
+                }
+            }
+            return JsonReply(200, Json{{"day", day}, {"seed", seed}});
+        },
+        std::move(done));
 }
 
-Reply ScoreService::Health() {
-    Reply reply;
-    reply.contentType = "text/plain; charset=utf-8";
-    if (store_.Healthy()) {
-        reply.body = "ok";
-    } else {
-        reply.status = 503;
-        reply.body = "the database does not answer\n";
-    }
-    return reply;
+void ScoreService::Health(std::function<void(Reply)> done) {
+    health_.Check([done = std::move(done)](const std::optional<std::string>& problem) {
+        Reply reply;
+        reply.contentType = "text/plain; charset=utf-8";
+        if (!problem) {
+            reply.body = "ok";
+        } else {
+            reply.status = 503;
+            reply.body = "the database cannot be used: " + EscapeText(*problem) + "\n";
+        }
+        done(std::move(reply));
+    });
 }
 
 Reply ScoreService::PageFile(const Request& request, std::string_view path) { return PageReply(web_, request, path); }

@@ -1,19 +1,24 @@
 // What the server answers, apart from the HTTP around it: the score
 // endpoints, the recordings, the seed of the day, the health check and the
 // page's folder. The HTTP layer hands over a read request and writes the
-// reply it gets back.
+// reply it gets back. Nothing here waits for the database on the caller's
+// thread: its calls go to the database's own threads, the seed of the day is
+// kept once read, and the health check has a thread of its own.
 #pragma once
 
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "server/daily_storage.h"
+#include "server/database_pool.h"
 #include "server/game_verifier.h"
+#include "server/health_check.h"
 #include "server/rate_limiter.h"
 #include "server/replay_pool.h"
 #include "server/score_store.h"
@@ -54,11 +59,11 @@ Reply ErrorReply(unsigned status, const std::string& why);
 
 class ScoreService {
 public:
-    ScoreService(ScoreStore& store, ReplayPool& pool, RateLimiter& submissions, WebFolder web, VerifyLimits limits,
-                 DailyStorage& storage);
+    ScoreService(ScoreStore& store, ReplayPool& pool, DatabasePool& database, RateLimiter& submissions, WebFolder web,
+                 VerifyLimits limits, DailyStorage& storage);
 
-    // Answers through `done`: at once, or for a submission from the worker
-    // that replayed it, once its games are committed.
+    // Answers through `done`: at once, or from the thread that made its
+    // database call (for a submission, once its games are committed).
     void Handle(const Request& request, std::function<void(Reply)> done);
 
     // Other sites whose pages may send games and read the answers, each as
@@ -69,21 +74,32 @@ public:
 
 private:
     void Submit(const Request& request, std::string_view query, std::function<void(Reply)> done);
-    // A submission's replay and its games kept, on a worker.
-    Reply Replayed(std::string body, const std::string& name, const std::string& client, const std::string& received);
-    Reply Scores(std::string_view query);
-    Reply GameRecording(std::string_view path);
-    Reply Daily();
-    Reply Health();
+    // A submission replayed on a worker, then answered as refused or handed to
+    // the database's threads to be kept.
+    void ReplayThenStore(std::string body, const std::string& name, const std::string& client,
+                         const std::string& received, const std::function<void(Reply)>& done);
+    void Scores(std::string_view query, std::function<void(Reply)> done);
+    void GameRecording(std::string_view path, std::function<void(Reply)> done);
+    void Daily(std::function<void(Reply)> done);
+    void Health(std::function<void(Reply)> done);
+    // Makes `call` on the database's threads and answers with its reply; a
+    // database that does not answer in time, or a full queue, is a 503.
+    void OnDatabase(std::function<Reply()> call, std::function<void(Reply)> done);
     Reply PageFile(const Request& request, std::string_view path);
 
     ScoreStore& store_;
     ReplayPool& pool_;
+    DatabasePool& database_;
+    HealthCheck health_;
     RateLimiter& submissions_;
     WebFolder web_;
     VerifyLimits limits_;
     DailyStorage& storage_;
     std::vector<std::string> allowedOrigins_;
+    // The seed of the day as read from the database, and its day.
+    std::mutex dailyMutex_;
+    std::string dailyDay_;
+    std::uint32_t dailySeed_ = 0;
 };
 
 }  // namespace nuv::server

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <thread>
 #include <unordered_set>
 #include <utility>
 
@@ -122,17 +121,15 @@ void RekeyGames(RekeySteps& steps) {
             " recordings that no longer replay");
 }
 
-std::unique_ptr<ScoreStore> OpenScoreStore(const std::string& url) {
+std::unique_ptr<ScoreStore> OpenScoreStore(const std::string& url, const StoreLimits& limits) {
     constexpr std::string_view kSqlite = "sqlite:";
-    // Enough connections that the workers and the connections' threads seldom wait.
-    const int connections = static_cast<int>(std::max(4U, std::min(32U, 2 * std::thread::hardware_concurrency())));
     if (url.starts_with(kSqlite)) {
         const std::string path = url.substr(kSqlite.size());
         if (path.empty()) throw std::runtime_error("the database \"sqlite:\" names no file");
-        return OpenSqliteStore(path, connections);
+        return OpenSqliteStore(path, limits);
     }
     if (url.starts_with("postgresql://") || url.starts_with("postgres://")) {
-        return OpenPostgresStore(url, connections);
+        return OpenPostgresStore(url, limits);
     }
     throw std::runtime_error("the database must be sqlite:PATH or a postgresql:// URI");
 }

@@ -1,9 +1,11 @@
 // Where the verified games are kept: one interface, a SQLite file or a
 // PostgreSQL database behind it. Every call is one transaction; a call that
-// returns has committed. A database that cannot be reached makes a call throw
-// StoreUnavailable, and the next call tries to reach it again.
+// returns has committed. A database that cannot be reached, or does not answer
+// within the store's limits, makes a call throw StoreUnavailable, and the next
+// call tries to reach it again.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -18,6 +20,26 @@ namespace nuv::server {
 struct StoreUnavailable : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
+
+// How long a store waits for its database. A database process that is
+// stopped or stuck fires no timeout of its own, so the server keeps its own
+// clock: past these, a call throws StoreUnavailable.
+struct StoreLimits {
+    // Each PostgreSQL statement's round trip (the connection is dropped past
+    // it), SQLite's wait for the write lock, and a call's wait for a free
+    // connection.
+    std::chrono::milliseconds statement{5000};
+    // PostgreSQL's connect_timeout, unless the URI sets its own.
+    std::chrono::seconds connect{5};
+    // Connections to the database.
+    int connections = 4;
+};
+
+// "5 s", or "1500 ms" where seconds would not be whole: for the messages of a limit.
+inline std::string DurationText(std::chrono::milliseconds duration) {
+    const auto count = duration.count();
+    return count % 1000 == 0 ? std::to_string(count / 1000) + " s" : std::to_string(count) + " ms";
+}
 
 // A game as the table keeps it.
 struct StoredGame {
@@ -90,8 +112,9 @@ public:
     virtual std::optional<std::string> Recording(std::int64_t id) = 0;
     // The day's seed: `candidate` when none was stored yet, else the stored one.
     virtual std::uint32_t DailySeed(const std::string& day, std::uint32_t candidate) = 0;
-    // Whether the database answers now.
-    virtual bool Healthy() = 0;
+    // Why the database cannot be used now: nothing while it answers and takes
+    // a write (a probe that commits), else the reason in one line.
+    virtual std::optional<std::string> Problem() = 0;
 
     // The operator's hand (nuv-server --bar-name, --remove-game).
     // Whether submissions under the name are refused and its games hidden.
@@ -110,7 +133,7 @@ std::string DayTableEnd(const std::string& day);
 
 // Opens "sqlite:PATH" or a "postgresql://" (or "postgres://") URI and creates or
 // upgrades the schema; throws std::runtime_error with one line when it cannot.
-std::unique_ptr<ScoreStore> OpenScoreStore(const std::string& url);
+std::unique_ptr<ScoreStore> OpenScoreStore(const std::string& url, const StoreLimits& limits = {});
 
 // The schema this server writes; a database of a newer one is refused.
 // Version 2 gave each game its key; the games kept before keep none.

@@ -83,6 +83,19 @@ bool StoreAllowOrigin(ServerOptions& options, std::string_view value) {
     if (origin) options.allowedOrigins.push_back(*origin);
     return origin.has_value();
 }
+bool StorePerAddress(ServerOptions& options, std::string_view value) {
+    return StoreNumber(options.connectionsPerAddress, value, 1);
+}
+bool StoreDbTimeout(ServerOptions& options, std::string_view value) {
+    return StoreNumber(options.dbTimeoutSeconds, value, 1);
+}
+// libpq takes a connect_timeout under 2 s as 2 s.
+bool StoreDbConnectTimeout(ServerOptions& options, std::string_view value) {
+    return StoreNumber(options.dbConnectSeconds, value, 2);
+}
+bool StoreDbConnections(ServerOptions& options, std::string_view value) {
+    return StoreNumber(options.dbConnections, value, 1);
+}
 
 struct ServerOption : OptionSpec {
     bool (*store)(ServerOptions& options, std::string_view value);
@@ -129,6 +142,18 @@ constexpr ServerOption kOptions[] = {
     {{'\0', "allow-origin", "ORIGIN", "an origin such as https://example.org"},
      StoreAllowOrigin,
      "another site whose pages may send games and\nread the answers (https://HOST[:PORT]);\nrepeatable"},
+    {{'\0', "per-address", "N", "a whole number from 1 to 100000"},
+     StorePerAddress,
+     "connections open at once from one client address\n(default 64; a trusted proxy's are not counted)"},
+    {{'\0', "db-timeout", "S", "a whole number from 1 to 100000"},
+     StoreDbTimeout,
+     "seconds the database has for each statement, and\na call for a free connection (default 5)"},
+    {{'\0', "db-connect", "S", "a whole number from 2 to 100000"},
+     StoreDbConnectTimeout,
+     "seconds PostgreSQL has to take a connection\n(default 5, unless the URI sets connect_timeout)"},
+    {{'\0', "db-connections", "N", "a whole number from 1 to 100000"},
+     StoreDbConnections,
+     "connections to the database, each with a thread\nof its own (default two per core, 4 to 32)"},
 };
 
 }  // namespace

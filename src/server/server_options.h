@@ -43,7 +43,15 @@ struct ServerOptions {
     int queue = 0;
     int rate = 30;
     int timeoutSeconds = 10;
-    int connections = 1024;  // open at once
+    int connections = 1024;          // open at once
+    int connectionsPerAddress = 64;  // open at once from one client address
+    // The server's own limits on its database: seconds for each statement
+    // (and for a wait for a free connection or SQLite's write lock), seconds
+    // for PostgreSQL's connect, and the connections (0: two per core, from 4
+    // to 32).
+    int dbTimeoutSeconds = 5;
+    int dbConnectSeconds = 5;
+    int dbConnections = 0;
 
     // The bytes of recordings one client address may store a day, in KiB (0: no bound).
     int storagePerDayKiB = 16 * 1024;

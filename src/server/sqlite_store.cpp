@@ -6,6 +6,7 @@
 
 #include <sqlite3.h>
 
+#include <chrono>
 #include <filesystem>
 #include <map>
 #include <mutex>
@@ -73,7 +74,8 @@ private:
 // One connection with its prepared statements, by their text.
 class Connection {
 public:
-    explicit Connection(const std::string& path) {
+    // `busy`: how long a statement waits for another connection's write lock.
+    Connection(const std::string& path, std::chrono::milliseconds busy) {
         if (sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
                             nullptr) != SQLITE_OK) {
             const std::string why = db_ ? sqlite3_errmsg(db_) : "out of memory";
@@ -81,7 +83,7 @@ public:
             db_ = nullptr;
             throw StoreUnavailable(why);
         }
-        sqlite3_busy_timeout(db_, 10'000);
+        sqlite3_busy_timeout(db_, static_cast<int>(busy.count()));
         Run("PRAGMA synchronous = FULL");
         Run("PRAGMA foreign_keys = ON");
     }
@@ -243,16 +245,18 @@ private:
 
 class SqliteStore final : public ScoreStore {
 public:
-    SqliteStore(const std::string& path, int connections) {
+    SqliteStore(const std::string& path, const StoreLimits& limits) : pool_(limits.statement) {
         const std::filesystem::path file(path);
         std::error_code ignored;
         if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path(), ignored);
         try {
-            auto first = std::make_unique<Connection>(path);
+            auto first = std::make_unique<Connection>(path, limits.statement);
             first->Run("PRAGMA journal_mode = WAL");
             Upgrade(*first);
             pool_.Add(std::move(first));
-            for (int i = 1; i < connections; ++i) pool_.Add(std::make_unique<Connection>(path));
+            for (int i = 1; i < limits.connections; ++i) {
+                pool_.Add(std::make_unique<Connection>(path, limits.statement));
+            }
         } catch (const StoreUnavailable& failure) {
             throw std::runtime_error("cannot open the database \"" + path + "\": " + failure.what());
         }
@@ -292,23 +296,27 @@ public:
     std::uint32_t DailySeed(const std::string& day, std::uint32_t candidate) override {
         Lease lease(pool_);
         Connection& db = *lease;
+        // Read first: the day's seed is written once, and a read waits for no writer.
+        if (const std::optional<std::uint32_t> stored = StoredSeed(db, day)) return *stored;
         {
             Statement insert = db.Prepare("INSERT INTO daily (day, seed) VALUES (?1, ?2) ON CONFLICT (day) DO NOTHING");
             insert.Bind(1, day).Bind(2, candidate);
             insert.Step();
         }
-        Statement seed = db.Prepare("SELECT seed FROM daily WHERE day = ?1");
-        seed.Bind(1, day);
-        if (!seed.Step()) throw StoreUnavailable("sqlite: the day's seed went missing");
-        return static_cast<std::uint32_t>(seed.Integer(0));
+        if (const std::optional<std::uint32_t> stored = StoredSeed(db, day)) return *stored;
+        throw StoreUnavailable("sqlite: the day's seed went missing");
     }
 
-    bool Healthy() override {
+    std::optional<std::string> Problem() override {
         try {
+            // A committed write, so that a full disk or another's write lock shows.
             Lease lease(pool_);
-            return lease->Prepare("SELECT count(*) FROM schema_version").Step();
-        } catch (const StoreUnavailable&) {
-            return false;
+            Transaction transaction(*lease);
+            lease->Run("UPDATE schema_version SET version = version");
+            transaction.Commit();
+            return std::nullopt;
+        } catch (const StoreUnavailable& failure) {
+            return std::string(failure.what());
         }
     }
 
@@ -365,6 +373,13 @@ public:
 private:
     using Lease = ConnectionPool<Connection>::Lease;
 
+    static std::optional<std::uint32_t> StoredSeed(Connection& db, const std::string& day) {
+        Statement seed = db.Prepare("SELECT seed FROM daily WHERE day = ?1");
+        seed.Bind(1, day);
+        if (!seed.Step()) return std::nullopt;
+        return static_cast<std::uint32_t>(seed.Integer(0));
+    }
+
     static void Upgrade(Connection& db) {
         Transaction transaction(db);
         db.Run("CREATE TABLE IF NOT EXISTS schema_version (version INTEGER NOT NULL)");
@@ -393,8 +408,8 @@ private:
 
 }  // namespace
 
-std::unique_ptr<ScoreStore> OpenSqliteStore(const std::string& path, int connections) {
-    return std::make_unique<SqliteStore>(path, connections);
+std::unique_ptr<ScoreStore> OpenSqliteStore(const std::string& path, const StoreLimits& limits) {
+    return std::make_unique<SqliteStore>(path, limits);
 }
 
 }  // namespace nuv::server

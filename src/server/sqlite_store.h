@@ -9,7 +9,7 @@
 namespace nuv::server {
 
 // Opens or creates the file (and its folder) and creates or upgrades the
-// schema; `connections` serve the threads.
-std::unique_ptr<ScoreStore> OpenSqliteStore(const std::string& path, int connections);
+// schema; its connections serve the threads.
+std::unique_ptr<ScoreStore> OpenSqliteStore(const std::string& path, const StoreLimits& limits);
 
 }  // namespace nuv::server

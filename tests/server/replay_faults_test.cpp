@@ -20,7 +20,7 @@ public:
     std::vector<StoredGame> Best(int, const std::optional<std::string>&, int) override { return {}; }
     std::optional<std::string> Recording(std::int64_t) override { return std::nullopt; }
     std::uint32_t DailySeed(const std::string&, std::uint32_t candidate) override { return candidate; }
-    bool Healthy() override { return true; }
+    std::optional<std::string> Problem() override { return std::nullopt; }
     bool NameBarred(const std::string&) override { return false; }
     BarOutcome BarName(const std::string&, const std::string&) override { return {}; }
     std::vector<StoredGame> RemoveGames(std::int64_t, std::optional<int>) override { return {}; }
@@ -37,7 +37,8 @@ TEST(ReplayFaults, AFaultInOneReplayIsThatRequestsFiveHundredAndALogLine) {
     ReplayPool pool(1, 4);
     RateLimiter unlimited(0, 1);
     DailyStorage storage(0);
-    ScoreService service(store, pool, unlimited, WebFolder(""), VerifyLimits{}, storage);
+    DatabasePool database(1, 4, std::chrono::seconds(60));
+    ScoreService service(store, pool, database, unlimited, WebFolder(""), VerifyLimits{}, storage);
     const Request submission{"POST", "/api/games?name=ann", testing::StandingRecording(3), "127.0.0.1"};
 
     ::testing::internal::CaptureStderr();
@@ -48,11 +49,11 @@ TEST(ReplayFaults, AFaultInOneReplayIsThatRequestsFiveHundredAndALogLine) {
 
     for (const Reply& reply : {first, second}) {
         EXPECT_EQ(reply.status, 500U);
-        EXPECT_EQ(reply.body, "{\"error\":\"the server failed while replaying this game\"}\n");
+        EXPECT_EQ(reply.body, "{\"error\":\"the server failed to answer this request\"}\n");
     }
     EXPECT_EQ(log,
-              "nuv-server: a replay failed: a row past its bound\n"
-              "nuv-server: a replay failed: a row past its bound\n");
+              "nuv-server: a database call failed: a row past its bound\n"
+              "nuv-server: a database call failed: a row past its bound\n");
 }
 
 TEST(ReplayFaults, AJobThatThrowsEndsItselfAndNotItsWorker) {

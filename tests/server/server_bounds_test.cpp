@@ -234,6 +234,8 @@ TEST(ServerCommandLine, ABadLineExits2AndWhatCannotBeUsedAtStartExits1) {
         {{"--listen=127.0.0.1:99999"}, 2, "option '--listen' takes " + listen + ", not '127.0.0.1:99999'"},
         {{"--workers", "0"}, 2, "option '--workers' takes a whole number from 1 to 100000, not '0'"},
         {{"--rate", "-1"}, 2, "option '--rate' takes a whole number from 0 to 100000, not '-1'"},
+        {{"--db-connect", "1"}, 2, "option '--db-connect' takes a whole number from 2 to 100000, not '1'"},
+        {{"--per-address=0"}, 2, "option '--per-address' takes a whole number from 1 to 100000, not '0'"},
         {{"--web="}, 2, "option '--web' takes a folder, not ''"},
         {{"--allow-origin", "https://friend.example/"},
          2,

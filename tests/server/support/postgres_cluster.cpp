@@ -3,10 +3,15 @@
 #include <gtest/gtest.h>
 #include <libpq-fe.h>
 #include <pwd.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <vector>
 
 #include "support/file_text.h"
 #include "support/server_process.h"
@@ -36,6 +41,35 @@ std::string& StartProblem() {
 std::string ClusterUser() {
     if (geteuid() != 0) return "";
     return getpwnam("postgres") ? "postgres" : "nobody";
+}
+
+// The processes whose parent is `parent`, from /proc.
+std::vector<pid_t> ChildrenOf(pid_t parent) {
+    std::vector<pid_t> children;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc", error)) {
+        const std::string name = entry.path().filename().string();
+        if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+        // "PID (COMMAND) STATE PPID ...": the command may hold spaces and parentheses.
+        // A process may end while it is read.
+        std::ifstream in(entry.path() / "stat");
+        const std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        const std::size_t close = stat.rfind(')');
+        if (close == std::string::npos) continue;
+        std::istringstream fields(stat.substr(close + 1));
+        std::string state;
+        pid_t ppid = 0;
+        if (fields >> state >> ppid && ppid == parent) children.push_back(static_cast<pid_t>(std::stoi(name)));
+    }
+    return children;
+}
+
+// The postmaster's process id: the first line of its postmaster.pid.
+pid_t Postmaster(const std::string& folder) {
+    std::ifstream in(folder + "/data/postmaster.pid");
+    int pid = 0;
+    in >> pid;
+    return pid > 0 ? static_cast<pid_t>(pid) : 0;
 }
 
 }  // namespace
@@ -79,6 +113,7 @@ PostgresCluster* PostgresCluster::Shared() {
 }
 
 PostgresCluster::~PostgresCluster() {
+    Resume();
     StopServer();
     std::error_code ignored;
     std::filesystem::remove_all(folder_, ignored);
@@ -88,6 +123,30 @@ bool PostgresCluster::StartServer() {
     return RunProgram({bin_ + "/pg_ctl", "-D", folder_ + "/data", "-l", folder_ + "/log", "-w", "-t", "120", "-o",
                        "-k " + folder_ + " -c listen_addresses= -F", "start"},
                       user_) == 0;
+}
+
+bool PostgresCluster::Pause() {
+    const pid_t postmaster = Postmaster(folder_);
+    if (postmaster == 0) return false;
+    // The postmaster first, so that it starts no child while the others stop.
+    if (kill(postmaster, SIGSTOP) != 0) return false;
+    for (const pid_t child : ChildrenOf(postmaster)) kill(child, SIGSTOP);
+    return true;
+}
+
+void PostgresCluster::Resume() {
+    const pid_t postmaster = Postmaster(folder_);
+    if (postmaster == 0) return;
+    for (const pid_t child : ChildrenOf(postmaster)) kill(child, SIGCONT);
+    kill(postmaster, SIGCONT);
+}
+
+std::vector<int> PostgresCluster::Processes() const {
+    const pid_t postmaster = Postmaster(folder_);
+    if (postmaster == 0) return {};
+    std::vector<int> processes{postmaster};
+    for (const pid_t child : ChildrenOf(postmaster)) processes.push_back(child);
+    return processes;
 }
 
 bool PostgresCluster::StopServer() {

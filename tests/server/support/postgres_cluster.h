@@ -7,6 +7,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace nuv::testing {
 
@@ -27,6 +28,14 @@ public:
     // Stops and starts the database server, for the tests of an outage.
     bool StopServer();
     bool StartServer();
+    // Stops (SIGSTOP) the database server's processes, the postmaster and
+    // each of its children, as a database that hangs: its sockets stay open
+    // and nothing answers, not even its own timeouts. Resume (SIGCONT) lets
+    // them go on; the cluster's end resumes them too.
+    bool Pause();
+    void Resume();
+    // The database server's processes: the postmaster and its children.
+    std::vector<int> Processes() const;
 
 private:
     PostgresCluster(std::string bin, std::string folder, std::string user)

@@ -1,5 +1,6 @@
 #include "support/server_process.h"
 
+#include <arpa/inet.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
@@ -40,8 +41,24 @@ int ConnectTo(int port) {
     return socket;
 }
 
-RawAnswer RawCall(int port, const std::string& request) {
-    const int socket = ConnectTo(port);
+int ConnectFrom(const std::string& source, int port) {
+    const int socket = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in from{};
+    from.sin_family = AF_INET;
+    EXPECT_EQ(inet_pton(AF_INET, source.c_str(), &from.sin_addr), 1) << source;
+    EXPECT_EQ(bind(socket, reinterpret_cast<sockaddr*>(&from), sizeof from), 0) << source;
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<std::uint16_t>(port));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    EXPECT_EQ(connect(socket, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    return socket;
+}
+
+RawAnswer RawCall(int port, const std::string& request) { return RawCallFrom("127.0.0.1", port, request); }
+
+RawAnswer RawCallFrom(const std::string& source, int port, const std::string& request) {
+    const int socket = ConnectFrom(source, port);
     EXPECT_EQ(write(socket, request.data(), request.size()), static_cast<ssize_t>(request.size()));
     RawAnswer answer;
     char chunk[4096];

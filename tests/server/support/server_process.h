@@ -20,6 +20,10 @@ struct HttpAnswer {
 // A plain TCP connection to the port of 127.0.0.1, for tests that send raw bytes.
 int ConnectTo(int port);
 
+// The same from another address of 127.0.0.0/8 (127.0.0.2, say), bound as
+// the connection's source, so that the server sees another client.
+int ConnectFrom(const std::string& source, int port);
+
 // What a server answered to bytes sent as they are on a connection of their
 // own, read until the server closed it or a minute passed.
 struct RawAnswer {
@@ -28,6 +32,7 @@ struct RawAnswer {
     std::string StatusLine() const { return text.substr(0, text.find("\r\n")); }
 };
 RawAnswer RawCall(int port, const std::string& request);
+RawAnswer RawCallFrom(const std::string& source, int port, const std::string& request);
 
 // One request on a connection of its own.
 HttpAnswer HttpCall(int port, const std::string& method, const std::string& target, const std::string& body = "",
