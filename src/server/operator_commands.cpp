@@ -1,10 +1,12 @@
 #include "server/operator_commands.h"
 
+#include <algorithm>
 #include <chrono>
 #include <ctime>
 #include <string>
 
 #include "base/message_text.h"
+#include "server/player_name.h"
 
 namespace nuv::server {
 
@@ -48,9 +50,29 @@ int RunOperatorCommands(ScoreStore& store, const ServerOptions& options, std::os
         }
     }
     for (const std::string& name : options.barNames) {
-        const BarOutcome outcome = store.BarName(name, NowText());
+        // Names compare case-folded: the bar holds every spelling the table
+        // has of the name, and its comparison form, which the check of a new
+        // submission's name looks for too.
+        const std::string key = PlayerNameComparisonForm(name);
+        std::vector<std::string> spellings{name};
+        if (key != name) spellings.push_back(key);
+        for (const std::string& submitted : store.SubmittedNames()) {
+            if (PlayerNameComparisonForm(submitted) == key &&
+                std::find(spellings.begin(), spellings.end(), submitted) == spellings.end()) {
+                spellings.push_back(submitted);
+            }
+        }
+        const std::string when = NowText();
+        BarOutcome outcome = store.BarName(name, when);
+        std::string others;
+        for (std::size_t i = 1; i < spellings.size(); ++i) {
+            const BarOutcome also = store.BarName(spellings[i], when);
+            outcome.games += also.games;
+            if (spellings[i] != key) others += (others.empty() ? "" : ", ") + QuotedName(spellings[i]);
+        }
         log << kLogPrefix << (outcome.barredNow ? "barred the name " : "the name ") << QuotedName(name)
-            << (outcome.barredNow ? "" : " was barred already") << ": it can submit no more, and its " << outcome.games
+            << (others.empty() ? "" : " (and " + others + ")") << (outcome.barredNow ? "" : " was barred already")
+            << ": it can submit no more, and its " << outcome.games
             << (outcome.games == 1 ? " game is" : " games are") << " hidden from the table\n";
     }
     log.flush();

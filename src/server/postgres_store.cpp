@@ -57,6 +57,7 @@ constexpr PreparedQuery kQueries[] = {
     // The operator's hand.
     {"name_barred", "SELECT 1 FROM barred_names WHERE name = $1"},
     {"bar_name", "INSERT INTO barred_names (name, barred) VALUES ($1, $2) ON CONFLICT (name) DO NOTHING RETURNING 1"},
+    {"submitted_names", "SELECT DISTINCT name FROM submissions"},
     {"name_games", "SELECT count(*) FROM games g JOIN submissions s ON s.id = g.submission WHERE s.name = $1"},
     // Game 0, which no game is: every game of the recording.
     {"games_to_remove", NUV_STORED_GAME_COLUMNS "WHERE s.id = $1 AND ($2 = 0 OR g.game = $2)"
@@ -451,6 +452,15 @@ public:
             outcome.games = db.RunPrepared("name_games", {name}).Integer(0, 0);
             transaction.Commit();
             return outcome;
+        });
+    }
+
+    std::vector<std::string> SubmittedNames() override {
+        return Retrying([](Connection& db) {
+            const Result names = db.RunPrepared("submitted_names");
+            std::vector<std::string> kept;
+            for (int row = 0; row < names.Rows(); ++row) kept.push_back(names.Text(row, 0));
+            return kept;
         });
     }
 

@@ -234,7 +234,9 @@ void ScoreService::ReplayThenStore(std::string body, const std::string& name, co
     // The worker is free for the next replay while the database stores this one.
     OnDatabase(
         [this, submission, claim] {
-            if (store_.NameBarred(submission->name)) {
+            // The bar holds the comparison form of every barred name.
+            if (store_.NameBarred(submission->name) ||
+                store_.NameBarred(PlayerNameComparisonForm(submission->name))) {
                 return ErrorReply(403, "the name \"" + EscapeToken(submission->name) + "\" is barred from this table");
             }
             const SubmitOutcome outcome = store_.Submit(*submission);

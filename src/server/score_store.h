@@ -124,6 +124,8 @@ public:
     // Removes the recording's game `game`, or each of its games when none is
     // given, and the recording once it holds no game: the games removed.
     virtual std::vector<StoredGame> RemoveGames(std::int64_t id, std::optional<int> game) = 0;
+    // Every name that a kept submission was sent under, once each.
+    virtual std::vector<std::string> SubmittedNames() = 0;
 };
 
 // The end of a day's table: the first moment of the day after the next one,

@@ -345,6 +345,14 @@ public:
         return outcome;
     }
 
+    std::vector<std::string> SubmittedNames() override {
+        Lease lease(pool_);
+        Statement names = lease->Prepare("SELECT DISTINCT name FROM submissions");
+        std::vector<std::string> kept;
+        while (names.Step()) kept.push_back(names.Text(0));
+        return kept;
+    }
+
     std::vector<StoredGame> RemoveGames(std::int64_t id, std::optional<int> game) override {
         Lease lease(pool_);
         Transaction transaction(*lease);

@@ -24,6 +24,7 @@ public:
     bool NameBarred(const std::string&) override { return false; }
     BarOutcome BarName(const std::string&, const std::string&) override { return {}; }
     std::vector<StoredGame> RemoveGames(std::int64_t, std::optional<int>) override { return {}; }
+    std::vector<std::string> SubmittedNames() override { return {}; }
 };
 
 Reply Answer(ScoreService& service, const Request& request) {

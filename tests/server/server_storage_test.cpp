@@ -233,6 +233,19 @@ TEST_P(ServerStorage, TheOperatorRemovesGamesAndBarsNamesFromTheCommandLine) {
               "nuv-server: the name 'bob' was barred already: it can submit no more, and its 1 game is hidden "
               "from the table\n");
 
+    // Names compare case-folded: barring one spelling bars them all, those
+    // on the table and those still to come.
+    ASSERT_EQ(server->Post("/api/games?name=Dana", StandingRecording(84)).status, 201);
+    ASSERT_EQ(server->Post("/api/games?name=DANA", StandingRecording(85)).status, 201);
+    ASSERT_EQ(Listed(*server).size(), 3U);
+    run = Operator({"--bar-name", "dana"});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_NE(run.err.find("nuv-server: barred the name 'dana' (and "), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("its 2 games are hidden from the table\n"), std::string::npos) << run.err;
+    EXPECT_EQ(Listed(*server).size(), 1U);
+    const HttpAnswer spelled = server->Post("/api/games?name=dAnA", StandingRecording(86));
+    EXPECT_EQ(spelled.status, 403) << spelled.body;
+
     // A bad command is a usage error; a bad database, exit code 1.
     run = Operator({"--remove-game", "0"});
     EXPECT_EQ(run.exitCode, 2);
