@@ -42,7 +42,9 @@ std::string GameNumbers(const std::vector<int>& games) {
 std::string NotKeptLines(const std::vector<std::pair<int, std::string>>& games) {
     std::vector<std::pair<std::string, std::vector<int>>> byReason;
     for (const auto& [game, why] : games) {
-        auto found = std::find_if(byReason.begin(), byReason.end(), [&](const auto& r) { return r.first == why; });
+        // Named apart: the page's compiler (clang 14) cannot capture a structured binding.
+        const std::string& reason = why;
+        auto found = std::find_if(byReason.begin(), byReason.end(), [&](const auto& r) { return r.first == reason; });
         if (found == byReason.end()) {
             byReason.push_back({why, {game}});
         } else {
