@@ -11,9 +11,9 @@
 #include "base/message_text.h"
 #include "server/player_name.h"
 #include "server/recording_digest.h"
-#include "server/stored_recording.h"
 #include "server/request_origin.h"
 #include "server/server_log.h"
+#include "server/stored_recording.h"
 #include "server/url_text.h"
 
 namespace nuv::server {
@@ -54,6 +54,14 @@ std::optional<int> NumberIn(const std::string& text, int least, int most) {
     if (text.empty() || error != std::errc{} || end != text.data() + text.size()) return std::nullopt;
     if (value < least || value > most) return std::nullopt;
     return value;
+}
+
+// A recording's id, a whole number from 1 written plainly.
+std::optional<std::int64_t> RecordingNumber(std::string_view text) {
+    std::int64_t id = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), id);
+    if (text.empty() || error != std::errc{} || end != text.data() + text.size() || id <= 0) return std::nullopt;
+    return id;
 }
 
 // "YYYY-MM-DD" of a day that exists.
@@ -139,6 +147,7 @@ void ScoreService::Handle(const Request& request, std::function<void(Reply)> don
         if (target.path == "/api/scores") return done(read ? Scores(target.query) : only("GET, HEAD"));
         if (target.path == "/api/daily") return done(read ? Daily() : only("GET, HEAD"));
         if (target.path == "/healthz") return done(read ? Health() : only("GET, HEAD"));
+        if (target.path == "/server.json") return done(read ? ServerFile() : only("GET, HEAD"));
         if (target.path.starts_with("/games/")) return done(read ? GameRecording(target.path) : only("GET, HEAD"));
         if (target.path.starts_with("/api/")) return done(ErrorReply(404, "no such endpoint"));
         return done(read ? PageFile(request, target.path) : only("GET, HEAD"));
@@ -160,13 +169,21 @@ void ScoreService::Submit(const Request& request, std::string_view query, std::f
 
     // The moment it came, which a day's table reads: not when its replay ended.
     const std::string received = UtcText("%Y-%m-%dT%H:%M:%SZ");
+    std::optional<std::int64_t> continued;
+    if (const std::optional<std::string> continues = QueryParameter(query, "continues")) {
+        continued = RecordingNumber(*continues);
+        if (!continued) {
+            return done(ErrorReply(400, "bad continues \"" + EscapeToken(*continues) + "\" (the id of a recording)"));
+        }
+    }
     // The client's address goes with the job for its day's bound alone; it is never stored.
-    auto job = [this, body = request.body, name = std::move(checked.kept), client = request.client, received,
+    auto job = [this, body = request.body, name = std::move(checked.kept), client = request.client, received, continued,
                 done]() mutable {
         // The reply is made whole first and handed over once, whatever fails.
         Reply reply;
         try {
-            reply = Replayed(std::move(body), name, client, received);
+            reply = continued ? Continued(*continued, body, name, client, received)
+                              : Replayed(std::move(body), name, client, received);
         } catch (const StoreUnavailable&) {
             reply = ErrorReply(503, "the database does not answer; try again later");
         } catch (const std::exception& failure) {
@@ -209,8 +226,50 @@ Reply ScoreService::Replayed(std::string body, const std::string& name, const st
     if (outcome.created) claim.Keep();
     Json games = Json::array();
     for (const StoredGame& game : outcome.games) games.push_back(GameJson(game));
-    return JsonReply(outcome.created ? 201 : 200, Json{{"id", outcome.id}, {"games", games}});
+    AddRanks(games, outcome.games, received);
+    Json answer{{"id", outcome.id}, {"games", games}};
+    AddSession(answer, outcome, submission.recording);
+    return JsonReply(outcome.created ? 201 : 200, answer);
 }
+
+Reply ScoreService::Continued(std::int64_t continued, const std::string& lines, const std::string& name,
+                              const std::string& client, const std::string& received) {
+    std::optional<std::string> session = store_.Recording(continued);
+    if (!session) {
+        return ErrorReply(404, "no recording " + std::to_string(continued) + " to continue; send the whole session");
+    }
+    // The limit of a recording holds on the session it makes, not on the lines alone.
+    if (session->size() + lines.size() > kLargestRecording) {
+        return ErrorReply(413, "the session with its continuation passes 1 MiB");
+    }
+    // The stored text reads to the keys and checks that the client sent, so
+    // the client's lines after them go on from it exactly.
+    session->append(lines);
+    return Replayed(std::move(*session), name, client, received);
+}
+
+void ScoreService::AddRanks(Json& games, const std::vector<StoredGame>& kept, const std::string& received) {
+    const std::string today = received.substr(0, 10);
+    std::random_device entropy;
+    const std::uint32_t todaysSeed = store_.DailySeed(today, static_cast<std::uint32_t>(entropy()));
+    for (std::size_t i = 0; i < kept.size(); ++i) {
+        // A barred name's games are on no table, so they have no place on one.
+        if (store_.NameBarred(kept[i].name)) {
+            games[i]["rank"] = nullptr;
+            continue;
+        }
+        games[i]["rank"] = store_.Rank(kept[i], std::nullopt);
+        if (kept[i].result.seed == todaysSeed) games[i]["rankToday"] = store_.Rank(kept[i], today);
+    }
+}
+
+void ScoreService::AddSession(Json& answer, const SubmitOutcome& outcome, const std::string& stored) {
+    // The next game of the session goes on from the recording that holds
+    // this session's text: the one made now, or one made of the same text.
+    if (outcome.created || store_.Recording(outcome.id) == stored) answer["session"] = outcome.id;
+}
+
+Reply ScoreService::ServerFile() { return JsonReply(200, Json{{"server", true}}); }
 
 Reply ScoreService::Scores(std::string_view query) {
     const std::optional<std::string> speedText = QueryParameter(query, "speed");

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <utility>
@@ -65,6 +66,14 @@ private:
     void Submit(const Request& request, std::string_view query, std::function<void(Reply)> done);
     // A submission's replay and its games kept, on a worker.
     Reply Replayed(std::string body, const std::string& name, const std::string& client, const std::string& received);
+    // A continuation's lines after the stored text of recording `continued`,
+    // replayed and kept as one session (docs/server.md, "A session sent game by game").
+    Reply Continued(std::int64_t continued, const std::string& lines, const std::string& name,
+                    const std::string& client, const std::string& received);
+    // The ranks and the session that an answer to a submission carries.
+    void AddRanks(nlohmann::ordered_json& games, const std::vector<StoredGame>& kept, const std::string& received);
+    void AddSession(nlohmann::ordered_json& answer, const SubmitOutcome& outcome, const std::string& stored);
+    Reply ServerFile();
     Reply Scores(std::string_view query);
     Reply GameRecording(std::string_view path);
     Reply Daily();

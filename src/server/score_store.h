@@ -35,6 +35,16 @@ struct StoredGame {
 // The condition that hides the games of a barred name from the tables.
 #define NUV_NOT_BARRED "NOT EXISTS (SELECT 1 FROM barred_names b WHERE b.name = s.name)"
 
+// Counts the games that the query's conditions leave.
+#define NUV_RANK_COUNT "SELECT count(*) FROM games g JOIN submissions s ON s.id = g.submission "
+
+// The games ranked before a game, as Best orders them (the score, then the
+// submission, then the game), once the store adds its parameters: the speed,
+// the score, the recording and the game, in this order.
+#define NUV_RANKED_BEFORE(speed, score, id, game)                                                  \
+    "g.speed = " speed " AND (g.score > " score " OR (g.score = " score " AND (g.submission < " id \
+    " OR (g.submission = " id " AND g.game < " game ")))) AND " NUV_NOT_BARRED
+
 // A game from a row of those columns, through the store's own readers of a
 // column as a number and as text.
 template <typename Integer, typename Text>
@@ -88,6 +98,10 @@ public:
     virtual std::vector<StoredGame> Best(int speed, const std::optional<std::string>& day, int limit) = 0;
     // The recording as it was stored.
     virtual std::optional<std::string> Recording(std::int64_t id) = 0;
+    // The game's place on the table of its difficulty, from 1, counted as
+    // Best orders; with a day, on that day's table as Best gives it. The
+    // games of barred names are not counted.
+    virtual std::int64_t Rank(const StoredGame& game, const std::optional<std::string>& day) = 0;
     // The day's seed: `candidate` when none was stored yet, else the stored one.
     virtual std::uint32_t DailySeed(const std::string& day, std::uint32_t candidate) = 0;
     // Whether the database answers now.

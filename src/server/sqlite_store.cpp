@@ -281,6 +281,19 @@ public:
         return games;
     }
 
+    std::int64_t Rank(const StoredGame& game, const std::optional<std::string>& day) override {
+        Lease lease(pool_);
+        Statement before =
+            lease->Prepare(std::string("SELECT count(*) FROM games g JOIN submissions s ON s.id = g.submission ") +
+                           (day ? "JOIN daily d ON d.day = ?5 AND d.seed = g.seed WHERE s.submitted < ?6 AND "
+                                : "WHERE ?5 IS NULL AND ?6 IS NULL AND ") +
+                           NUV_RANKED_BEFORE("?1", "?2", "?3", "?4"));
+        before.Bind(1, game.result.speed).Bind(2, game.result.score).Bind(3, game.id).Bind(4, game.result.game);
+        if (day) before.Bind(5, *day).Bind(6, DayTableEnd(*day));
+        if (!before.Step()) throw StoreUnavailable("sqlite: a count gave no row");
+        return before.Integer(0) + 1;
+    }
+
     std::optional<std::string> Recording(std::int64_t id) override {
         Lease lease(pool_);
         Statement recording = lease->Prepare("SELECT recording FROM submissions WHERE id = ?1");
