@@ -4,6 +4,7 @@
 #include <chrono>
 #include <ctime>
 #include <exception>
+#include <map>
 #include <nlohmann/json.hpp>
 #include <random>
 
@@ -252,9 +253,13 @@ void ScoreService::AddRanks(Json& games, const std::vector<StoredGame>& kept, co
     const std::string today = received.substr(0, 10);
     std::random_device entropy;
     const std::uint32_t todaysSeed = store_.DailySeed(today, static_cast<std::uint32_t>(entropy()));
+    // A session's games share a name or a few: each is looked up once.
+    std::map<std::string, bool> barred;
     for (std::size_t i = 0; i < kept.size(); ++i) {
+        auto [name, unseen] = barred.try_emplace(kept[i].name, false);
+        if (unseen) name->second = store_.NameBarred(kept[i].name);
         // A barred name's games are on no table, so they have no place on one.
-        if (store_.NameBarred(kept[i].name)) {
+        if (name->second) {
             games[i]["rank"] = nullptr;
             continue;
         }

@@ -181,6 +181,14 @@ TEST_P(ServerSessions, EachGameOfAnAnswerCarriesItsRankOfAllTimeAndOfToday) {
     std::vector<std::string> order;
     for (const Json& entry : all) order.push_back(entry["name"].get<std::string>() + " " + entry["score"].dump());
     EXPECT_EQ(order, (std::vector<std::string>{"ann 60", "bob 60", "dee 39", "cid 28", "eve 28"}));
+
+    // Once ann is barred, her game is on no table: sent again by another, it
+    // has no place, and bob's is first.
+    ASSERT_EQ(RunProgramOutput({ServerProgram(), "--database", database, "--bar-name", "ann"}).exitCode, 0);
+    const Json again = Body(server->Post("/api/games?name=fay", sent[0].recording));
+    EXPECT_EQ(again["games"][0]["name"], "ann");
+    EXPECT_TRUE(again["games"][0]["rank"].is_null()) << again.dump();
+    EXPECT_EQ(Body(server->Post("/api/games?name=fay", sent[1].recording))["games"][0]["rank"], 1);
 }
 
 TEST_P(ServerSessions, TheServerAnswersThePagesQuestionWhateverItsFolderHolds) {
