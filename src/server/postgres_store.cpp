@@ -323,6 +323,14 @@ public:
         });
     }
 
+    std::optional<std::uint32_t> StoredDailySeed(const std::string& day) override {
+        return Retrying([&](Connection& db) -> std::optional<std::uint32_t> {
+            const Result seed = db.RunPrepared("daily", {day});
+            if (seed.Rows() != 1) return std::nullopt;
+            return static_cast<std::uint32_t>(seed.Integer(0, 0));
+        });
+    }
+
     std::uint32_t DailySeed(const std::string& day, std::uint32_t candidate) override {
         return Retrying([&](Connection& db) {
             db.RunPrepared("insert_daily", {day, std::to_string(candidate)});

@@ -251,8 +251,8 @@ Reply ScoreService::Continued(std::int64_t continued, const std::string& lines, 
 
 void ScoreService::AddRanks(Json& games, const std::vector<StoredGame>& kept, const std::string& received) {
     const std::string today = received.substr(0, 10);
-    std::random_device entropy;
-    const std::uint32_t todaysSeed = store_.DailySeed(today, static_cast<std::uint32_t>(entropy()));
+    // No seed drawn for today yet: no game is on today's table.
+    const std::optional<std::uint32_t> todaysSeed = store_.StoredDailySeed(today);
     // A session's games share a name or a few: each is looked up once.
     std::map<std::string, bool> barred;
     for (std::size_t i = 0; i < kept.size(); ++i) {
@@ -264,7 +264,7 @@ void ScoreService::AddRanks(Json& games, const std::vector<StoredGame>& kept, co
             continue;
         }
         games[i]["rank"] = store_.Rank(kept[i], std::nullopt);
-        if (kept[i].result.seed == todaysSeed) games[i]["rankToday"] = store_.Rank(kept[i], today);
+        if (todaysSeed && kept[i].result.seed == *todaysSeed) games[i]["rankToday"] = store_.Rank(kept[i], today);
     }
 }
 

@@ -104,6 +104,8 @@ public:
     virtual std::int64_t Rank(const StoredGame& game, const std::optional<std::string>& day) = 0;
     // The day's seed: `candidate` when none was stored yet, else the stored one.
     virtual std::uint32_t DailySeed(const std::string& day, std::uint32_t candidate) = 0;
+    // The day's seed when one was stored, storing none.
+    virtual std::optional<std::uint32_t> StoredDailySeed(const std::string& day) = 0;
     // Whether the database answers now.
     virtual bool Healthy() = 0;
 

@@ -302,6 +302,14 @@ public:
         return recording.Text(0);
     }
 
+    std::optional<std::uint32_t> StoredDailySeed(const std::string& day) override {
+        Lease lease(pool_);
+        Statement seed = lease->Prepare("SELECT seed FROM daily WHERE day = ?1");
+        seed.Bind(1, day);
+        if (!seed.Step()) return std::nullopt;
+        return static_cast<std::uint32_t>(seed.Integer(0));
+    }
+
     std::uint32_t DailySeed(const std::string& day, std::uint32_t candidate) override {
         Lease lease(pool_);
         Connection& db = *lease;

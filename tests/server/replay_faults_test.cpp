@@ -21,6 +21,7 @@ public:
     std::optional<std::string> Recording(std::int64_t) override { return std::nullopt; }
     std::int64_t Rank(const StoredGame&, const std::optional<std::string>&) override { return 1; }
     std::uint32_t DailySeed(const std::string&, std::uint32_t candidate) override { return candidate; }
+    std::optional<std::uint32_t> StoredDailySeed(const std::string&) override { return std::nullopt; }
     bool Healthy() override { return true; }
     bool NameBarred(const std::string&) override { return false; }
     BarOutcome BarName(const std::string&, const std::string&) override { return {}; }
