@@ -7,6 +7,7 @@
 //
 // Each session is games of standing still (about 207 ticks each) on one seed,
 // one every ten seconds of the game's clock, as LongRecording has them.
+#include <time.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -18,6 +19,7 @@
 #include <string_view>
 #include <vector>
 
+#include "server/game_verifier.h"
 #include "support/server_process.h"
 
 namespace {
@@ -35,6 +37,13 @@ double CpuSeconds(pid_t pid) {
         if (i == 14 || i == 15) ticks += std::stod(field);
     }
     return ticks / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
+// The CPU seconds of the calling thread.
+double ThreadCpuSeconds() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
 }
 
 // The session's text once each of its games has ended, up to the key that
@@ -74,10 +83,14 @@ bool SendSession(const ServerProcess& server, int games, std::uint32_t seed) {
         (i == 0 ? firstCpu : lastCpu) = cpu;
     }
     const double total = CpuSeconds(server.Pid()) - start;
+    // The replay alone of the whole session, as the last continuation makes it.
+    const double replayStart = ThreadCpuSeconds();
+    if (nuv::server::Verify(parts.back()).games.size() != static_cast<std::size_t>(games)) return false;
+    const double replay = ThreadCpuSeconds() - replayStart;
     std::printf(
         "session of %4d games (%7zu bytes): sent %7zu bytes game by game (the whole after each game: %10zu); "
-        "server CPU %.3f s in all, the first game %.3f s, the last %.3f s\n",
-        games, parts.back().size(), sent, wholeEachTime, total, firstCpu, lastCpu);
+        "server CPU %.3f s in all, the first game %.3f s, the last %.3f s (its replay alone %.3f s)\n",
+        games, parts.back().size(), sent, wholeEachTime, total, firstCpu, lastCpu, replay);
     return true;
 }
 

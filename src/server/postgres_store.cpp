@@ -44,10 +44,11 @@ constexpr PreparedQuery kQueries[] = {
                                             " AND s.submitted < $4 COLLATE \"C\" AND " NUV_NOT_BARRED
                                             " ORDER BY g.score DESC, g.submission, g.game LIMIT $3"},
     {"recording", "SELECT recording FROM submissions WHERE id = $1"},
-    {"rank", NUV_RANK_COUNT "WHERE " NUV_RANKED_BEFORE("$1", "$2", "$3", "$4")},
-    {"rank_of_day",
-     NUV_RANK_COUNT "JOIN daily d ON d.day = $5 AND d.seed = g.seed"
-                    " WHERE s.submitted < $6 COLLATE \"C\" AND " NUV_RANKED_BEFORE("$1", "$2", "$3", "$4")},
+    {"ranked_between",
+     NUV_RANK_COUNT "WHERE " NUV_RANKED_BEFORE("$1", "$2", "$3", "$4") " AND " NUV_RANKED_AFTER("$5", "$6", "$7")},
+    {"ranked_between_of_day", NUV_RANK_COUNT
+     "JOIN daily d ON d.day = $8 AND d.seed = g.seed WHERE s.submitted < $9"
+     " COLLATE \"C\" AND " NUV_RANKED_BEFORE("$1", "$2", "$3", "$4") " AND " NUV_RANKED_AFTER("$5", "$6", "$7")},
     {"insert_daily", "INSERT INTO daily (day, seed) VALUES ($1, $2) ON CONFLICT (day) DO NOTHING"},
     {"daily", "SELECT seed FROM daily WHERE day = $1"},
     {"probe", "SELECT count(*) FROM schema_version"},
@@ -303,15 +304,18 @@ public:
         });
     }
 
-    std::int64_t Rank(const StoredGame& game, const std::optional<std::string>& day) override {
+    std::int64_t RankedBetween(const StoredGame& after, const StoredGame& game,
+                               const std::optional<std::string>& day) override {
         return Retrying([&](Connection& db) {
-            std::vector<std::string> params{std::to_string(game.result.speed), std::to_string(game.result.score),
-                                            std::to_string(game.id), std::to_string(game.result.game)};
+            std::vector<std::string> params{
+                std::to_string(game.result.speed), std::to_string(game.result.score),  std::to_string(game.id),
+                std::to_string(game.result.game),  std::to_string(after.result.score), std::to_string(after.id),
+                std::to_string(after.result.game)};
             if (day) {
                 params.push_back(*day);
                 params.push_back(DayTableEnd(*day));
             }
-            return db.RunPrepared(day ? "rank_of_day" : "rank", params).Integer(0, 0) + 1;
+            return db.RunPrepared(day ? "ranked_between_of_day" : "ranked_between", params).Integer(0, 0);
         });
     }
 

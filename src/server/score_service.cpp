@@ -1,5 +1,6 @@
 #include "server/score_service.h"
 
+#include <algorithm>
 #include <charconv>
 #include <chrono>
 #include <ctime>
@@ -7,6 +8,7 @@
 #include <map>
 #include <nlohmann/json.hpp>
 #include <random>
+#include <tuple>
 
 #include "base/difficulty.h"
 #include "base/message_text.h"
@@ -255,17 +257,40 @@ void ScoreService::AddRanks(Json& games, const std::vector<StoredGame>& kept, co
     const std::optional<std::uint32_t> todaysSeed = store_.StoredDailySeed(today);
     // A session's games share a name or a few: each is looked up once.
     std::map<std::string, bool> barred;
+    std::vector<std::size_t> ranked;  // the games on a table, in the table's order
     for (std::size_t i = 0; i < kept.size(); ++i) {
         auto [name, unseen] = barred.try_emplace(kept[i].name, false);
         if (unseen) name->second = store_.NameBarred(kept[i].name);
         // A barred name's games are on no table, so they have no place on one.
         if (name->second) {
             games[i]["rank"] = nullptr;
-            continue;
+        } else {
+            ranked.push_back(i);
         }
-        games[i]["rank"] = store_.Rank(kept[i], std::nullopt);
-        if (todaysSeed && kept[i].result.seed == *todaysSeed) games[i]["rankToday"] = store_.Rank(kept[i], today);
     }
+    std::sort(ranked.begin(), ranked.end(), [&](std::size_t a, std::size_t b) {
+        const StoredGame& x = kept[a];
+        const StoredGame& y = kept[b];
+        return std::tuple(x.result.speed, -static_cast<std::int64_t>(x.result.score), x.id, x.result.game) <
+               std::tuple(y.result.speed, -static_cast<std::int64_t>(y.result.score), y.id, y.result.game);
+    });
+    // Each place from the one above it in the answer, so that the rows above
+    // the answer's games are counted once, not once for each game.
+    const auto place = [&](const char* field, const std::optional<std::string>& day, auto onTable) {
+        const StoredGame* above = nullptr;
+        std::int64_t aboveRank = 0;
+        for (const std::size_t i : ranked) {
+            if (!onTable(kept[i])) continue;
+            if (above && above->result.speed != kept[i].result.speed) above = nullptr;
+            const std::int64_t rank = above ? aboveRank + 1 + store_.RankedBetween(*above, kept[i], day)
+                                            : 1 + store_.RankedBetween(kTableTop, kept[i], day);
+            games[i][field] = rank;
+            above = &kept[i];
+            aboveRank = rank;
+        }
+    };
+    place("rank", std::nullopt, [](const StoredGame&) { return true; });
+    if (todaysSeed) place("rankToday", today, [&](const StoredGame& game) { return game.result.seed == *todaysSeed; });
 }
 
 void ScoreService::AddSession(Json& answer, const SubmitOutcome& outcome, const std::string& stored) {

@@ -281,17 +281,19 @@ public:
         return games;
     }
 
-    std::int64_t Rank(const StoredGame& game, const std::optional<std::string>& day) override {
+    std::int64_t RankedBetween(const StoredGame& after, const StoredGame& game,
+                               const std::optional<std::string>& day) override {
         Lease lease(pool_);
-        Statement before =
-            lease->Prepare(std::string("SELECT count(*) FROM games g JOIN submissions s ON s.id = g.submission ") +
+        Statement between =
+            lease->Prepare(std::string(NUV_RANK_COUNT) +
                            (day ? "JOIN daily d ON d.day = ?5 AND d.seed = g.seed WHERE s.submitted < ?6 AND "
                                 : "WHERE ?5 IS NULL AND ?6 IS NULL AND ") +
-                           NUV_RANKED_BEFORE("?1", "?2", "?3", "?4"));
-        before.Bind(1, game.result.speed).Bind(2, game.result.score).Bind(3, game.id).Bind(4, game.result.game);
-        if (day) before.Bind(5, *day).Bind(6, DayTableEnd(*day));
-        if (!before.Step()) throw StoreUnavailable("sqlite: a count gave no row");
-        return before.Integer(0) + 1;
+                           NUV_RANKED_BEFORE("?1", "?2", "?3", "?4") " AND " NUV_RANKED_AFTER("?7", "?8", "?9"));
+        between.Bind(1, game.result.speed).Bind(2, game.result.score).Bind(3, game.id).Bind(4, game.result.game);
+        between.Bind(7, after.result.score).Bind(8, after.id).Bind(9, after.result.game);
+        if (day) between.Bind(5, *day).Bind(6, DayTableEnd(*day));
+        if (!between.Step()) throw StoreUnavailable("sqlite: a count gave no row");
+        return between.Integer(0);
     }
 
     std::optional<std::string> Recording(std::int64_t id) override {

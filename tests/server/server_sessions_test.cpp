@@ -4,6 +4,7 @@
 // server serves it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <vector>
@@ -64,6 +65,15 @@ TEST_P(ServerSessions, ASessionSentGameByGameSendsEachLineOnceAndKeepsEachGameOn
         EXPECT_EQ(newest["game"], game);
         EXPECT_EQ(newest["score"], played.games[game - 1].score);
         EXPECT_EQ(newest["name"], "ann");
+        // An answer of several games places each as the table does.
+        const Json table = Body(server->Get("/api/scores?speed=5&limit=100"))["scores"];
+        for (const Json& kept : answer["games"]) {
+            const auto listed = std::find_if(table.begin(), table.end(), [&](const Json& entry) {
+                return entry["game"] == kept["game"] && entry["submitted"] == kept["submitted"];
+            });
+            ASSERT_NE(listed, table.end()) << kept.dump();
+            EXPECT_EQ(kept["rank"], (*listed)["rank"]) << kept.dump();
+        }
         sent += lines.size();
         through = upTo.size();
     }
