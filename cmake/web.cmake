@@ -9,7 +9,9 @@ target_compile_options(nuv_console PUBLIC -fexceptions)
 
 set(NUV_WEB_DIR ${PROJECT_BINARY_DIR}/web)
 set(NUV_WEB_SOURCE ${PROJECT_SOURCE_DIR}/src/console/web)
-set(NUV_WEB_PAGE_FILES index.html nuv_page.css nuv.webmanifest nuv_icon.svg)
+# server.json tells the page that no score server serves it; nuv-server
+# answers the same path with its own.
+set(NUV_WEB_PAGE_FILES index.html nuv_page.css nuv.webmanifest nuv_icon.svg server.json)
 # The page's script, one purpose a module, joined in this order into nuv_page.js:
 # a module uses the parts of those before it while it loads.
 set(NUV_WEB_PAGE_MODULES waiters notices screen layout unseen events sound keys touch reader recordings

@@ -51,6 +51,11 @@ constexpr PreparedQuery kQueries[] = {
                                             " AND s.submitted < $4 COLLATE \"C\" AND " NUV_NOT_BARRED
                                             " ORDER BY g.score DESC, g.submission, g.game LIMIT $3"},
     {"recording", "SELECT recording FROM submissions WHERE id = $1"},
+    {"ranked_between",
+     NUV_RANK_COUNT "WHERE " NUV_RANKED_BEFORE("$1", "$2", "$3", "$4") " AND " NUV_RANKED_AFTER("$5", "$6", "$7")},
+    {"ranked_between_of_day", NUV_RANK_COUNT
+     "JOIN daily d ON d.day = $8 AND d.seed = g.seed WHERE s.submitted < $9"
+     " COLLATE \"C\" AND " NUV_RANKED_BEFORE("$1", "$2", "$3", "$4") " AND " NUV_RANKED_AFTER("$5", "$6", "$7")},
     {"insert_daily", "INSERT INTO daily (day, seed) VALUES ($1, $2) ON CONFLICT (day) DO NOTHING"},
     {"daily", "SELECT seed FROM daily WHERE day = $1"},
     {"probe", "UPDATE schema_version SET version = version"},
@@ -404,11 +409,34 @@ public:
         });
     }
 
+    std::int64_t RankedBetween(const StoredGame& after, const StoredGame& game,
+                               const std::optional<std::string>& day) override {
+        return Retrying([&](Connection& db) {
+            std::vector<std::string> params{
+                std::to_string(game.result.speed), std::to_string(game.result.score),  std::to_string(game.id),
+                std::to_string(game.result.game),  std::to_string(after.result.score), std::to_string(after.id),
+                std::to_string(after.result.game)};
+            if (day) {
+                params.push_back(*day);
+                params.push_back(DayTableEnd(*day));
+            }
+            return db.RunPrepared(day ? "ranked_between_of_day" : "ranked_between", params).Integer(0, 0);
+        });
+    }
+
     std::optional<std::string> Recording(std::int64_t id) override {
         return Retrying([&](Connection& db) -> std::optional<std::string> {
             const Result recording = db.RunPrepared("recording", {std::to_string(id)}, 0, true);
             if (recording.Rows() != 1) return std::nullopt;
             return recording.Text(0, 0);
+        });
+    }
+
+    std::optional<std::uint32_t> StoredDailySeed(const std::string& day) override {
+        return Retrying([&](Connection& db) -> std::optional<std::uint32_t> {
+            const Result seed = db.RunPrepared("daily", {day});
+            if (seed.Rows() != 1) return std::nullopt;
+            return static_cast<std::uint32_t>(seed.Integer(0, 0));
         });
     }
 

@@ -1,20 +1,23 @@
 #include "server/score_service.h"
 
+#include <algorithm>
 #include <charconv>
 #include <chrono>
 #include <ctime>
 #include <exception>
+#include <map>
 #include <nlohmann/json.hpp>
 #include <random>
+#include <tuple>
 
 #include "base/difficulty.h"
 #include "base/message_text.h"
 #include "server/page_reply.h"
 #include "server/player_name.h"
 #include "server/recording_digest.h"
-#include "server/stored_recording.h"
 #include "server/request_origin.h"
 #include "server/server_log.h"
+#include "server/stored_recording.h"
 #include "server/url_text.h"
 
 namespace nuv::server {
@@ -55,6 +58,14 @@ std::optional<int> NumberIn(const std::string& text, int least, int most) {
     if (text.empty() || error != std::errc{} || end != text.data() + text.size()) return std::nullopt;
     if (value < least || value > most) return std::nullopt;
     return value;
+}
+
+// A recording's id, a whole number from 1 written plainly.
+std::optional<std::int64_t> RecordingNumber(std::string_view text) {
+    std::int64_t id = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), id);
+    if (text.empty() || error != std::errc{} || end != text.data() + text.size() || id <= 0) return std::nullopt;
+    return id;
 }
 
 // "YYYY-MM-DD" of a day that exists.
@@ -149,6 +160,7 @@ void ScoreService::Handle(const Request& request, std::function<void(Reply)> don
         if (target.path == "/api/scores") return read ? Scores(target.query, std::move(done)) : done(only("GET, HEAD"));
         if (target.path == "/api/daily") return read ? Daily(std::move(done)) : done(only("GET, HEAD"));
         if (target.path == "/healthz") return read ? Health(std::move(done)) : done(only("GET, HEAD"));
+        if (target.path == "/server.json") return done(read ? ServerFile() : only("GET, HEAD"));
         if (target.path.starts_with("/games/")) {
             return read ? GameRecording(target.path, std::move(done)) : done(only("GET, HEAD"));
         }
@@ -192,22 +204,64 @@ void ScoreService::Submit(const Request& request, std::string_view query, std::f
 
     // The moment it came, which a day's table reads: not when its replay ended.
     const std::string received = UtcText("%Y-%m-%dT%H:%M:%SZ");
+    std::optional<std::int64_t> continued;
+    if (const std::optional<std::string> continues = QueryParameter(query, "continues")) {
+        continued = RecordingNumber(*continues);
+        if (!continued) {
+            return done(ErrorReply(400, "bad continues \"" + EscapeToken(*continues) + "\" (the id of a recording)"));
+        }
+    }
     // The client's address goes with the job for its day's bound alone; it is never stored.
-    auto job = [this, body = request.body, name = std::move(checked.kept), client = request.client, received,
-                done]() mutable {
-        try {
-            ReplayThenStore(std::move(body), name, client, received, done);
-        } catch (const std::exception& failure) {
-            // One game's fault is that request's alone: the worker goes on.
-            LogLine(std::string("a replay failed: ") + failure.what());
-            done(ErrorReply(500, "the server failed while replaying this game"));
-        } catch (...) {
-            LogLine("a replay failed");
-            done(ErrorReply(500, "the server failed while replaying this game"));
+    auto replay = [this, name = std::move(checked.kept), client = request.client, received, done](std::string body) {
+        auto job = [this, body = std::move(body), name, client, received, done]() mutable {
+            try {
+                ReplayThenStore(std::move(body), name, client, received, done);
+            } catch (const std::exception& failure) {
+                // One game's fault is that request's alone: the worker goes on.
+                LogLine(std::string("a replay failed: ") + failure.what());
+                done(ErrorReply(500, "the server failed while replaying this game"));
+            } catch (...) {
+                LogLine("a replay failed");
+                done(ErrorReply(500, "the server failed while replaying this game"));
+            }
+        };
+        if (!pool_.TryPost(std::move(job))) {
+            Reply reply = ErrorReply(503, "the server is busy replaying other games; try again later");
+            reply.headers.emplace_back("Retry-After", "1");
+            done(std::move(reply));
         }
     };
-    if (!pool_.TryPost(std::move(job))) {
-        Reply reply = ErrorReply(503, "the server is busy replaying other games; try again later");
+    if (!continued) return replay(request.body);
+    ContinueFrom(*continued, request.body, std::move(replay), done);
+}
+
+void ScoreService::ContinueFrom(std::int64_t continued, std::string lines, std::function<void(std::string)> replay,
+                                const std::function<void(Reply)>& done) {
+    auto run = [this, continued, lines = std::move(lines), replay = std::move(replay), done] {
+        std::optional<std::string> session;
+        try {
+            session = store_.Recording(continued);
+        } catch (const StoreUnavailable&) {
+            return done(DatabaseUnavailable());
+        } catch (const std::exception& failure) {
+            LogLine(std::string("a database call failed: ") + failure.what());
+            return done(ErrorReply(500, "the server failed to answer this request"));
+        }
+        if (!session) {
+            return done(
+                ErrorReply(404, "no recording " + std::to_string(continued) + " to continue; send the whole session"));
+        }
+        // The limit of a recording holds on the session it makes, not on the lines alone.
+        if (session->size() + lines.size() > kLargestRecording) {
+            return done(ErrorReply(413, "the session with its continuation passes 1 MiB"));
+        }
+        // The stored text reads to the keys and checks that the client sent, so
+        // the client's lines after them go on from it exactly.
+        session->append(lines);
+        replay(std::move(*session));
+    };
+    if (!database_.TryPost(std::move(run), [done] { done(DatabaseUnavailable()); })) {
+        Reply reply = ErrorReply(503, "the database is busy with other requests; try again later");
         reply.headers.emplace_back("Retry-After", "1");
         done(std::move(reply));
     }
@@ -243,10 +297,63 @@ void ScoreService::ReplayThenStore(std::string body, const std::string& name, co
             if (outcome.created) claim->Keep();
             Json games = Json::array();
             for (const StoredGame& game : outcome.games) games.push_back(GameJson(game));
-            return JsonReply(outcome.created ? 201 : 200, Json{{"id", outcome.id}, {"games", games}});
+            AddRanks(games, outcome.games, submission->submitted);
+            Json answer{{"id", outcome.id}, {"games", games}};
+            AddSession(answer, outcome, submission->recording);
+            return JsonReply(outcome.created ? 201 : 200, answer);
         },
         done);
 }
+
+void ScoreService::AddRanks(Json& games, const std::vector<StoredGame>& kept, const std::string& received) {
+    const std::string today = received.substr(0, 10);
+    // No seed drawn for today yet: no game is on today's table.
+    const std::optional<std::uint32_t> todaysSeed = store_.StoredDailySeed(today);
+    // A session's games share a name or a few: each is looked up once.
+    std::map<std::string, bool> barred;
+    std::vector<std::size_t> ranked;  // the games on a table, in the table's order
+    for (std::size_t i = 0; i < kept.size(); ++i) {
+        auto [name, unseen] = barred.try_emplace(kept[i].name, false);
+        if (unseen) name->second = store_.NameBarred(kept[i].name);
+        // A barred name's games are on no table, so they have no place on one.
+        if (name->second) {
+            games[i]["rank"] = nullptr;
+        } else {
+            ranked.push_back(i);
+        }
+    }
+    std::sort(ranked.begin(), ranked.end(), [&](std::size_t a, std::size_t b) {
+        const StoredGame& x = kept[a];
+        const StoredGame& y = kept[b];
+        return std::tuple(x.result.speed, -static_cast<std::int64_t>(x.result.score), x.id, x.result.game) <
+               std::tuple(y.result.speed, -static_cast<std::int64_t>(y.result.score), y.id, y.result.game);
+    });
+    // Each place from the one above it in the answer, so that the rows above
+    // the answer's games are counted once, not once for each game.
+    const auto place = [&](const char* field, const std::optional<std::string>& day, auto onTable) {
+        const StoredGame* above = nullptr;
+        std::int64_t aboveRank = 0;
+        for (const std::size_t i : ranked) {
+            if (!onTable(kept[i])) continue;
+            if (above && above->result.speed != kept[i].result.speed) above = nullptr;
+            const std::int64_t rank = above ? aboveRank + 1 + store_.RankedBetween(*above, kept[i], day)
+                                            : 1 + store_.RankedBetween(kTableTop, kept[i], day);
+            games[i][field] = rank;
+            above = &kept[i];
+            aboveRank = rank;
+        }
+    };
+    place("rank", std::nullopt, [](const StoredGame&) { return true; });
+    if (todaysSeed) place("rankToday", today, [&](const StoredGame& game) { return game.result.seed == *todaysSeed; });
+}
+
+void ScoreService::AddSession(Json& answer, const SubmitOutcome& outcome, const std::string& stored) {
+    // The next game of the session goes on from the recording that holds
+    // this session's text: the one made now, or one made of the same text.
+    if (outcome.created || store_.Recording(outcome.id) == stored) answer["session"] = outcome.id;
+}
+
+Reply ScoreService::ServerFile() { return JsonReply(200, Json{{"server", true}}); }
 
 void ScoreService::Scores(std::string_view query, std::function<void(Reply)> done) {
     const std::optional<std::string> speedText = QueryParameter(query, "speed");

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <functional>
 #include <mutex>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <utility>
@@ -78,6 +79,15 @@ private:
     // the database's threads to be kept.
     void ReplayThenStore(std::string body, const std::string& name, const std::string& client,
                          const std::string& received, const std::function<void(Reply)>& done);
+    // A continuation's lines after the stored text of recording `continued`,
+    // read on the database's threads, then replayed as one session
+    // (docs/server.md, "A session sent game by game").
+    void ContinueFrom(std::int64_t continued, std::string lines, std::function<void(std::string)> replay,
+                      const std::function<void(Reply)>& done);
+    // The ranks and the session that an answer to a submission carries.
+    void AddRanks(nlohmann::ordered_json& games, const std::vector<StoredGame>& kept, const std::string& received);
+    void AddSession(nlohmann::ordered_json& answer, const SubmitOutcome& outcome, const std::string& stored);
+    Reply ServerFile();
     void Scores(std::string_view query, std::function<void(Reply)> done);
     void GameRecording(std::string_view path, std::function<void(Reply)> done);
     void Daily(std::function<void(Reply)> done);

@@ -57,6 +57,20 @@ struct StoredGame {
 // The condition that hides the games of a barred name from the tables.
 #define NUV_NOT_BARRED "NOT EXISTS (SELECT 1 FROM barred_names b WHERE b.name = s.name)"
 
+// Counts the games that the query's conditions leave.
+#define NUV_RANK_COUNT "SELECT count(*) FROM games g JOIN submissions s ON s.id = g.submission "
+
+// The games ranked before a game, as Best orders them (the score, then the
+// submission, then the game), once the store adds its parameters: the speed,
+// the score, the recording and the game, in this order.
+#define NUV_RANKED_BEFORE(speed, score, id, game)                                                  \
+    "g.speed = " speed " AND (g.score > " score " OR (g.score = " score " AND (g.submission < " id \
+    " OR (g.submission = " id " AND g.game < " game ")))) AND " NUV_NOT_BARRED
+// The games ranked after one: the score, the recording and the game.
+#define NUV_RANKED_AFTER(score, id, game)                                                            \
+    "(g.score < " score " OR (g.score = " score " AND (g.submission > " id " OR (g.submission = " id \
+    " AND g.game > " game "))))"
+
 // A game from a row of those columns, through the store's own readers of a
 // column as a number and as text.
 template <typename Integer, typename Text>
@@ -75,6 +89,13 @@ StoredGame StoredGameOfRow(Integer integer, Text text) {
     stored.result.key = text(10);  // empty for a game kept before games had keys
     return stored;
 }
+
+// Above every game: ranked before the best score's first game.
+inline const StoredGame kTableTop = [] {
+    StoredGame top;
+    top.result.score = 2147483647;  // the most that a score column holds
+    return top;                     // and recording 0, before every one
+}();
 
 struct Submission {
     std::string digest;  // of the body's bytes as sent: the same body is the same submission
@@ -110,8 +131,18 @@ public:
     virtual std::vector<StoredGame> Best(int speed, const std::optional<std::string>& day, int limit) = 0;
     // The recording as it was stored.
     virtual std::optional<std::string> Recording(std::int64_t id) = 0;
+    // The games of the table of `game`'s difficulty that stand between
+    // `after` and `game` as Best orders them (kTableTop: all those before
+    // `game`); with a day, on that day's table as Best gives it. The games of
+    // barred names are not counted. A game's place is one more than the
+    // count from the top, and one more than its neighbour's place and the
+    // count between them: an answer of many games counts each row once.
+    virtual std::int64_t RankedBetween(const StoredGame& after, const StoredGame& game,
+                                       const std::optional<std::string>& day) = 0;
     // The day's seed: `candidate` when none was stored yet, else the stored one.
     virtual std::uint32_t DailySeed(const std::string& day, std::uint32_t candidate) = 0;
+    // The day's seed when one was stored, storing none.
+    virtual std::optional<std::uint32_t> StoredDailySeed(const std::string& day) = 0;
     // Why the database cannot be used now: nothing while it answers and takes
     // a write (a probe that commits), else the reason in one line.
     virtual std::optional<std::string> Problem() = 0;

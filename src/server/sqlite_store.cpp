@@ -285,12 +285,35 @@ public:
         return games;
     }
 
+    std::int64_t RankedBetween(const StoredGame& after, const StoredGame& game,
+                               const std::optional<std::string>& day) override {
+        Lease lease(pool_);
+        Statement between =
+            lease->Prepare(std::string(NUV_RANK_COUNT) +
+                           (day ? "JOIN daily d ON d.day = ?5 AND d.seed = g.seed WHERE s.submitted < ?6 AND "
+                                : "WHERE ?5 IS NULL AND ?6 IS NULL AND ") +
+                           NUV_RANKED_BEFORE("?1", "?2", "?3", "?4") " AND " NUV_RANKED_AFTER("?7", "?8", "?9"));
+        between.Bind(1, game.result.speed).Bind(2, game.result.score).Bind(3, game.id).Bind(4, game.result.game);
+        between.Bind(7, after.result.score).Bind(8, after.id).Bind(9, after.result.game);
+        if (day) between.Bind(5, *day).Bind(6, DayTableEnd(*day));
+        if (!between.Step()) throw StoreUnavailable("sqlite: a count gave no row");
+        return between.Integer(0);
+    }
+
     std::optional<std::string> Recording(std::int64_t id) override {
         Lease lease(pool_);
         Statement recording = lease->Prepare("SELECT recording FROM submissions WHERE id = ?1");
         recording.Bind(1, id);
         if (!recording.Step()) return std::nullopt;
         return recording.Text(0);
+    }
+
+    std::optional<std::uint32_t> StoredDailySeed(const std::string& day) override {
+        Lease lease(pool_);
+        Statement seed = lease->Prepare("SELECT seed FROM daily WHERE day = ?1");
+        seed.Bind(1, day);
+        if (!seed.Step()) return std::nullopt;
+        return static_cast<std::uint32_t>(seed.Integer(0));
     }
 
     std::uint32_t DailySeed(const std::string& day, std::uint32_t candidate) override {

@@ -19,7 +19,11 @@ public:
     SubmitOutcome Submit(const Submission&) override { throw std::length_error("a row past its bound"); }
     std::vector<StoredGame> Best(int, const std::optional<std::string>&, int) override { return {}; }
     std::optional<std::string> Recording(std::int64_t) override { return std::nullopt; }
+    std::int64_t RankedBetween(const StoredGame&, const StoredGame&, const std::optional<std::string>&) override {
+        return 0;
+    }
     std::uint32_t DailySeed(const std::string&, std::uint32_t candidate) override { return candidate; }
+    std::optional<std::uint32_t> StoredDailySeed(const std::string&) override { return std::nullopt; }
     std::optional<std::string> Problem() override { return std::nullopt; }
     bool NameBarred(const std::string&) override { return false; }
     BarOutcome BarName(const std::string&, const std::string&) override { return {}; }
