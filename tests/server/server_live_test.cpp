@@ -5,6 +5,7 @@
 // Origin rule and bounds. One server is the site here, on either database.
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
@@ -241,6 +242,10 @@ TEST_P(ServerLive, AWatcherThatReadsNothingIsDroppedAndSlowsNoOne) {
         if (listed["live"][0]["watchers"] == 1) break;
     }
     EXPECT_EQ(listed["live"][0]["watchers"], 1) << listed.dump();
+
+    // Streams still open do not hold a stop up.
+    EXPECT_EQ(server->Stop(SIGTERM), 0);
+    EXPECT_FALSE(keen->Read());
 }
 
 TEST_P(ServerLive, TheHandshakeFollowsTheOriginRuleTheNameAndTheBounds) {
