@@ -573,6 +573,7 @@ std::optional<Reply> LiveHub::Upgrade(beast::tcp_stream& stream, http::request<h
             std::lock_guard lock(hub.mutex);
             player = std::make_shared<PlayerStream>(std::move(stream), state_, std::move(keep), game, game->generation);
             game->player = player;
+            std::erase_if(hub.streams, [](const auto& weak) { return weak.expired(); });
             hub.streams.push_back(player);
         }
         if (old) old->Shut();
