@@ -280,6 +280,25 @@ TEST_P(ServerLive, TheHandshakeFollowsTheOriginRuleTheNameAndTheBounds) {
     }
     EXPECT_EQ(message["error"], "message 1: not a mark of the game's clock or state");
     EXPECT_EQ(Json::parse(server->Get("/api/live").body)["live"].size(), 0u);
+
+    // The submission's limits: a key past ten hours of the game's clock, and
+    // a message longer than a stream takes.
+    auto late = LiveClient::Open(server->Port(), "/api/live/play?name=frank");
+    ASSERT_TRUE(late);
+    ReadJson(*late);
+    ASSERT_TRUE(late->Send("# nuv recording 1"));
+    ASSERT_TRUE(late->Send("36000001 Enter"));
+    while (!(message = ReadJson(*late)).is_null() && !message.contains("error")) {
+    }
+    EXPECT_EQ(message["error"], "the live game passes the server's limit of play (ten hours of the game's clock)");
+    auto wordy = LiveClient::Open(server->Port(), "/api/live/play?name=grace");
+    ASSERT_TRUE(wordy);
+    ReadJson(*wordy);
+    ASSERT_TRUE(wordy->Send("# " + std::string(5000, 'x')));
+    while (wordy->Read()) {
+    }
+    EXPECT_EQ(wordy->CloseCode(), 1009);
+    EXPECT_EQ(Json::parse(server->Get("/api/live").body)["live"].size(), 0u);
 }
 
 NUV_ON_BOTH_DATABASES(ServerLive);
