@@ -15,6 +15,7 @@
 #include "frontend/command_line.h"
 #include "server/database_pool.h"
 #include "server/http_server.h"
+#include "server/live_hub.h"
 #include "server/operator_commands.h"
 #include "server/replay_pool.h"
 #include "server/score_service.h"
@@ -108,6 +109,21 @@ int main(int argc, char** argv) {
         // for it (with 15 on 15 cores, a call cost four times the CPU it costs with 4).
         http.threads = std::min(4, std::max(2, cores / 2));
         HttpServer server(http, service);
+        LiveOptions liveOptions;
+        liveOptions.gamesPerServer = options.liveGames;
+        liveOptions.gamesPerAddress = options.livePerAddress;
+        liveOptions.watchersPerServer = options.watchers;
+        liveOptions.watchersPerGame = options.watchersPerGame;
+        liveOptions.watchersPerAddress = options.watchersPerAddress;
+        liveOptions.grace = std::chrono::seconds(options.liveGraceSeconds);
+        LiveHub live(
+            liveOptions, submissions,
+            [&service](std::string recording, std::string name, std::string client, std::function<void(Reply)> done) {
+                service.StoreLive(std::move(recording), std::move(name), std::move(client), std::move(done));
+            });
+        live.AllowOrigins(options.allowedOrigins);
+        service.ServeLive([&live](std::string_view path) { return live.Answer(path); });
+        server.ServeLive(live);
         std::string address;
         try {
             address = server.Listen();

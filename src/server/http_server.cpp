@@ -7,12 +7,15 @@
 #include <boost/asio/strand.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
+#include <boost/beast/websocket/rfc6455.hpp>
 #include <csignal>
 #include <map>
 #include <mutex>
 #include <optional>
 #include <thread>
 #include <vector>
+
+#include "server/live_hub.h"
 
 namespace nuv::server {
 
@@ -72,6 +75,7 @@ struct Shared {
     std::map<std::uint64_t, std::weak_ptr<Session>> sessions;
     std::uint64_t nextSession = 0;
     std::map<net::ip::address, int> byAddress;  // of the connections that count against the cap
+    LiveHub* live = nullptr;                    // the live streams, when served
 };
 
 class Session : public std::enable_shared_from_this<Session> {
@@ -158,11 +162,21 @@ private:
         request.origin = Origin(message);
         request.host = std::string(message[http::field::host]);
         ReadPageFields(message, request);
+        if (shared_.live && beast::websocket::is_upgrade(message)) return Upgrade(request);
         shared_.service.Handle(
             request, [self = shared_from_this(), work = net::make_work_guard(stream_.get_executor())](Reply reply) {
                 net::dispatch(self->stream_.get_executor(),
                               [self, reply = std::move(reply)]() mutable { self->Write(std::move(reply), false); });
             });
+    }
+
+    // A live stream: the hub takes the connection over, or refuses it with an
+    // answer after which the connection closes. The stream holds this
+    // session, so that its connection is counted while it lives.
+    void Upgrade(const Request& request) {
+        http::request<http::string_body> message = parser_->release();
+        std::optional<Reply> refused = shared_.live->Upgrade(stream_, message, request, shared_from_this());
+        if (refused) return Refuse(std::move(*refused));
     }
 
     // Each field's lines joined with commas, as a list field's lines mean.
@@ -364,6 +378,7 @@ struct HttpServer::State {
 
     void Stop() {
         shared.stopping = true;
+        if (shared.live) shared.live->Stop();
         net::dispatch(acceptor.get_executor(), [this] {
             beast::error_code ignored;
             acceptor.close(ignored);
@@ -388,6 +403,8 @@ HttpServer::HttpServer(const HttpOptions& options, ScoreService& service)
     : state_(std::make_unique<State>(options, service)) {}
 
 HttpServer::~HttpServer() = default;
+
+void HttpServer::ServeLive(LiveHub& hub) { state_->shared.live = &hub; }
 
 std::string HttpServer::Listen() {
     beast::error_code error;

@@ -17,6 +17,8 @@
 
 namespace nuv::server {
 
+class LiveHub;
+
 struct HttpOptions {
     std::string host = "127.0.0.1";
     std::uint16_t port = 8080;
@@ -44,6 +46,8 @@ public:
     // Binds and listens; throws std::runtime_error with one line when it cannot.
     // Returns the address it listens on as "HOST:PORT".
     std::string Listen();
+    // Takes the requests to upgrade to a live stream to `hub`; set before Run.
+    void ServeLive(LiveHub& hub);
     // Serves until SIGTERM or SIGINT, then drains and returns.
     void Run();
 

@@ -164,6 +164,9 @@ void ScoreService::Handle(const Request& request, std::function<void(Reply)> don
         if (target.path.starts_with("/games/")) {
             return read ? GameRecording(target.path, std::move(done)) : done(only("GET, HEAD"));
         }
+        if (live_ && (target.path == "/api/live" || target.path.starts_with("/api/live/"))) {
+            return read ? done(live_(target.path)) : done(only("GET, HEAD"));
+        }
         if (target.path.starts_with("/api/")) return done(ErrorReply(404, "no such endpoint"));
         return done(read ? PageFile(request, target.path) : only("GET, HEAD"));
     } catch (const StoreUnavailable&) {
@@ -264,6 +267,23 @@ void ScoreService::ContinueFrom(std::int64_t continued, std::string lines, std::
         Reply reply = ErrorReply(503, "the database is busy with other requests; try again later");
         reply.headers.emplace_back("Retry-After", "1");
         done(std::move(reply));
+    }
+}
+
+void ScoreService::StoreLive(std::string recording, std::string name, std::string client,
+                             std::function<void(Reply)> done) {
+    const std::string received = UtcText("%Y-%m-%dT%H:%M:%SZ");
+    auto job = [this, body = std::move(recording), name = std::move(name), client = std::move(client), received,
+                done]() mutable {
+        try {
+            ReplayThenStore(std::move(body), name, client, received, done);
+        } catch (const std::exception& failure) {
+            LogLine(std::string("a live game's replay failed: ") + failure.what());
+            done(ErrorReply(500, "the server failed while replaying this game"));
+        }
+    };
+    if (!pool_.TryPost(std::move(job))) {
+        done(ErrorReply(503, "the server is busy replaying other games; try again later"));
     }
 }
 

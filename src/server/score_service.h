@@ -73,6 +73,12 @@ public:
     // carries a CORS header.
     void AllowOrigins(std::vector<std::string> origins) { allowedOrigins_ = std::move(origins); }
 
+    // The live streams: the answers to a plain request of a live path, and
+    // the finished live game stored as a submission of its recording so far
+    // (the name kept already, the rate counted at the stream's start).
+    void ServeLive(std::function<Reply(std::string_view path)> answer) { live_ = std::move(answer); }
+    void StoreLive(std::string recording, std::string name, std::string client, std::function<void(Reply)> done);
+
 private:
     void Submit(const Request& request, std::string_view query, std::function<void(Reply)> done);
     // A submission replayed on a worker, then answered as refused or handed to
@@ -106,6 +112,7 @@ private:
     VerifyLimits limits_;
     DailyStorage& storage_;
     std::vector<std::string> allowedOrigins_;
+    std::function<Reply(std::string_view path)> live_;
     // The seed of the day as read from the database, and its day.
     std::mutex dailyMutex_;
     std::string dailyDay_;

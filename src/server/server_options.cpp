@@ -97,6 +97,21 @@ bool StoreDbConnections(ServerOptions& options, std::string_view value) {
     return StoreNumber(options.dbConnections, value, 1);
 }
 
+bool StoreLiveGames(ServerOptions& options, std::string_view value) { return StoreNumber(options.liveGames, value, 1); }
+bool StoreLivePerAddress(ServerOptions& options, std::string_view value) {
+    return StoreNumber(options.livePerAddress, value, 1);
+}
+bool StoreWatchers(ServerOptions& options, std::string_view value) { return StoreNumber(options.watchers, value, 1); }
+bool StoreWatchersPerGame(ServerOptions& options, std::string_view value) {
+    return StoreNumber(options.watchersPerGame, value, 1);
+}
+bool StoreWatchersPerAddress(ServerOptions& options, std::string_view value) {
+    return StoreNumber(options.watchersPerAddress, value, 1);
+}
+bool StoreLiveGrace(ServerOptions& options, std::string_view value) {
+    return StoreNumber(options.liveGraceSeconds, value, 1);
+}
+
 struct ServerOption : OptionSpec {
     bool (*store)(ServerOptions& options, std::string_view value);
     std::string_view help;  // its lines in --help; a '\n' starts the next
@@ -154,6 +169,24 @@ constexpr ServerOption kOptions[] = {
     {{'\0', "db-connections", "N", "a whole number from 1 to 100000"},
      StoreDbConnections,
      "connections to the database, each with a thread\nof its own (default two per core, 4 to 32)"},
+    {{'\0', "live-games", "N", "a whole number from 1 to 100000"},
+     StoreLiveGames,
+     "live games on this server at once (default 256)"},
+    {{'\0', "live-per-address", "N", "a whole number from 1 to 100000"},
+     StoreLivePerAddress,
+     "live games from one client address (default 4)"},
+    {{'\0', "watchers", "N", "a whole number from 1 to 100000"},
+     StoreWatchers,
+     "watchers on this server at once (default 4096)"},
+    {{'\0', "watchers-per-game", "N", "a whole number from 1 to 100000"},
+     StoreWatchersPerGame,
+     "watchers of one game on this server (default\n1024)"},
+    {{'\0', "watch-per-address", "N", "a whole number from 1 to 100000"},
+     StoreWatchersPerAddress,
+     "watchers from one client address (default 16)"},
+    {{'\0', "live-grace", "S", "a whole number from 1 to 100000"},
+     StoreLiveGrace,
+     "seconds a live game waits for its player to\nresume a broken stream (default 60)"},
 };
 
 }  // namespace

@@ -63,6 +63,15 @@ struct ServerOptions {
     // Other sites whose pages may send games and read the answers, each as
     // CanonicalOrigin gives it; empty: none.
     std::vector<std::string> allowedOrigins;
+    // The live streams' bounds: games on the server and from one address,
+    // watchers on the server, of one game and from one address, and the
+    // seconds a game stays live after its player's stream broke.
+    int liveGames = 256;
+    int livePerAddress = 4;
+    int watchers = 4096;
+    int watchersPerGame = 1024;
+    int watchersPerAddress = 16;
+    int liveGraceSeconds = 60;
 };
 
 struct ServerOptionsError {
