@@ -292,10 +292,16 @@ TEST(SharedPostgres, TwoServersTakeOverlappingSessionsAtOnceAndKeepEachGameOnce)
     std::set<std::pair<std::uint32_t, int>> games;
     for (const Json& entry : listed) games.insert({entry["seed"].get<std::uint32_t>(), entry["game"].get<int>()});
     EXPECT_EQ(games.size(), kSessions * kGames);
-    // Every answer lists its body's games as the table keeps them.
+    // Every answer lists its body's games as the table keeps them; their
+    // places are those of the moment each answer was made.
+    const auto kept = [](const HttpAnswer& answer) {
+        Json body = Body(answer)["games"];
+        for (Json& game : body) game.erase("rank");
+        return body;
+    };
     for (std::size_t i = 0; i < parts.size(); ++i) {
         SCOPED_TRACE(i);
-        EXPECT_EQ(Body(answers[0][i])["games"], Body(answers[1][i])["games"]);
+        EXPECT_EQ(kept(answers[0][i]), kept(answers[1][i]));
     }
 }
 

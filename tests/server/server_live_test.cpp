@@ -5,10 +5,12 @@
 // Origin rule and bounds. One server is the site here, on either database.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <csignal>
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "support/database_fixture.h"
@@ -44,6 +46,17 @@ std::vector<std::string> StreamOf(const std::string& recording) {
         }
     }
     return stream;
+}
+
+// Whether the listing of live games comes to hold none: a game ends on the
+// server's side just after its stream is closed, so it is waited for.
+bool ListingEmpties(ServerProcess& server) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (Json::parse(server.Get("/api/live").body)["live"].size() != 0) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return true;
 }
 
 Json ReadJson(LiveClient& client) {
@@ -279,7 +292,7 @@ TEST_P(ServerLive, TheHandshakeFollowsTheOriginRuleTheNameAndTheBounds) {
     while (!(message = ReadJson(*player)).is_null() && !message.contains("error")) {
     }
     EXPECT_EQ(message["error"], "message 1: not a mark of the game's clock or state");
-    EXPECT_EQ(Json::parse(server->Get("/api/live").body)["live"].size(), 0u);
+    EXPECT_TRUE(ListingEmpties(*server));
 
     // The submission's limits: a key past ten hours of the game's clock, and
     // a message longer than a stream takes.
@@ -291,6 +304,7 @@ TEST_P(ServerLive, TheHandshakeFollowsTheOriginRuleTheNameAndTheBounds) {
     while (!(message = ReadJson(*late)).is_null() && !message.contains("error")) {
     }
     EXPECT_EQ(message["error"], "the live game passes the server's limit of play (ten hours of the game's clock)");
+    ASSERT_TRUE(ListingEmpties(*server));
     auto wordy = LiveClient::Open(server->Port(), "/api/live/play?name=grace");
     ASSERT_TRUE(wordy);
     ReadJson(*wordy);
@@ -298,7 +312,7 @@ TEST_P(ServerLive, TheHandshakeFollowsTheOriginRuleTheNameAndTheBounds) {
     while (wordy->Read()) {
     }
     EXPECT_EQ(wordy->CloseCode(), 1009);
-    EXPECT_EQ(Json::parse(server->Get("/api/live").body)["live"].size(), 0u);
+    EXPECT_TRUE(ListingEmpties(*server));
 }
 
 NUV_ON_BOTH_DATABASES(ServerLive);
