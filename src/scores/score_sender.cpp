@@ -90,11 +90,42 @@ void ScoreSender::ShowOutcome() {
     }
     ShowSidePanel(keeperLines_);
     SetTitle(gameTitle_);
+    below_.Present();
 }
 
 int ScoreSender::SleepUntilInput(int milliseconds) {
     ShowOutcome();
+    // While a send is under way, the wait (a prompt's, as long as the player
+    // takes) goes in short slices, so that its outcome shows once it comes.
+    constexpr int kSliceMs = 50;
+    for (;;) {
+        {
+            std::lock_guard lock(mutex_);
+            if (!busy_ && jobs_.empty() && !changed_) break;
+        }
+        if (milliseconds <= 0) return 0;
+        const int slice = milliseconds < kSliceMs ? milliseconds : kSliceMs;
+        const int left = below_.SleepUntilInput(slice);
+        milliseconds -= slice - left;
+        ShowOutcome();
+        if (left > 0) return milliseconds;  // input came
+    }
     return below_.SleepUntilInput(milliseconds);
+}
+
+ConsoleInputEvent ScoreSender::ReadEvent() {
+    // A read that blocks (the play-again prompt's) waits in slices while a
+    // send is under way, so that its outcome shows once it comes.
+    for (;;) {
+        ShowOutcome();
+        {
+            std::lock_guard lock(mutex_);
+            if (!busy_ && jobs_.empty() && !changed_) break;
+        }
+        if (below_.PendingEventCount() > 0) break;
+        below_.SleepUntilInput(50);
+    }
+    return below_.ReadEvent();
 }
 
 void ScoreSender::Sleep(int milliseconds) {

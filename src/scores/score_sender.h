@@ -47,6 +47,7 @@ public:
     void SetTitle(std::string_view title) override;
     void ShowSidePanel(const std::vector<std::string>& lines) override;
     int SleepUntilInput(int milliseconds) override;
+    ConsoleInputEvent ReadEvent() override;
     void Sleep(int milliseconds) override;
 
     // Waits for the sends under way, then the lines for standard error: what

@@ -85,13 +85,19 @@ protected:
 TEST_F(TmuxServer, AGameSentListedAndReplayedFromTheServer) {
     ServerProcess server({"--database", "sqlite:" + Dir() + "/scores.sqlite"});
     ASSERT_TRUE(server.Started());
+    // A window with room for the side panel, which says what became of the game.
     Start("--server " + Address(server) + " --name ada");
+    Tmux("resize-window -t game -x 120 -y 25");
     std::mt19937 random(35);
     const std::optional<int> score = PlayAGame(random);
     ASSERT_TRUE(score) << CapturePane(false);
     const std::optional<JsonValue> entry = WaitForEntry(server, *score);
     ASSERT_TRUE(entry) << "the table lacks the game of score " << *score;
     EXPECT_EQ((*entry)["name"].AsString(), "ada");
+    // "game 1 sent", and its rank where the server's answer names one.
+    const std::string sent = "game 1 sent";
+    EXPECT_TRUE(WaitForPane(sent, 20s)) << CapturePane(false);
+    EXPECT_NE(Display("#{pane_title}").find(sent), std::string::npos) << Display("#{pane_title}");
     SendKeys("n");
     ASSERT_TRUE(WaitForRecorded("code"));
     EXPECT_EQ(Recorded("code"), "0\n");
@@ -147,8 +153,16 @@ TEST_F(TmuxServer, AGameQueuedWhileTheServerIsDownIsSentAtTheNextStart) {
     std::mt19937 random(36);
     const std::optional<int> score = PlayAGame(random);
     ASSERT_TRUE(score) << CapturePane(false);
+    // In 80x25 the field shows what it always did; the title tells.
+    for (auto deadline = std::chrono::steady_clock::now() + 30s;
+         std::chrono::steady_clock::now() < deadline && Display("#{pane_title}").find("not sent") == std::string::npos;) {
+        std::this_thread::sleep_for(20ms);
+    }
+    EXPECT_NE(Display("#{pane_title}").find("game 1 not sent: "), std::string::npos) << Display("#{pane_title}");
     SendKeys("n");
     ASSERT_TRUE(WaitForRecorded("code"));
+    // Standard error at exit says it too.
+    EXPECT_TRUE(WaitForPane("game 1 not sent: ", 10s)) << CapturePane(false);
     EXPECT_NE(NuvOutput("--scores").find("Waiting to be sent"), std::string::npos) << NuvOutput("--scores");
 
     // The server back on the same address: the next start sends what waits.
