@@ -5,7 +5,7 @@
 // build has no client and says so.
 #include "console/core/http_client.h"
 
-#if !defined(_WIN32) && defined(__has_include)
+#if !defined(_WIN32) && !defined(NUV_WITHOUT_SERVER_CLIENT) && defined(__has_include)
 #if __has_include(<curl/curl.h>) && __has_include(<dlfcn.h>)
 #define NUV_HTTP_WITH_CURL 1
 #endif
