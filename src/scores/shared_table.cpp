@@ -54,13 +54,18 @@ std::optional<Json> ParsedBody(const std::string& body) {
     return json;
 }
 
-std::string RefusalText(const http::Answer& answer) {
-    std::string text = "the server answered " + std::to_string(answer.status);
+// The server's own line of an error answer, escaped; empty when it gave none.
+std::string ServerError(const http::Answer& answer) {
     if (const std::optional<Json> json = ParsedBody(answer.body);
         json && json->is_object() && json->contains("error") && (*json)["error"].is_string()) {
-        text += ": " + EscapeText((*json)["error"].get<std::string>());
+        return EscapeText((*json)["error"].get<std::string>());
     }
-    return text;
+    return {};
+}
+
+std::string RefusalText(const http::Answer& answer) {
+    const std::string error = ServerError(answer);
+    return "the server answered " + std::to_string(answer.status) + (error.empty() ? "" : ": " + error);
 }
 
 // The answer's JSON object, or why there is none.
@@ -196,7 +201,9 @@ SendOutcome SendRecording(const std::string& server, const std::string& name, st
         }
         return outcome;
     }
-    outcome.reason = RefusalText(answer);
+    // The server's reason in its own words, where it gave one.
+    outcome.reason = ServerError(answer);
+    if (outcome.reason.empty()) outcome.reason = RefusalText(answer);
     if (continues && answer.status == 404) {
         outcome.continuationLost = true;
         return outcome;

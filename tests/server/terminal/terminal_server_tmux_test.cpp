@@ -179,6 +179,26 @@ TEST_F(TmuxServer, AGameQueuedWhileTheServerIsDownIsSentAtTheNextStart) {
     EXPECT_EQ(NuvOutput("--scores").find("Waiting to be sent"), std::string::npos) << NuvOutput("--scores");
 }
 
+TEST_F(TmuxServer, ARefusedGameIsSaidAndNotQueued) {
+    const std::string database = "sqlite:" + Dir() + "/scores.sqlite";
+    ASSERT_EQ(nuv::testing::RunProgram({nuv::testing::ServerProgram(), "--database", database, "--bar-name", "mallory"}),
+              0);
+    ServerProcess server({"--database", database});
+    ASSERT_TRUE(server.Started());
+    Start("--server " + Address(server) + " --name mallory");
+    std::mt19937 random(37);
+    ASSERT_TRUE(PlayAGame(random)) << CapturePane(false);
+    const std::string said = "game 1 not sent: the name \"mallory\" is barred from this table";
+    for (auto deadline = std::chrono::steady_clock::now() + 30s;
+         std::chrono::steady_clock::now() < deadline && Display("#{pane_title}").find("not sent") == std::string::npos;) {
+        std::this_thread::sleep_for(20ms);
+    }
+    EXPECT_NE(Display("#{pane_title}").find(said), std::string::npos) << Display("#{pane_title}");
+    SendKeys("n");
+    ASSERT_TRUE(WaitForRecorded("code"));
+    EXPECT_EQ(NuvOutput("--scores").find("Waiting to be sent"), std::string::npos) << NuvOutput("--scores");
+}
+
 TEST_F(TmuxServer, TheDailyGamePlaysTheSeedTheServerNames) {
     ServerProcess server({"--database", "sqlite:" + Dir() + "/scores.sqlite"});
     ASSERT_TRUE(server.Started());
