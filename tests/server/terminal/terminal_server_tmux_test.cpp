@@ -98,6 +98,14 @@ TEST_F(TmuxServer, AGameSentListedAndReplayedFromTheServer) {
     const std::string sent = "game 1 sent";
     EXPECT_TRUE(WaitForPane(sent, 20s)) << CapturePane(false);
     EXPECT_NE(Display("#{pane_title}").find(sent), std::string::npos) << Display("#{pane_title}");
+
+    // A second game of the session joins the first on the table, each once.
+    SendKeys("y");
+    const std::optional<int> second = PlayAGame(random);
+    ASSERT_TRUE(second) << CapturePane(false);
+    EXPECT_TRUE(WaitForPane("game 2 sent", 20s)) << CapturePane(false);
+    const JsonValue table = JsonValue::Parse(server.Get("/api/scores?speed=5").body);
+    ASSERT_EQ(table["scores"].AsArray().size(), 2u) << server.Get("/api/scores?speed=5").body;
     SendKeys("n");
     ASSERT_TRUE(WaitForRecorded("code"));
     EXPECT_EQ(Recorded("code"), "0\n");
@@ -106,7 +114,7 @@ TEST_F(TmuxServer, AGameSentListedAndReplayedFromTheServer) {
     const std::string replay = Address(server) + (*entry)["replay"].AsString();
     const std::string listing = NuvOutput("--scores --speed 5 --server " + Address(server));
     EXPECT_NE(listing.find("Difficulty 5, of all time"), std::string::npos) << listing;
-    EXPECT_TRUE(std::regex_search(listing, std::regex("1 +" + std::to_string(*score) + " .* ada  " + replay)))
+    EXPECT_TRUE(std::regex_search(listing, std::regex("[12] +" + std::to_string(*score) + " .* ada  " + replay)))
         << listing;
 
     // The recording replayed from its address ends on the screen nuv-headless gives it.
