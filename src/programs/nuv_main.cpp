@@ -43,11 +43,14 @@ int UsageError(const std::string& message) {
     return nuv::kBadCommandLine;
 }
 
-// --server, or NUV_SERVER for the ways of running that use a server.
+// --server, or NUV_SERVER for play: the variable names where games go, and
+// leaves `nuv --scores` the local table (and what waits to be sent).
 std::variant<std::optional<std::string>, std::string> NamedServer(const nuv::CommandLineOptions& options) {
     if (options.server) return std::optional<std::string>(nuv::ServerBase(*options.server));
     const char* variable = std::getenv("NUV_SERVER");
-    if (!variable || !*variable || options.replay || options.verifyScores) return std::optional<std::string>();
+    if (!variable || !*variable || options.replay || options.scores || options.verifyScores) {
+        return std::optional<std::string>();
+    }
     if (!nuv::IsHttpAddress(variable)) {
         return std::string("NUV_SERVER ") + nuv::QuotedToken(variable) + " is not an http:// or https:// address";
     }

@@ -228,8 +228,9 @@ TEST_F(TmuxServer, TheDailyGamePlaysTheSeedTheServerNames) {
     }
     EXPECT_NE(head.find("\n# seed " + std::to_string(seed) + "\n"), std::string::npos) << head;
 
-    // Unreachable: one line and exit 1, before the terminal is touched.
-    const std::string refused = NuvOutput("--daily --server http://127.0.0.1:1; echo \"code $?\"") + "";
+    // Unreachable (here named by NUV_SERVER): one line and exit 1, before the terminal is touched.
+    const std::string refused = CommandOutput("(NUV_SERVER=http://127.0.0.1:1 '" + std::string(NUV_BINARY_DIR) +
+                                              "/nuv' --daily; echo \"code $?\") 2>&1 </dev/null");
     EXPECT_TRUE(std::regex_search(refused, std::regex("^nuv: cannot reach [^\n]*\ncode 1\n$"))) << refused;
 }
 
