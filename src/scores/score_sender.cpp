@@ -200,7 +200,8 @@ std::string ScoreSender::SendGame(const Job& job) {
         case SendOutcome::Kind::Sent:
             storedSession_ = outcome.session;
             storedBytes_ = job.bytes;
-            if (!setup_.folder.empty()) SendQueue(setup_.folder).Remove({setup_.server, setup_.name, job.bytes, job.game, setup_.session});
+            if (!setup_.folder.empty())
+                SendQueue(setup_.folder).Remove({setup_.server, setup_.name, job.bytes, job.game, setup_.session});
             return SentText(outcome, job.game);
         case SendOutcome::Kind::Refused:
             return "not sent: " + outcome.reason;

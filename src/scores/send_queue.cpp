@@ -111,8 +111,8 @@ std::optional<std::string> SendQueue::Change(const std::function<void(std::vecto
 
 std::optional<std::string> SendQueue::Add(const QueuedSend& entry) {
     return Change([&](std::vector<QueuedSend>& entries) {
-        const auto found = std::find_if(entries.begin(), entries.end(),
-                                        [&](const QueuedSend& e) { return SameSend(e, entry); });
+        const auto found =
+            std::find_if(entries.begin(), entries.end(), [&](const QueuedSend& e) { return SameSend(e, entry); });
         if (found == entries.end()) {
             entries.push_back(entry);
         } else if (found->bytes < entry.bytes) {

@@ -101,9 +101,9 @@ std::string SharedRow(const std::string& server, const Json& entry) {
     const auto replay = entry.find("replay");
     const std::string address =
         replay != entry.end() && replay->is_string() ? server + EscapeText(replay->get<std::string>()) : "?";
-    return Padded(Text(entry, "rank"), 4) + "  " + Padded(Text(entry, "score"), 6) + "  level " +
-           Text(entry, "level") + "  " + Padded(Text(entry, "covered"), 6) + "%  " + Text(entry, "submitted") + "  " +
-           Text(entry, "name") + "  " + address;
+    return Padded(Text(entry, "rank"), 4) + "  " + Padded(Text(entry, "score"), 6) + "  level " + Text(entry, "level") +
+           "  " + Padded(Text(entry, "covered"), 6) + "%  " + Text(entry, "submitted") + "  " + Text(entry, "name") +
+           "  " + address;
 }
 
 std::variant<std::string, std::string> TableText(const std::string& server, int difficulty,
@@ -111,7 +111,8 @@ std::variant<std::string, std::string> TableText(const std::string& server, int 
     std::string url = server + "/api/scores?speed=" + std::to_string(difficulty);
     if (day) url += "&day=" + *day;
     auto got = GetObject(url);
-    if (auto* failure = std::get_if<std::string>(&got)) return std::variant<std::string, std::string>(std::in_place_index<1>, *failure);
+    if (auto* failure = std::get_if<std::string>(&got))
+        return std::variant<std::string, std::string>(std::in_place_index<1>, *failure);
     const Json& json = std::get<Json>(got);
     const auto scores = json.find("scores");
     if (scores == json.end() || !scores->is_array()) {
@@ -160,14 +161,15 @@ int PrintSharedTables(const std::string& server, std::optional<int> difficulty, 
     std::string text;
     for (int d = Difficulty::kSlowest; d <= Difficulty::kFastest; ++d) {
         if (difficulty && *difficulty != d) continue;
-        for (const std::optional<std::string>& which : {std::optional<std::string>(day), std::optional<std::string>()}) {
+        for (const std::optional<std::string>& which :
+             {std::optional<std::string>(day), std::optional<std::string>()}) {
             auto table = TableText(server, d, which);
             if (table.index() == 1) {
                 errors << "nuv: " << std::get<1>(table) << "\n";
                 return 1;
             }
-            text += "Difficulty " + std::to_string(d) + (which ? ", today (" + EscapeText(day) + ")" : ", of all time") +
-                    "\n" + std::get<0>(table);
+            text += "Difficulty " + std::to_string(d) +
+                    (which ? ", today (" + EscapeText(day) + ")" : ", of all time") + "\n" + std::get<0>(table);
         }
     }
     return WriteListing("nuv", text, out, errors);

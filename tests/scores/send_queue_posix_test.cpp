@@ -1,7 +1,5 @@
 // The send queue: a session waits as one entry, its longest; a send removes
 // it; a damaged line costs only itself; and pruning keeps what it names.
-#include "scores/send_queue.h"
-
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -9,6 +7,7 @@
 #include <fstream>
 #include <string>
 
+#include "scores/send_queue.h"
 #include "scores/session_files.h"
 
 namespace nuv {

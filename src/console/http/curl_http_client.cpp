@@ -57,21 +57,20 @@ const Curl& LoadedCurl() {
             curl.failure = std::string("cannot load the HTTP library libcurl.so.4: ") + (why ? why : "not found");
             return;
         }
-        const bool bound = Bind(library, "curl_global_init", curl.globalInit) &&
-                           Bind(library, "curl_easy_init", curl.init) &&
-                           Bind(library, "curl_easy_setopt", curl.setopt) &&
-                           Bind(library, "curl_easy_perform", curl.perform) &&
-                           Bind(library, "curl_easy_getinfo", curl.getinfo) &&
-                           Bind(library, "curl_easy_cleanup", curl.cleanup) &&
-                           Bind(library, "curl_easy_strerror", curl.strerror) &&
-                           Bind(library, "curl_slist_append", curl.slistAppend) &&
-                           Bind(library, "curl_slist_free_all", curl.slistFree);
+        const bool bound =
+            Bind(library, "curl_global_init", curl.globalInit) && Bind(library, "curl_easy_init", curl.init) &&
+            Bind(library, "curl_easy_setopt", curl.setopt) && Bind(library, "curl_easy_perform", curl.perform) &&
+            Bind(library, "curl_easy_getinfo", curl.getinfo) && Bind(library, "curl_easy_cleanup", curl.cleanup) &&
+            Bind(library, "curl_easy_strerror", curl.strerror) &&
+            Bind(library, "curl_slist_append", curl.slistAppend) &&
+            Bind(library, "curl_slist_free_all", curl.slistFree);
         if (!bound) {
             curl.failure = "the HTTP library libcurl.so.4 lacks a call this nuv needs";
             return;
         }
         // Once, before any thread makes a request: curl_global_init is not thread-safe.
-        if (curl.globalInit(CURL_GLOBAL_DEFAULT) != CURLE_OK) curl.failure = "the HTTP library libcurl.so.4 did not start";
+        if (curl.globalInit(CURL_GLOBAL_DEFAULT) != CURLE_OK)
+            curl.failure = "the HTTP library libcurl.so.4 did not start";
     });
     return curl;
 }

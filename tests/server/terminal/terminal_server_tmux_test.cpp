@@ -45,7 +45,8 @@ protected:
         if (!WaitForPane("Speed 5")) return std::nullopt;
         const char* keys[] = {"Up", "Left", "Down", "Right", "Space"};
         for (auto deadline = std::chrono::steady_clock::now() + kGameGuard;
-             std::chrono::steady_clock::now() < deadline && CapturePane(false).find("Play again?") == std::string::npos;) {
+             std::chrono::steady_clock::now() < deadline &&
+             CapturePane(false).find("Play again?") == std::string::npos;) {
             std::this_thread::sleep_for(std::chrono::milliseconds(std::uniform_int_distribution<int>(5, 200)(random)));
             SendKeys(keys[std::uniform_int_distribution<int>(0, 4)(random)]);
         }
@@ -163,7 +164,8 @@ TEST_F(TmuxServer, AGameQueuedWhileTheServerIsDownIsSentAtTheNextStart) {
     ASSERT_TRUE(score) << CapturePane(false);
     // In 80x25 the field shows what it always did; the title tells.
     for (auto deadline = std::chrono::steady_clock::now() + 30s;
-         std::chrono::steady_clock::now() < deadline && Display("#{pane_title}").find("not sent") == std::string::npos;) {
+         std::chrono::steady_clock::now() < deadline &&
+         Display("#{pane_title}").find("not sent") == std::string::npos;) {
         std::this_thread::sleep_for(20ms);
     }
     EXPECT_NE(Display("#{pane_title}").find("game 1 not sent: "), std::string::npos) << Display("#{pane_title}");
@@ -189,8 +191,8 @@ TEST_F(TmuxServer, AGameQueuedWhileTheServerIsDownIsSentAtTheNextStart) {
 
 TEST_F(TmuxServer, ARefusedGameIsSaidAndNotQueued) {
     const std::string database = "sqlite:" + Dir() + "/scores.sqlite";
-    ASSERT_EQ(nuv::testing::RunProgram({nuv::testing::ServerProgram(), "--database", database, "--bar-name", "mallory"}),
-              0);
+    ASSERT_EQ(
+        nuv::testing::RunProgram({nuv::testing::ServerProgram(), "--database", database, "--bar-name", "mallory"}), 0);
     ServerProcess server({"--database", database});
     ASSERT_TRUE(server.Started());
     Start("--server " + Address(server) + " --name mallory");
@@ -198,7 +200,8 @@ TEST_F(TmuxServer, ARefusedGameIsSaidAndNotQueued) {
     ASSERT_TRUE(PlayAGame(random)) << CapturePane(false);
     const std::string said = "game 1 not sent: the name \"mallory\" is barred from this table";
     for (auto deadline = std::chrono::steady_clock::now() + 30s;
-         std::chrono::steady_clock::now() < deadline && Display("#{pane_title}").find("not sent") == std::string::npos;) {
+         std::chrono::steady_clock::now() < deadline &&
+         Display("#{pane_title}").find("not sent") == std::string::npos;) {
         std::this_thread::sleep_for(20ms);
     }
     EXPECT_NE(Display("#{pane_title}").find(said), std::string::npos) << Display("#{pane_title}");
