@@ -1,9 +1,11 @@
 #include "scores/score_sender.h"
 
+#include <chrono>
 #include <utility>
 #include <variant>
 
 #include "base/message_text.h"
+#include "console/core/http_client.h"
 #include "console/core/state_storage.h"
 #include "scores/send_queue.h"
 #include "scores/shared_table.h"
@@ -219,8 +221,13 @@ std::string ScoreSender::SendGame(const Job& job) {
 
 void ScoreSender::ReportAtExit(std::ostream& errors) {
     {
+        // A few seconds for the sends under way; then they are given up, and
+        // what they would have sent waits in the queue for the next start.
         std::unique_lock lock(mutex_);
-        wake_.wait(lock, [this] { return jobs_.empty() && !busy_; });
+        if (!wake_.wait_for(lock, std::chrono::seconds(5), [this] { return jobs_.empty() && !busy_; })) {
+            http::GiveUpRequests();
+            wake_.wait(lock, [this] { return jobs_.empty() && !busy_; });
+        }
         stopping_ = true;
     }
     wake_.notify_all();

@@ -38,4 +38,9 @@ std::variant<Answer, std::string> Get(const std::string& url, int seconds = 20);
 std::variant<Answer, std::string> Post(const std::string& url, std::string_view body, std::string_view contentType,
                                        int seconds = 20);
 
+// Ends the requests under way and fails those made afterwards, at once, with
+// "the request was given up": for a program that ends, so that a server
+// that does not answer cannot hold it. Cannot be undone.
+void GiveUpRequests();
+
 }  // namespace nuv::http

@@ -15,6 +15,7 @@
 #include <curl/curl.h>
 #include <dlfcn.h>
 
+#include <atomic>
 #include <mutex>
 #endif
 
@@ -75,6 +76,11 @@ const Curl& LoadedCurl() {
     return curl;
 }
 
+std::atomic<bool> givenUp{false};
+
+// Asked by libcurl as a transfer goes: non-zero ends it.
+int Progress(void*, curl_off_t, curl_off_t, curl_off_t, curl_off_t) { return givenUp.load() ? 1 : 0; }
+
 size_t TakeBody(char* bytes, size_t size, size_t count, void* answer) {
     static_cast<Answer*>(answer)->body.append(bytes, size * count);
     return size * count;
@@ -104,6 +110,7 @@ size_t TakeHeader(char* bytes, size_t size, size_t count, void* answer) {
 
 std::variant<Answer, std::string> Request(const std::string& url, const std::string_view* body,
                                           std::string_view contentType, int seconds) {
+    if (givenUp.load()) return std::string("the request was given up");
     const Curl& curl = LoadedCurl();
     if (!curl.failure.empty()) return curl.failure;
     CURL* handle = curl.init();
@@ -117,6 +124,8 @@ std::variant<Answer, std::string> Request(const std::string& url, const std::str
     curl.setopt(handle, CURLOPT_TIMEOUT, static_cast<long>(seconds));
     curl.setopt(handle, CURLOPT_CONNECTTIMEOUT, static_cast<long>(seconds < 10 ? seconds : 10));
     curl.setopt(handle, CURLOPT_ERRORBUFFER, error);
+    curl.setopt(handle, CURLOPT_XFERINFOFUNCTION, &Progress);
+    curl.setopt(handle, CURLOPT_NOPROGRESS, 0L);
     curl.setopt(handle, CURLOPT_WRITEFUNCTION, &TakeBody);
     curl.setopt(handle, CURLOPT_WRITEDATA, &answer);
     curl.setopt(handle, CURLOPT_HEADERFUNCTION, &TakeHeader);
@@ -139,6 +148,7 @@ std::variant<Answer, std::string> Request(const std::string& url, const std::str
     if (code == CURLE_OK) curl.getinfo(handle, CURLINFO_RESPONSE_CODE, &status);
     curl.cleanup(handle);
     if (headers) curl.slistFree(headers);
+    if (code == CURLE_ABORTED_BY_CALLBACK) return std::string("the request was given up");
     if (code != CURLE_OK) return std::string(error[0] ? error : curl.strerror(code));
     answer.status = static_cast<int>(status);
     return answer;
@@ -147,6 +157,8 @@ std::variant<Answer, std::string> Request(const std::string& url, const std::str
 }  // namespace
 
 bool ClientBuilt() { return true; }
+
+void GiveUpRequests() { givenUp.store(true); }
 
 std::variant<Answer, std::string> Get(const std::string& url, int seconds) {
     return Request(url, nullptr, {}, seconds);
@@ -160,6 +172,8 @@ std::variant<Answer, std::string> Post(const std::string& url, std::string_view 
 #else
 
 bool ClientBuilt() { return false; }
+
+void GiveUpRequests() {}
 
 std::variant<Answer, std::string> Get(const std::string&, int) { return std::string(BuiltWithoutClientText()); }
 
