@@ -96,15 +96,13 @@ void ScoreSender::ShowOutcome() {
 }
 
 int ScoreSender::SleepUntilInput(int milliseconds) {
+    waitingForKey_ = false;
     ShowOutcome();
     // While a send is under way, the wait (a prompt's, as long as the player
     // takes) goes in short slices, so that its outcome shows once it comes.
     constexpr int kSliceMs = 50;
     for (;;) {
-        {
-            std::lock_guard lock(mutex_);
-            if (!busy_ && jobs_.empty() && !changed_) break;
-        }
+        if (!SendUnderWay()) break;
         if (milliseconds <= 0) return 0;
         const int slice = milliseconds < kSliceMs ? milliseconds : kSliceMs;
         const int left = below_.SleepUntilInput(slice);
@@ -115,15 +113,40 @@ int ScoreSender::SleepUntilInput(int milliseconds) {
     return below_.SleepUntilInput(milliseconds);
 }
 
+bool ScoreSender::SendUnderWay() {
+    std::lock_guard lock(mutex_);
+    return busy_ || !jobs_.empty() || changed_;
+}
+
+// The play-again prompt polls here, and a poll after an empty answer with no
+// sleep between is a wait for a key, which the backend blocks in: while a
+// send is under way, that wait goes in slices, so that its outcome shows once
+// it comes. The game's own polls, a sleep apart, pass straight through.
+std::uint32_t ScoreSender::PendingEventCount() {
+    ShowOutcome();
+    if (waitingForKey_) {
+        while (SendUnderWay()) {
+            const int left = below_.SleepUntilInput(50);
+            ShowOutcome();
+            if (left > 0) break;  // input came
+        }
+    }
+    const std::uint32_t count = below_.PendingEventCount();
+    waitingForKey_ = count == 0;
+    return count;
+}
+
+void ScoreSender::Beep(int hertz, int milliseconds) {
+    waitingForKey_ = false;
+    below_.Beep(hertz, milliseconds);
+}
+
 ConsoleInputEvent ScoreSender::ReadEvent() {
     // A read that blocks (the play-again prompt's) waits in slices while a
     // send is under way, so that its outcome shows once it comes.
     for (;;) {
         ShowOutcome();
-        {
-            std::lock_guard lock(mutex_);
-            if (!busy_ && jobs_.empty() && !changed_) break;
-        }
+        if (!SendUnderWay()) break;
         if (below_.PendingEventCount() > 0) break;
         below_.SleepUntilInput(50);
     }
@@ -131,6 +154,7 @@ ConsoleInputEvent ScoreSender::ReadEvent() {
 }
 
 void ScoreSender::Sleep(int milliseconds) {
+    waitingForKey_ = false;
     ShowOutcome();
     below_.Sleep(milliseconds);
 }

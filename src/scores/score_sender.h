@@ -48,6 +48,8 @@ public:
     void ShowSidePanel(const std::vector<std::string>& lines) override;
     int SleepUntilInput(int milliseconds) override;
     ConsoleInputEvent ReadEvent() override;
+    std::uint32_t PendingEventCount() override;
+    void Beep(int hertz, int milliseconds) override;
     void Sleep(int milliseconds) override;
 
     // Waits for the sends under way, then the lines for standard error: what
@@ -64,11 +66,14 @@ private:
     void SendQueued();
     std::string SendGame(const Job& job);
     void ShowOutcome();
+    bool SendUnderWay();
 
     ConsolePlatform& below_;
     SenderSetup setup_;
     std::string gameTitle_;
     std::vector<std::string> keeperLines_;
+    // The last poll found nothing, and no sleep or tone came since.
+    bool waitingForKey_ = false;
 
     std::mutex mutex_;
     std::condition_variable wake_;
