@@ -21,6 +21,7 @@ set(NUV_LAYER_OF
   "src/console/win32/"      win32
   "src/console/web/"        web
   "src/console/memory/"     memory
+  "src/console/http/"       http
   "src/console/hold/"       hold
   "src/console/recording/"  recording
   "src/console/stack/"      stack
@@ -45,6 +46,7 @@ set(NUV_USES_posix     vt console base)
 set(NUV_USES_win32     console base)
 set(NUV_USES_web       console base)
 set(NUV_USES_memory    script console base)
+set(NUV_USES_http      console base)
 set(NUV_USES_hold      console base)
 set(NUV_USES_recording script console base)
 set(NUV_USES_stack     hold recording script console base)

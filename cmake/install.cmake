@@ -94,8 +94,9 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_NUV_PACKAGE_NAME nuv)
 set(CPACK_DEBIAN_NUV_PACKAGE_SECTION games)
 # ALSA is loaded when the game starts, if it is there: tones without it ring
-# the terminal's bell, so it is recommended rather than required.
-set(CPACK_DEBIAN_NUV_PACKAGE_RECOMMENDS libasound2)
+# the terminal's bell, so it is recommended rather than required. libcurl
+# (libcurl.so.4, of libcurl4) is loaded only when a score server is named.
+set(CPACK_DEBIAN_NUV_PACKAGE_RECOMMENDS "libasound2, libcurl4")
 # CPack indents these lines, and an empty line becomes the " ." that
 # separates paragraphs.
 set(CPACK_DEBIAN_NUV_DESCRIPTION "area-capture game for text terminals

@@ -86,9 +86,11 @@ field() { dpkg-deb -f "$deb" "$1"; }
 [ "$(field Section)" == games ] || fail "Section is '$(field Section)'"
 # The project has no web site: neither package may name one.
 [ -z "$(field Homepage)" ] || fail "the game's package names a Homepage: $(field Homepage)"
-[ "$(field Recommends)" == libasound2 ] || fail "Recommends is '$(field Recommends)'"
+[ "$(field Recommends)" == "libasound2, libcurl4" ] || fail "Recommends is '$(field Recommends)'"
 [[ "$(field Depends)" == *libc6* && "$(field Depends)" == *libstdc++6* ]] ||
   fail "Depends is '$(field Depends)', not what dpkg-shlibdeps finds"
+# libcurl is loaded only when a server is named: the game must not link it.
+[[ "$(field Depends)" != *libcurl* ]] || fail "the game links libcurl: Depends is '$(field Depends)'"
 
 # Informational tags are shown; an error or a warning fails the step.
 lint_package() {

@@ -46,6 +46,14 @@ bool StoreReplay(CommandLineOptions& options, std::string_view value) { return S
 bool StoreName(CommandLineOptions& options, std::string_view value) {
     return PlayerNameRefusal(value).empty() && StorePath(options.name, value);
 }
+// A server is named by its address, so that a mistyped one is said at once.
+bool StoreServer(CommandLineOptions& options, std::string_view value) {
+    if (!value.starts_with("http://") && !value.starts_with("https://")) return false;
+    if (value.find_first_of(" \t\r\n") != std::string_view::npos) return false;
+    options.server = std::string(value);
+    return true;
+}
+bool StoreDaily(CommandLineOptions& options, std::string_view) { return options.daily = true; }
 bool StoreScores(CommandLineOptions& options, std::string_view) { return options.scores = true; }
 bool StoreVerifyScores(CommandLineOptions& options, std::string_view) { return options.verifyScores = true; }
 
@@ -57,8 +65,10 @@ constexpr OptionRow kOptions[] = {
     {{'\0', "mute", "", ""}, StoreMute},
     {{'\0', "record", "FILE", "a file name"}, StoreRecord},
     {{'\0', "overwrite", "", ""}, StoreOverwrite},
-    {{'\0', "replay", "FILE", "a file name"}, StoreReplay},
+    {{'\0', "replay", "FILE", "a file name or a recording's http:// address"}, StoreReplay},
     {{'\0', "name", "NAME", "a name"}, StoreName},
+    {{'\0', "server", "URL", "an http:// or https:// address"}, StoreServer},
+    {{'\0', "daily", "", ""}, StoreDaily},
     {{'\0', "scores", "", ""}, StoreScores},
     {{'\0', "verify-scores", "", ""}, StoreVerifyScores},
 };
@@ -80,8 +90,10 @@ constexpr OptionHelpRow kOptionHelp[] = {
     {"mute", "no sound; each tone becomes a pause of the same length"},
     {"record", "write the session to FILE, a recording that replays it"},
     {"overwrite", "let --record replace an existing FILE"},
-    {"replay", "show the recording FILE (SPACE pause, + - pace, q end)"},
+    {"replay", "show the recording FILE, or one at a server's address\n(SPACE pause, + - pace, q end)"},
     {"name", "your name in the score table (default: the login name)"},
+    {"server", "send each game to the score server at URL (default:\nNUV_SERVER); with --scores, list its shared table"},
+    {"daily", "play the server's seed of the day"},
     {"scores", "print the score tables and exit (with --speed N, only\nthat difficulty's)"},
     {"verify-scores", "replay each score's recording, a line each, and exit"},
 };
@@ -93,13 +105,13 @@ constexpr OptionHelpRow kOptionHelp[] = {
 // and the score commands play nothing.
 struct RunMode {
     std::string_view option;  // the option that chooses it; empty for play
-    std::string_view takes[6];
+    std::string_view takes[8];
 };
 
 constexpr RunMode kRunModes[] = {
-    {"", {"speed", "seed", "mute", "record", "overwrite", "name"}},
+    {"", {"speed", "seed", "mute", "record", "overwrite", "name", "server", "daily"}},
     {"replay", {"mute"}},
-    {"scores", {"speed"}},
+    {"scores", {"speed", "server"}},
     {"verify-scores", {}},
 };
 
@@ -131,6 +143,8 @@ std::optional<CommandLineError> CheckCombination(const CommandLineOptions& optio
         if (Takes(*mode, option)) continue;
         return CommandLineError{LongSpelling(mode->option) + " and " + LongSpelling(option) + " do not go together"};
     }
+    // The day's seed is the seed.
+    if (options.daily && options.game.seed) return CommandLineError{"--daily and --seed do not go together"};
     // --overwrite only says what --record may do.
     if (options.overwrite && !options.record) {
         return CommandLineError{"--overwrite needs --record: it lets --record replace an existing FILE"};

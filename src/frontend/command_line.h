@@ -27,6 +27,11 @@ struct CommandLineOptions {
     std::optional<std::string> replay;
     // The player's name in the score table; the login name when not given.
     std::optional<std::string> name;
+    // The score server that the games are sent to and --daily, --scores ask;
+    // "http://HOST[:PORT]" or "https://...". NUV_SERVER when not given.
+    std::optional<std::string> server;
+    // Play the server's seed of the day.
+    bool daily = false;
     // Print the score tables, or replay every entry's recording, and exit.
     bool scores = false;
     bool verifyScores = false;

@@ -1,12 +1,14 @@
 // The game on the native console: a VT terminal on POSIX systems, the Win32
 // console on Windows. The command line is read first, so that --help, --version
 // and a bad option never touch the terminal.
+#include <cstdlib>
 #include <iostream>
 #include <memory>
 #include <optional>
 #include <string>
 #include <variant>
 
+#include "base/message_text.h"
 #include "base/utc_date.h"
 #include "console/core/console.h"
 #include "console/stack/console_layers.h"
@@ -18,6 +20,9 @@
 #include "flow/run_game.h"
 #include "playfield/status_line.h"
 #include "scores/score_commands.h"
+#include "scores/score_sender.h"
+#include "scores/shared_table.h"
+#include "console/core/http_client.h"
 
 namespace {
 
@@ -33,6 +38,25 @@ int Print(const std::string& text) { return nuv::WriteListing("nuv", text, std::
 
 std::string FirstLine(const std::string& text) { return text.substr(0, text.find('\n')); }
 
+int UsageError(const std::string& message) {
+    std::cerr << nuv::CommandLineErrorText({message});
+    return nuv::kBadCommandLine;
+}
+
+// --server, or NUV_SERVER for play: the variable names where games go, and
+// leaves `nuv --scores` the local table (and what waits to be sent).
+std::variant<std::optional<std::string>, std::string> NamedServer(const nuv::CommandLineOptions& options) {
+    if (options.server) return std::optional<std::string>(nuv::ServerBase(*options.server));
+    const char* variable = std::getenv("NUV_SERVER");
+    if (!variable || !*variable || options.replay || options.scores || options.verifyScores) {
+        return std::optional<std::string>();
+    }
+    if (!nuv::IsHttpAddress(variable)) {
+        return std::string("NUV_SERVER ") + nuv::QuotedToken(variable) + " is not an http:// or https:// address";
+    }
+    return std::optional<std::string>(nuv::ServerBase(variable));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -41,11 +65,43 @@ int main(int argc, char** argv) {
         std::cerr << nuv::CommandLineErrorText(*error);
         return nuv::kBadCommandLine;
     }
-    const auto& options = std::get<nuv::CommandLineOptions>(parsed);
+    nuv::CommandLineOptions options = std::get<nuv::CommandLineOptions>(parsed);
     if (options.help) return Print(nuv::HelpText());
     if (options.version) return Print(nuv::VersionText());
+    const auto named = NamedServer(options);
+    if (const auto* error = std::get_if<std::string>(&named)) return UsageError(*error);
+    const std::optional<std::string> server = std::get<std::optional<std::string>>(named);
+    if (server && !nuv::http::ClientBuilt()) {
+        return UsageError(std::string(options.server ? "--server: " : "NUV_SERVER: ") +
+                          std::string(nuv::http::BuiltWithoutClientText()));
+    }
+    if (options.replay && nuv::IsHttpAddress(*options.replay) && !nuv::http::ClientBuilt()) {
+        return UsageError("--replay " + nuv::QuotedToken(*options.replay) + ": " +
+                          std::string(nuv::http::BuiltWithoutClientText()));
+    }
+    if (options.scores && server) return nuv::PrintSharedTables(*server, options.game.speed, std::cout, std::cerr);
     if (options.scores) return nuv::PrintScoreTables(options.game.speed, std::cout, std::cerr);
     if (options.verifyScores) return nuv::VerifyScoreTables(std::cout, std::cerr);
+    // The seed of the day and a recording at an address are asked for before
+    // the terminal is touched, so that an unreachable server is one line.
+    if (options.daily) {
+        if (!server) return UsageError("--daily needs a score server: --server URL, or NUV_SERVER");
+        auto daily = nuv::FetchDailySeed(*server);
+        if (const auto* failure = std::get_if<std::string>(&daily)) {
+            std::cerr << "nuv: " << *failure << "\n";
+            return 1;
+        }
+        options.game.seed = std::get<nuv::DailySeed>(daily).seed;
+    }
+    std::optional<std::string> replayText;
+    if (options.replay && nuv::IsHttpAddress(*options.replay)) {
+        auto fetched = nuv::FetchRecordingText(*options.replay);
+        if (fetched.index() == 1) {
+            std::cerr << "nuv: " << std::get<1>(fetched) << "\n";
+            return 1;
+        }
+        replayText = std::move(std::get<0>(fetched));
+    }
 
     // A replay says its state on the screen too, for terminals that show no title.
     std::optional<nuv::ReplayNotices> replayNotices;
@@ -62,6 +118,7 @@ int main(int argc, char** argv) {
         .sessionPath = options.replay ? std::nullopt : scores.emplace().SessionPath(),
         .head = {options.game.seed, options.game.speed, FirstLine(nuv::VersionText()), nuv::UtcDateNow()},
         .replayPath = options.replay,
+        .replayText = replayText,
     };
     auto opened = nuv::RecordingFiles::Open(paths, layers);
     if (const auto* error = std::get_if<std::string>(&opened)) {
@@ -70,11 +127,28 @@ int main(int argc, char** argv) {
     }
     nuv::RecordingFiles& files = *std::get<std::unique_ptr<nuv::RecordingFiles>>(opened);
     const nuv::GameOptions game = nuv::StartOptions(options.game, layers.Replay());
+    std::optional<nuv::ScoreSender> sender;
     const int exitCode = nuv::RunOnNativeConsole([&] {
         nuv::ConsolePlatform* below = &nuv::ActiveConsolePlatform();
         if (options.replay) below = &replayNotices.emplace(*below);
+        const std::string name = options.name ? *options.name : nuv::storage::LoginName();
+        // Beneath the keeper: its panel lines pass here, and the sends' outcomes join them.
+        if (server && scores) {
+            nuv::SenderSetup send;
+            send.server = *server;
+            send.name = name;
+            send.folder = scores->Folder().value_or("");
+            send.session = scores->SessionPath().value_or("");
+            send.sessionBytes = [&files] { return files.SessionProof().bytes; };
+            if (options.daily) send.title = "Today's game";
+            below = &sender.emplace(*below, std::move(send));
+        } else if (options.daily) {
+            // Without a session nothing is sent, and the title still says what is played.
+            nuv::SenderSetup send;
+            send.title = "Today's game";
+            below = &sender.emplace(*below, std::move(send));
+        }
         if (scores) {
-            const std::string name = options.name ? *options.name : nuv::storage::LoginName();
             nuv::KeeperSetup setup;
             setup.name = name;
             setup.version = FirstLine(nuv::VersionText());
@@ -93,5 +167,6 @@ int main(int argc, char** argv) {
     const std::optional<std::string> mismatch = layers.MismatchText();
     if (mismatch) std::cerr << "nuv: " << *mismatch << "\n";
     if (scores) scores->ReportAtExit(std::cerr);
+    if (sender) sender->ReportAtExit(std::cerr);
     return mismatch ? 1 : exitCode;
 }

@@ -3,6 +3,7 @@
 #include "base/command_line_reader.h"
 #include "base/message_text.h"
 #include "scores/score_listing.h"
+#include "scores/send_queue.h"
 #include "scores/session_files.h"
 
 #ifdef _WIN32
@@ -37,7 +38,10 @@ std::optional<ScoreTable> ReadTable(std::ostream& errors) {
 int PrintScoreTables(std::optional<int> difficulty, std::ostream& out, std::ostream& errors) {
     const std::optional<ScoreTable> table = ReadTable(errors);
     if (!table) return 1;
-    return WriteListing("nuv", ScoreListing(*table, difficulty), out, errors);
+    // What waits to be sent to a score server is listed after the table.
+    const std::string folder = storage::StateFolder().path;
+    const std::string waiting = QueueListing(SendQueue(folder).Entries());
+    return WriteListing("nuv", ScoreListing(*table, difficulty) + (waiting.empty() ? "" : "\n" + waiting), out, errors);
 }
 
 int VerifyScoreTables(std::ostream& out, std::ostream& errors) {
@@ -81,7 +85,10 @@ ConsolePlatform& ScoreSession::Start(ConsolePlatform& below, KeeperSetup setup) 
         auto table = store_->Read();
         // An unreadable table is kept aside by the first score; until then
         // no session it might name is pruned.
-        if (const auto* readable = std::get_if<ScoreTable>(&table)) PruneSessions(*folder_, *readable);
+        // The sessions that wait to be sent to a server stay too.
+        if (const auto* readable = std::get_if<ScoreTable>(&table)) {
+            PruneSessions(*folder_, *readable, {}, SendQueue(*folder_).Sessions());
+        }
     }
     keeper_ = std::make_unique<ScoreKeeper>(below, *store_, std::move(setup));
     return *keeper_;

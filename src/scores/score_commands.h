@@ -31,6 +31,8 @@ public:
 
     // The path for the session recording, unless there is no state folder.
     const std::optional<std::string>& SessionPath() const { return sessionPath_; }
+    // The state folder, unless there is none.
+    const std::optional<std::string>& Folder() const { return folder_; }
     // Once the recording exists (or failed, with why): locks it for as long
     // as the session runs, prunes the sessions no score needs, and puts the
     // score keeper over `below`.

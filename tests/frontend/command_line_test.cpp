@@ -124,6 +124,14 @@ TEST(CommandLine, BadLinesNameWhatIsWrong) {
         {{"--name", "a\xff"}, "option '--name': the name is not valid UTF-8"},
         // --overwrite only says what --record may do.
         {{"--overwrite"}, "--overwrite needs --record: it lets --record replace an existing FILE"},
+        // A server is named by its address.
+        {{"--server", "example.org"}, "option '--server' takes an http:// or https:// address, not 'example.org'"},
+        {{"--server", "ftp://h/"}, "option '--server' takes an http:// or https:// address, not 'ftp://h/'"},
+        {{"--server", "http://h /"}, "option '--server' takes an http:// or https:// address, not 'http://h /'"},
+        {{"--server"}, "option '--server' needs a value: an http:// or https:// address"},
+        {{"--daily=1"}, "option '--daily' takes no value"},
+        // The day's seed is the seed.
+        {{"--daily", "--seed", "3"}, "--daily and --seed do not go together"},
     };
     for (const BadLine& line : kLines) {
         std::string shown;
@@ -173,6 +181,12 @@ TEST(CommandLine, AnOptionThatTheWayOfRunningWouldNotUseIsRefused) {
         {{"--replay", "f", "--record", "g"}, "--replay and --record do not go together"},
         {{"--overwrite", "--replay", "f"}, "--replay and --overwrite do not go together"},
         {{"--replay", "f", "--scores"}, "--replay and --scores do not go together"},
+        {{"--server", "http://h", "--daily", "--speed", "2", "--name", "a"}, ""},
+        {{"--scores", "--server", "https://h:8080/"}, ""},
+        {{"--scores", "--daily"}, "--scores and --daily do not go together"},
+        {{"--replay", "f", "--server", "http://h"}, "--replay and --server do not go together"},
+        {{"--verify-scores", "--server", "http://h"}, "--verify-scores and --server do not go together"},
+        {{"--replay", "http://h/games/1.txt"}, ""},
         {{"--overwrite", "--mute"}, "--overwrite needs --record: it lets --record replace an existing FILE"},
     };
     for (const ModeLine& line : kLines) {
@@ -189,6 +203,9 @@ TEST(CommandLine, AnOptionThatTheWayOfRunningWouldNotUseIsRefused) {
     const auto scores = std::get<CommandLineOptions>(Parse({"--scores", "--speed", "3"}));
     EXPECT_TRUE(scores.scores);
     EXPECT_EQ(scores.game.speed, 3);
+    const auto shared = std::get<CommandLineOptions>(Parse({"--scores", "--server", "http://h:1"}));
+    EXPECT_EQ(shared.server, "http://h:1");
+    EXPECT_TRUE(std::get<CommandLineOptions>(Parse({"--daily"})).daily);
     const auto replay = std::get<CommandLineOptions>(Parse({"--replay", "f", "--mute"}));
     EXPECT_EQ(replay.replay, "f");
     EXPECT_TRUE(replay.game.mute);

@@ -1,6 +1,7 @@
 #include "console/files/recording_files.h"
 
 #include "base/message_text.h"
+#include "console/script/key_script.h"
 #include "console/script/script_file.h"
 #include "console/core/state_storage.h"
 
@@ -10,7 +11,7 @@ std::variant<std::unique_ptr<RecordingFiles>, std::string> RecordingFiles::Open(
                                                                                 ConsoleLayers& layers) {
     std::unique_ptr<RecordingFiles> files(new RecordingFiles());
     if (paths.replayPath) {
-        auto script = ReadScriptFileAt(*paths.replayPath);
+        auto script = paths.replayText ? ReadScript(*paths.replayText) : ReadScriptFileAt(*paths.replayPath);
         if (const auto* error = std::get_if<ScriptError>(&script)) {
             if (error->lineNumber == 0) {
                 return "cannot read the recording " + QuotedToken(*paths.replayPath) + ": " + error->message;

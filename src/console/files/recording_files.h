@@ -23,6 +23,9 @@ struct RecordingPaths {
     std::optional<std::string> sessionPath;
     RecordingHead head;  // for a recording
     std::optional<std::string> replayPath;
+    // The recording's text when it came from elsewhere (a server); replayPath
+    // then names it in messages.
+    std::optional<std::string> replayText;
 };
 
 class RecordingFiles {
