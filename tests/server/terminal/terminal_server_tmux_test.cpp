@@ -95,16 +95,15 @@ TEST_F(TmuxServer, AGameSentListedAndReplayedFromTheServer) {
     const std::optional<JsonValue> entry = WaitForEntry(server, *score);
     ASSERT_TRUE(entry) << "the table lacks the game of score " << *score;
     EXPECT_EQ((*entry)["name"].AsString(), "ada");
-    // "game 1 sent", and its rank where the server's answer names one.
-    const std::string sent = "game 1 sent";
-    EXPECT_TRUE(WaitForPane(sent, 20s)) << CapturePane(false);
-    EXPECT_NE(Display("#{pane_title}").find(sent), std::string::npos) << Display("#{pane_title}");
+    // The first game on an empty table is its first (the panel wraps the line).
+    EXPECT_TRUE(WaitForPane("game 1 sent: rank", 20s)) << CapturePane(false);
+    EXPECT_NE(Display("#{pane_title}").find("game 1 sent: rank 1"), std::string::npos) << Display("#{pane_title}");
 
     // A second game of the session joins the first on the table, each once.
     SendKeys("y");
     const std::optional<int> second = PlayAGame(random);
     ASSERT_TRUE(second) << CapturePane(false);
-    EXPECT_TRUE(WaitForPane("game 2 sent", 20s)) << CapturePane(false);
+    EXPECT_TRUE(WaitForPane("game 2 sent: rank", 20s)) << CapturePane(false);
     const JsonValue table = JsonValue::Parse(server.Get("/api/scores?speed=5").body);
     ASSERT_EQ(table["scores"].AsArray().size(), 2u) << server.Get("/api/scores?speed=5").body;
     SendKeys("n");
