@@ -112,5 +112,32 @@ INSTANTIATE_TEST_SUITE_P(ShippedRecordings, TmuxReplaySeek,
                          ::testing::Values("web/fixtures/level.txt", "web/fixtures/capture.txt",
                                            "flow/fixtures/capture-beside-the-body.keys"), FixtureName);
 
+// In a window with no room outside the field, a seek is told in a notice over
+// the field that goes by itself.
+TEST_F(TmuxGame, InAnExactWindowASeekIsANoticeThatGoesByItself) {
+    const std::string recording = std::string(NUV_SOURCE_DIR) + "/tests/web/fixtures/level.txt";
+    const ReplayMap map = MapReplay(std::get<KeyScript>(ReadScript(nuv::testing::ReadFileText(recording))));
+    Start("--replay '" + recording + "'");
+    ASSERT_TRUE(WaitForText(25, "Speed 2")) << CapturePane(false);
+    SendKeys("Space NPage");
+    const std::string place = ReplayPlaceText(HeadlessAt(recording, map.moments.front().clock)["clock"].AsInt(), map);
+    const std::string told = place.substr(0, place.find(" - "));
+    bool shown = false;
+    for (auto deadline = std::chrono::steady_clock::now() + 10s; !shown && std::chrono::steady_clock::now() < deadline;) {
+        shown = CapturePane(false).find(place) != std::string::npos;
+        std::this_thread::sleep_for(20ms);
+    }
+    EXPECT_TRUE(shown) << place << "\n" << CapturePane(false);
+    bool gone = false;
+    for (auto deadline = std::chrono::steady_clock::now() + 10s; !gone && std::chrono::steady_clock::now() < deadline;) {
+        gone = CapturePane(false).find("moment 1/") == std::string::npos;
+        std::this_thread::sleep_for(20ms);
+    }
+    EXPECT_TRUE(gone) << CapturePane(false);
+    EXPECT_NE(Display("#{pane_title}").find(told), std::string::npos) << Display("#{pane_title}");
+    SendKeys("q");
+    ExpectEndedWithTheTerminalRestored();
+}
+
 }  // namespace
 }  // namespace nuv::e2e
