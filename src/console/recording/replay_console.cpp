@@ -17,13 +17,7 @@ constexpr int kSliceMs = 20;
 }  // namespace
 
 ReplayConsole::ReplayConsole(ConsolePlatform& below, const KeyScript& recording)
-    : ForwardingConsole(below), recording_(recording), input_(MadeInput()), seed_(recording.seed.value_or(0)) {
-    start_.size = Below().BufferSize();
-    start_.cells = Below().ReadCells({0, 0}, start_.size.columns * start_.size.rows);
-    start_.cursor = Below().CursorPosition();
-    start_.cursorInfo = Below().CursorInfo();
-    start_.attribute = Below().TextAttribute();
-}
+    : ForwardingConsole(below), recording_(recording), input_(MadeInput()), seed_(recording.seed.value_or(0)) {}
 
 TimedInputQueue ReplayConsole::MadeInput() {
     TimedInputQueue input([this](std::int64_t, bool jumped) { Moved(jumped); },
@@ -42,7 +36,7 @@ void ReplayConsole::Moved(bool jumped) {
         EndSeek();
     }
     if (jumped) Wait(kReplayWaitShownMs);
-    if (map_ && input_.Clock() / 1000 != placeShownSecond_) ShowPlace(false);
+    if (seeking_ && input_.Clock() / 1000 != placeShownSecond_) ShowPlace(false);
 }
 
 void ReplayConsole::ShowStateWith(StateShown show) {
@@ -50,24 +44,15 @@ void ReplayConsole::ShowStateWith(StateShown show) {
     ShowState();
 }
 
-void ReplayConsole::ShowPlaceWith(PlaceShown show) {
-    showPlace_ = std::move(show);
-    if (map_) ShowPlace(false);
-}
-
-void ReplayConsole::SetMap(ReplayMap map) {
-    map_ = std::move(map);
-    ShowPlace(false);
-}
-
 void ReplayConsole::ShowState() const {
     if (showState_) showState_(paceStep_, paused_, awaitedEnd_);
 }
 
 void ReplayConsole::ShowPlace(bool sought) {
+    if (!seeking_) return;
     placeShownSecond_ = input_.Clock() / 1000;
     ShowTitle(awaitedEnd_ ? ReplayStage::AtItsEnd : paused_ ? ReplayStage::Paused : ReplayStage::Playing);
-    if (showPlace_ && map_) showPlace_(input_.Clock(), *map_, sought);
+    seeking_->Show(input_.Clock(), sought);
 }
 
 double ReplayConsole::Scaled(int milliseconds) const {
@@ -80,7 +65,7 @@ void ReplayConsole::SetTitle(std::string_view title) {
 }
 
 void ReplayConsole::ShowTitle(ReplayStage stage) {
-    const std::string place = map_ ? ReplayPlaceText(input_.Clock(), *map_) : std::string();
+    const std::string place = seeking_ ? seeking_->PlaceText(input_.Clock()) : std::string();
     Below().SetTitle(ReplayTitle(gameTitle_, paceStep_, stage, place));
 }
 
@@ -140,35 +125,14 @@ void ReplayConsole::TakeViewerKeys() {
     }
 }
 
-std::int64_t ReplayConsole::TargetOf(SeekKey key) const {
+std::optional<std::int64_t> ReplayConsole::TargetOf(const ConsoleKeyEvent& key) const {
+    if (!seeking_) return std::nullopt;
     // Keys pressed in a row add up: two Rights go 20 s on.
-    return SeekTarget(key, seekTo_.value_or(input_.Clock()), *map_);
+    return seeking_->TargetOf(key, seekTo_.value_or(input_.Clock()));
 }
 
 void ReplayConsole::SeekTo(std::int64_t target) {
     if (target < input_.Clock()) throw ReplayRestart{target};
-    seekTo_ = target;
-}
-
-void ReplayConsole::Restart(std::int64_t target) {
-    input_ = MadeInput();
-    owedGameMs_ = 0;
-    awaitedEnd_ = false;
-    endedByViewer_ = false;
-    placeShownSecond_ = -1;
-    ShowState();
-    ConsolePlatform& below = Below();
-    below.SetBufferSize(start_.size);
-    for (int row = 0; row < start_.size.rows; ++row) {
-        for (int column = 0; column < start_.size.columns; ++column) {
-            const ConsoleCell& cell = start_.cells[static_cast<std::size_t>(row * start_.size.columns + column)];
-            below.FillCharacters({column, row}, cell.glyph, 1);
-            below.FillAttributes({column, row}, cell.attribute, 1);
-        }
-    }
-    below.SetCursorPosition(start_.cursor);
-    below.SetCursorInfo(start_.cursorInfo);
-    below.SetTextAttribute(start_.attribute);
     seekTo_ = target;
 }
 
@@ -180,11 +144,9 @@ void ReplayConsole::EndSeek() {
 }
 
 void ReplayConsole::Steer(const ConsoleKeyEvent& key) {
-    if (map_) {
-        if (const auto seek = SeekKeyOf(key)) {
-            SeekTo(TargetOf(*seek));
-            return;
-        }
+    if (const std::optional<std::int64_t> target = TargetOf(key)) {
+        SeekTo(*target);
+        return;
     }
     const int step = paceStep_;
     const bool paused = paused_;
@@ -231,10 +193,9 @@ void ReplayConsole::AwaitKeyAtEnd() {
         if (event.type != ConsoleEventType::Key || !event.key.bKeyDown) continue;
         // A seek back plays the game again; a seek that goes nowhere (End,
         // Right) leaves the end as it is; every other key ends the replay.
-        const std::optional<SeekKey> seek = map_ ? SeekKeyOf(event.key) : std::nullopt;
-        if (!seek) return;
-        const std::int64_t target = SeekTarget(*seek, input_.Clock(), *map_);
-        if (target < input_.Clock()) throw ReplayRestart{target};
+        const std::optional<std::int64_t> target = TargetOf(event.key);
+        if (!target) return;
+        if (*target < input_.Clock()) throw ReplayRestart{*target};
     }
 }
 

@@ -6,7 +6,7 @@
 //
 // The keys of the console beneath steer the replay itself: SPACE pauses and
 // resumes, "+" and "-" double and halve the pace (1/4 to 64 times), ESC or "q"
-// ends it. Once the replay knows its recording's map (SetMap), Right and Left
+// ends it. Once seeking is on (SetSeeking, with the recording's map), Right and Left
 // seek 10 s of the game's clock forward and back, PageDown and PageUp to the
 // next and the previous moment that matters, Home and End to the start and
 // the end (console/recording/replay_seek.h): a seek forward plays on without
@@ -24,6 +24,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -64,14 +65,25 @@ public:
     // show the replay's state beside its screen.
     using StateShown = std::function<void(int paceStep, bool paused, bool atEnd)>;
     void ShowStateWith(StateShown show);
-    // Told where the replay stands once it has a map: at once, whenever the
+    // Told where the replay stands once seeking is on: at once, whenever the
     // clock's second changes, and with `sought` true as a seek ends.
     using PlaceShown = std::function<void(std::int64_t clock, const ReplayMap& map, bool sought)>;
-    void ShowPlaceWith(PlaceShown show);
 
-    // The recording's map, which turns the seek keys on.
-    void SetMap(ReplayMap map);
-    const ReplayMap* Map() const { return map_ ? &*map_ : nullptr; }
+    // What seeking adds to a replay, kept apart (console/recording/
+    // replay_seeking.h) so that a front end that never seeks links none of it.
+    class Seeking {
+    public:
+        virtual ~Seeking() = default;
+        // Where this key takes a replay that stands at `clock`, when it is a seek key.
+        virtual std::optional<std::int64_t> TargetOf(const ConsoleKeyEvent& key, std::int64_t clock) const = 0;
+        // Where the replay stands, as the title says it.
+        virtual std::string PlaceText(std::int64_t clock) const = 0;
+        // Tells the front end where the replay stands.
+        virtual void Show(std::int64_t clock, bool sought) = 0;
+    };
+    // Turns the seek keys on.
+    void SetSeeking(std::unique_ptr<Seeking> seeking);
+
     // The game's clock as the replay counts it.
     std::int64_t Clock() const { return input_.Clock(); }
     // Seeks to the clock `target`: on from here when it lies ahead, else by
@@ -80,7 +92,7 @@ public:
     // For a game started again after ReplayRestart: the recording from its
     // start, the screen beneath as the replay found it, and a seek to `target`.
     void Restart(std::int64_t target);
-    bool Seeking() const { return seekTo_.has_value(); }
+    bool SeekUnderWay() const { return seekTo_.has_value(); }
 
     // The game's title, shown with the replay's state.
     void SetTitle(std::string_view title) override;
@@ -115,7 +127,7 @@ private:
     // The target is passed, or the replay is at its end: the screen is shown.
     void EndSeek();
     // A seek key's target, from the target of a seek already asked for.
-    std::int64_t TargetOf(SeekKey key) const;
+    std::optional<std::int64_t> TargetOf(const ConsoleKeyEvent& key) const;
 
     // What the screen beneath looked like before the game drew on it, put
     // back for a game started again.
@@ -137,8 +149,7 @@ private:
     bool awaitedEnd_ = false;
     std::string gameTitle_;
     StateShown showState_;
-    PlaceShown showPlace_;
-    std::optional<ReplayMap> map_;
+    std::unique_ptr<Seeking> seeking_;
     std::optional<std::int64_t> seekTo_;
     std::int64_t placeShownSecond_ = -1;
     double owedGameMs_ = 0;  // the game's time not yet waited for, less than a real millisecond

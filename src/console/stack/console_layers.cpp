@@ -30,22 +30,14 @@ void ConsoleLayers::Run(ConsolePlatform& backend, const std::function<void()>& p
         replayConsole_.emplace(*top, *replay_);
         replayConsole_->SetPaceStep(choice_.replayPaceStep);
         if (choice_.replayState) replayConsole_->ShowStateWith(choice_.replayState);
-        if (choice_.replayPlace) replayConsole_->ShowPlaceWith(choice_.replayPlace);
-        if (replayMap_) replayConsole_->SetMap(std::move(*replayMap_));
         top = &CheckReplay();
     }
     for (const auto& recording : recordings_) top = &recording->Over(*top);
-    for (;;) {
-        UseConsolePlatform(*top);
-        try {
-            RunOnce(program);
-            return;
-        } catch (const ReplayRestart& restart) {
-            // A seek back: the game again from its start, unseen up to the target.
-            mismatchLine_.reset();
-            replayConsole_->Restart(restart.target);
-            CheckReplay();
-        }
+    UseConsolePlatform(*top);
+    if (replayConsole_ && runSeekable_) {
+        runSeekable_(*top, program);
+    } else {
+        RunOnce(program);
     }
 }
 

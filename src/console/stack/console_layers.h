@@ -63,8 +63,10 @@ public:
     std::size_t RecordTo(RecordingLines& lines, RecordingHead head);
 
     // The map of the recording to show (made by one pass of the game over it,
-    // replay/replay_map.h), which lets the viewer seek in it.
-    void MapReplay(ReplayMap map) { replayMap_ = std::move(map); }
+    // replay/replay_map.h), which lets the viewer seek in it. In a file of its
+    // own (console_layers_seeking.cpp), so that a front end that never seeks
+    // links none of the seeking.
+    void MapReplay(ReplayMap map);
 
     // The recording to show, when there is one: its seed and speed start the game.
     const std::optional<KeyScript>& Replay() const { return replay_; }
@@ -105,7 +107,8 @@ private:
     std::optional<KeyScript> replay_;
     std::optional<HoldLayer> hold_;
     std::optional<ReplayConsole> replayConsole_;
-    std::optional<ReplayMap> replayMap_;
+    // Runs the program with seeking on, when the replay is mapped: again for each seek back.
+    std::function<void(ConsolePlatform& top, const std::function<void()>& program)> runSeekable_;
     // The recordings, lowest first: each sees the calls of the game above it.
     std::vector<std::unique_ptr<TopLayer>> recordings_;
     std::optional<CheckLayer> checks_;
