@@ -128,6 +128,11 @@ Figures SeekOnce(const nuv::KeyScript& script) {
         });
     } catch (const nuv::ProgramExit&) {
     }
+    // The recorder's check lines are met again by the game started again.
+    if (const auto mismatch = layers.MismatchText()) {
+        std::cerr << "nuv_seek_benchmark: " << *mismatch << "\n";
+        std::exit(1);
+    }
     // The keys' own screens: the first after End, the first after Left (q shows none).
     const std::vector<double>& seeks = terminal.Seeks();
     if (seeks.size() != 2) {
