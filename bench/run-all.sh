@@ -3,7 +3,8 @@
 # Google Benchmark, the scripted game's terminal output against the two
 # baselines, and the whole-process figures of the real game (start-up, idle CPU,
 # key latency, CPU in play, peak memory), the game's peak memory beside a
-# minimal iostreams program, nuv --verify-scores over long sessions, and the
+# minimal iostreams program, nuv --verify-scores over long sessions, seeking
+# in nuv --replay over recordings of one and ten hours, and the
 # score server's figures: its replays and memory, and its latency under load
 # with the page's bytes on the wire.
 # Needs libbenchmark-dev and libncurses-dev, and the server's libraries.
@@ -23,7 +24,7 @@ quick=no
 # The server is required: without its libraries configure names them.
 cmake -S . -B "$build" -DNUV_BUILD_TESTS=OFF -DNUV_BUILD_BENCHMARKS=ON -DNUV_BUILD_SERVER=ON >/dev/null
 cmake --build "$build" -j "${JOBS:-4}" --target nuv nuv_benchmarks nuv_terminal_output nuv_measure nuv_memory nuv_server_benchmark \
-    nuv_verify_benchmark nuv_server_load_benchmark nuv_http_load
+    nuv_verify_benchmark nuv_seek_benchmark nuv_server_load_benchmark nuv_http_load
 
 status=0
 echo "== hot paths (Google Benchmark)"
@@ -55,6 +56,13 @@ if [ "$quick" = yes ]; then
     "$build/bench/nuv_verify_benchmark" --games 100 || status=1
 else
     "$build/bench/nuv_verify_benchmark" || status=1
+fi
+echo
+echo "== seeking in nuv --replay over recordings of one and ten hours"
+if [ "$quick" = yes ]; then
+    "$build/bench/nuv_seek_benchmark" --runs 1 --report-only || status=1
+else
+    "$build/bench/nuv_seek_benchmark" || status=1
 fi
 echo
 echo "== the score server over 127.0.0.1"

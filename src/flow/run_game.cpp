@@ -25,6 +25,7 @@ namespace {
 // Per thread, as the game state is: each thread runs its own games.
 thread_local std::function<void()> tickObserver;
 thread_local std::function<void(bool)> inputObserver;
+thread_local std::function<void()> hitObserver;
 
 thread_local GameEnd gameEnd = GameEnd::Quit;
 
@@ -64,6 +65,8 @@ void SetTickObserver(std::function<void()> observer) { tickObserver = std::move(
 
 void SetInputObserver(std::function<void(bool)> observer) { inputObserver = std::move(observer); }
 
+void SetHitObserver(std::function<void()> observer) { hitObserver = std::move(observer); }
+
 void PlayTick() {
     Pause(Difficulty::TickMsOfSpeed(game.speed));
     const Position direction = game.playerDir;
@@ -76,7 +79,10 @@ void PlayTick() {
         MoveZombies();
         RunExtraSteps();
     }
-    if (game.playerHit) LoseLife();
+    if (game.playerHit) {
+        if (hitObserver) hitObserver();
+        LoseLife();
+    }
     if (tickObserver) tickObserver();
 }
 

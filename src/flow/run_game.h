@@ -29,5 +29,8 @@ void SetTickObserver(std::function<void()> observer);
 // changed what the player does (its direction or its request to leave the
 // line); the replay tells games apart by these.
 void SetInputObserver(std::function<void(bool changed)> observer);
+// Called in a tick whose moves hit the player, before the life is lost: a
+// replay's map marks the moment.
+void SetHitObserver(std::function<void()> observer);
 
 }  // namespace nuv

@@ -18,7 +18,9 @@
 #include "frontend/command_line.h"
 #include "frontend/game_start.h"
 #include "flow/run_game.h"
+#include "playfield/game_state.h"
 #include "playfield/status_line.h"
+#include "replay/replay_map.h"
 #include "scores/score_commands.h"
 #include "scores/score_sender.h"
 #include "scores/shared_table.h"
@@ -108,6 +110,10 @@ int main(int argc, char** argv) {
     nuv::ConsoleLayers layers({.holds = {.suspendKey = kCtrlZSuspends},
                                .replayState = [&replayNotices](int paceStep, bool paused, bool atEnd) {
                                    if (replayNotices) replayNotices->Tell(paceStep, paused, atEnd);
+                               },
+                               .replayPlace = [&replayNotices](std::int64_t clock, const nuv::ReplayMap& map,
+                                                               bool sought) {
+                                   if (replayNotices) replayNotices->Place(clock, map, sought);
                                }});
     // Every session played is recorded into the state folder, so that each
     // score comes with the recording that replays to it; a replay is no session.
@@ -126,6 +132,8 @@ int main(int argc, char** argv) {
         return nuv::kBadCommandLine;
     }
     nuv::RecordingFiles& files = *std::get<std::unique_ptr<nuv::RecordingFiles>>(opened);
+    // A replay can be sought in: one pass of the game over the recording maps it first.
+    if (layers.Replay()) layers.MapReplay(nuv::MapReplay(*layers.Replay()));
     const nuv::GameOptions game = nuv::StartOptions(options.game, layers.Replay());
     std::optional<nuv::ScoreSender> sender;
     const int exitCode = nuv::RunOnNativeConsole([&] {
@@ -159,6 +167,7 @@ int main(int argc, char** argv) {
             below = &scores->Start(*below, std::move(setup));
         }
         layers.Run(*below, [&] {
+            nuv::ResetGameState();  // a seek back in a replay starts the game again
             nuv::InitConsole();
             nuv::RunGame(game);
         });

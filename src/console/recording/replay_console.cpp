@@ -17,17 +17,26 @@ constexpr int kSliceMs = 20;
 }  // namespace
 
 ReplayConsole::ReplayConsole(ConsolePlatform& below, const KeyScript& recording)
-    : ForwardingConsole(below),
-      input_(
-          [this](std::int64_t, bool jumped) {
-              if (jumped) Wait(kReplayWaitShownMs);
-          },
-          [this] {
-              AwaitKeyAtEnd();
-              EndProgram(0);
-          }),
-      seed_(recording.seed.value_or(0)) {
-    for (const ScriptedKey& line : recording.keys) input_.Queue(line);
+    : ForwardingConsole(below), recording_(recording), input_(MadeInput()), seed_(recording.seed.value_or(0)) {}
+
+TimedInputQueue ReplayConsole::MadeInput() {
+    TimedInputQueue input([this](std::int64_t, bool jumped) { Moved(jumped); },
+                          [this] {
+                              AwaitKeyAtEnd();
+                              EndProgram(0);
+                          });
+    for (const ScriptedKey& line : recording_.keys) input.Queue(line);
+    return input;
+}
+
+void ReplayConsole::Moved(bool jumped) {
+    if (seekTo_) {
+        // Until the clock passes the target nothing is shown and no time is waited.
+        if (input_.Clock() <= *seekTo_) return;
+        EndSeek();
+    }
+    if (jumped) Wait(kReplayWaitShownMs);
+    if (seeking_ && input_.Clock() / 1000 != placeShownSecond_) ShowPlace(false);
 }
 
 void ReplayConsole::ShowStateWith(StateShown show) {
@@ -39,29 +48,47 @@ void ReplayConsole::ShowState() const {
     if (showState_) showState_(paceStep_, paused_, awaitedEnd_);
 }
 
+void ReplayConsole::ShowPlace(bool sought) {
+    if (!seeking_) return;
+    placeShownSecond_ = input_.Clock() / 1000;
+    ShowTitle(awaitedEnd_ ? ReplayStage::AtItsEnd : paused_ ? ReplayStage::Paused : ReplayStage::Playing);
+    seeking_->Show(input_.Clock(), sought);
+}
+
 double ReplayConsole::Scaled(int milliseconds) const {
     return std::ldexp(static_cast<double>(std::max(milliseconds, 0)), -paceStep_);
 }
 
 void ReplayConsole::SetTitle(std::string_view title) {
     gameTitle_ = std::string(title);
-    ShowTitle(paused_ ? ReplayStage::Paused : ReplayStage::Playing);
+    if (!seekTo_) ShowTitle(paused_ ? ReplayStage::Paused : ReplayStage::Playing);
 }
 
-void ReplayConsole::ShowTitle(ReplayStage stage) { Below().SetTitle(ReplayTitle(gameTitle_, paceStep_, stage)); }
+void ReplayConsole::ShowTitle(ReplayStage stage) {
+    const std::string place = seeking_ ? seeking_->PlaceText(input_.Clock()) : std::string();
+    Below().SetTitle(ReplayTitle(gameTitle_, paceStep_, stage, place));
+}
+
+void ReplayConsole::Present() {
+    if (!seekTo_) Below().Present();
+}
 
 void ReplayConsole::FlushInput() {
-    Below().FlushInput();
+    if (!seekTo_) Below().FlushInput();
     input_.Flush();
 }
 
 void ReplayConsole::Sleep(int milliseconds) {
     input_.Pass(milliseconds);
-    Wait(milliseconds);
+    if (!seekTo_) Wait(milliseconds);
 }
 
 void ReplayConsole::Beep(int hertz, int milliseconds) {
     input_.Pass(milliseconds);
+    if (seekTo_) return;
+    // A paused replay holds before the tone, not after it: the screen a seek
+    // ended on stays the one at its target.
+    if (paused_) Wait(0);
     const int real = static_cast<int>(std::lround(Scaled(milliseconds)));
     if (real > 0) {
         Below().Beep(hertz, real);
@@ -74,7 +101,7 @@ std::uint32_t ReplayConsole::TickCount() { return seed_ + static_cast<std::uint3
 void ReplayConsole::Wait(int milliseconds) {
     // Owed in the game's time, so that a change of pace applies to the rest.
     owedGameMs_ += std::max(milliseconds, 0);
-    for (;;) {
+    while (!seekTo_) {
         int slice = kSliceMs;
         if (!paused_) {
             const double real = std::ldexp(owedGameMs_, -paceStep_);
@@ -87,6 +114,8 @@ void ReplayConsole::Wait(int milliseconds) {
         // check in a row.
         TakeViewerKeys();
     }
+    // A seek asked for: the time still owed belongs to the way it skips.
+    owedGameMs_ = 0;
 }
 
 void ReplayConsole::TakeViewerKeys() {
@@ -96,7 +125,29 @@ void ReplayConsole::TakeViewerKeys() {
     }
 }
 
+std::optional<std::int64_t> ReplayConsole::TargetOf(const ConsoleKeyEvent& key) const {
+    if (!seeking_) return std::nullopt;
+    // Keys pressed in a row add up: two Rights go 20 s on.
+    return seeking_->TargetOf(key, seekTo_.value_or(input_.Clock()));
+}
+
+void ReplayConsole::SeekTo(std::int64_t target) {
+    if (target < input_.Clock()) throw ReplayRestart{target};
+    seekTo_ = target;
+}
+
+void ReplayConsole::EndSeek() {
+    seekTo_.reset();
+    owedGameMs_ = 0;
+    ShowPlace(true);
+    Below().Present();
+}
+
 void ReplayConsole::Steer(const ConsoleKeyEvent& key) {
+    if (const std::optional<std::int64_t> target = TargetOf(key)) {
+        SeekTo(*target);
+        return;
+    }
     const int step = paceStep_;
     const bool paused = paused_;
     switch (key.uChar.AsciiChar) {
@@ -129,6 +180,8 @@ void ReplayConsole::EndByViewer() {
 
 void ReplayConsole::AwaitKeyAtEnd() {
     if (endedByViewer_ || awaitedEnd_) return;
+    // A seek still on its way has reached the end: its screen is this one.
+    if (seekTo_) EndSeek();
     awaitedEnd_ = true;
     ShowTitle(ReplayStage::AtItsEnd);
     ShowState();
@@ -137,7 +190,12 @@ void ReplayConsole::AwaitKeyAtEnd() {
     Below().FlushInput();
     for (;;) {
         const ConsoleInputEvent event = Below().ReadEvent();
-        if (event.type == ConsoleEventType::Key && event.key.bKeyDown) return;
+        if (event.type != ConsoleEventType::Key || !event.key.bKeyDown) continue;
+        // A seek back plays the game again; a seek that goes nowhere (End,
+        // Right) leaves the end as it is; every other key ends the replay.
+        const std::optional<std::int64_t> target = TargetOf(event.key);
+        if (!target) return;
+        if (*target < input_.Clock()) throw ReplayRestart{*target};
     }
 }
 

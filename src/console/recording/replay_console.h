@@ -6,8 +6,16 @@
 //
 // The keys of the console beneath steer the replay itself: SPACE pauses and
 // resumes, "+" and "-" double and halve the pace (1/4 to 64 times), ESC or "q"
-// ends it. When the recording has no key left for a game that waits for one,
-// the last screen stays until a key is pressed. The window title says that it
+// ends it. Once seeking is on (SetSeeking, with the recording's map), Right and Left
+// seek 10 s of the game's clock forward and back, PageDown and PageUp to the
+// next and the previous moment that matters, Home and End to the start and
+// the end (console/recording/replay_seek.h): a seek forward plays on without
+// drawing, sleeping or sounding until the clock passes its target, then shows
+// the screen; a seek back throws ReplayRestart for the driver to start the
+// game again, and Restart then goes the same way to the target. Pause and
+// pace stay as they were. When the recording has no key left for a game that
+// waits for one, the last screen stays until a key is pressed (a seek key
+// that goes back still seeks). The window title says that it
 // is a replay, its pace, a pause, and at the end that a key ends it; a front
 // end shows the same beside or over its screen, told by ShowStateWith (a
 // terminal's through console/recording/replay_notices.h).
@@ -16,10 +24,14 @@
 #include <algorithm>
 #include <cstdint>
 #include <functional>
+#include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "console/core/forwarding_console.h"
+#include "console/recording/replay_seek.h"
 #include "console/recording/replay_title.h"
 #include "console/script/key_script.h"
 #include "console/script/timed_input_queue.h"
@@ -53,9 +65,39 @@ public:
     // show the replay's state beside its screen.
     using StateShown = std::function<void(int paceStep, bool paused, bool atEnd)>;
     void ShowStateWith(StateShown show);
+    // Told where the replay stands once seeking is on: at once, whenever the
+    // clock's second changes, and with `sought` true as a seek ends.
+    using PlaceShown = std::function<void(std::int64_t clock, const ReplayMap& map, bool sought)>;
+
+    // What seeking adds to a replay, kept apart (console/recording/
+    // replay_seeking.h) so that a front end that never seeks links none of it.
+    class Seeking {
+    public:
+        virtual ~Seeking() = default;
+        // Where this key takes a replay that stands at `clock`, when it is a seek key.
+        virtual std::optional<std::int64_t> TargetOf(const ConsoleKeyEvent& key, std::int64_t clock) const = 0;
+        // Where the replay stands, as the title says it.
+        virtual std::string PlaceText(std::int64_t clock) const = 0;
+        // Tells the front end where the replay stands.
+        virtual void Show(std::int64_t clock, bool sought) = 0;
+    };
+    // Turns the seek keys on.
+    void SetSeeking(std::unique_ptr<Seeking> seeking);
+
+    // The game's clock as the replay counts it.
+    std::int64_t Clock() const { return input_.Clock(); }
+    // Seeks to the clock `target`: on from here when it lies ahead, else by
+    // throwing ReplayRestart.
+    void SeekTo(std::int64_t target);
+    // For a game started again after ReplayRestart: the recording from its
+    // start, the screen beneath as the replay found it, and a seek to `target`.
+    void Restart(std::int64_t target);
+    bool SeekUnderWay() const { return seekTo_.has_value(); }
 
     // The game's title, shown with the replay's state.
     void SetTitle(std::string_view title) override;
+    // Nothing is shown while a seek is on its way.
+    void Present() override;
     void FlushInput() override;
     std::uint32_t PendingEventCount() override { return input_.Count(); }
     ConsoleInputEvent ReadEvent() override { return input_.Read(); }
@@ -79,7 +121,26 @@ private:
     [[noreturn]] void EndByViewer();
     void ShowTitle(ReplayStage stage);
     void ShowState() const;
+    void ShowPlace(bool sought);
+    TimedInputQueue MadeInput();
+    void Moved(bool jumped);
+    // The target is passed, or the replay is at its end: the screen is shown.
+    void EndSeek();
+    // A seek key's target, from the target of a seek already asked for.
+    std::optional<std::int64_t> TargetOf(const ConsoleKeyEvent& key) const;
 
+    // What the screen beneath looked like before the game drew on it, put
+    // back for a game started again.
+    struct StartScreen {
+        ConsoleSize size;
+        std::vector<ConsoleCell> cells;
+        ConsoleCursor cursor;
+        ConsoleCursorInfo cursorInfo;
+        std::uint16_t attribute = 7;
+    };
+
+    const KeyScript& recording_;
+    StartScreen start_;
     TimedInputQueue input_;
     std::uint32_t seed_;
     int paceStep_ = 0;
@@ -88,6 +149,9 @@ private:
     bool awaitedEnd_ = false;
     std::string gameTitle_;
     StateShown showState_;
+    std::unique_ptr<Seeking> seeking_;
+    std::optional<std::int64_t> seekTo_;
+    std::int64_t placeShownSecond_ = -1;
     double owedGameMs_ = 0;  // the game's time not yet waited for, less than a real millisecond
 };
 

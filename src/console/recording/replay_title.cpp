@@ -20,12 +20,22 @@ std::string ReplayStateText(int paceStep, ReplayStage stage) {
     return "replay";
 }
 
-std::string ReplayTitle(std::string_view gameTitle, int paceStep, ReplayStage stage) {
+std::string ReplayPlaceText(std::int64_t clock, const ReplayMap& map) {
+    std::string text = ClockText(clock) + " / " + ClockText(map.total);
+    if (map.moments.empty()) return text;
+    const std::size_t reached = MomentsReached(map, clock);
+    text += " - moment " + std::to_string(reached) + "/" + std::to_string(map.moments.size());
+    if (reached > 0) text += ": " + MomentText(map.moments[reached - 1]);
+    return text;
+}
+
+std::string ReplayTitle(std::string_view gameTitle, int paceStep, ReplayStage stage, std::string_view place) {
     const std::size_t first = gameTitle.find_first_not_of(' ');
     const std::string_view name = first == std::string_view::npos
                                       ? std::string_view()
                                       : gameTitle.substr(first, gameTitle.find_last_not_of(' ') - first + 1);
-    const std::string state = ReplayStateText(paceStep, stage);
+    std::string state = ReplayStateText(paceStep, stage);
+    if (!place.empty()) state += " - " + std::string(place);
     return name.empty() ? state : std::string(name) + " - " + state;
 }
 

@@ -4,8 +4,11 @@
 // show no title. Pure, so that every console says the same.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
+
+#include "console/recording/replay_seek.h"
 
 namespace nuv {
 
@@ -18,7 +21,13 @@ std::string PaceText(int paceStep);
 // paused", "replay over - press a key to end".
 std::string ReplayStateText(int paceStep, ReplayStage stage);
 
-// `gameTitle` as the game set it, its blanks around it left out, then the state.
-std::string ReplayTitle(std::string_view gameTitle, int paceStep, ReplayStage stage);
+// Where a mapped replay stands: "1:23 / 12:05 - moment 2/7: life lost", the
+// clock, the total, and the last moment that matters reached of all of them
+// ("moment 0/7" before the first; nothing of moments when there are none).
+std::string ReplayPlaceText(std::int64_t clock, const ReplayMap& map);
+
+// `gameTitle` as the game set it, its blanks around it left out, then the
+// state, then the place when there is one.
+std::string ReplayTitle(std::string_view gameTitle, int paceStep, ReplayStage stage, std::string_view place = {});
 
 }  // namespace nuv

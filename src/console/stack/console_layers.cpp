@@ -15,21 +15,33 @@ std::optional<std::string> ConsoleLayers::ShowRecording(const std::string& name,
     return std::nullopt;
 }
 
+ConsolePlatform& ConsoleLayers::CheckReplay() {
+    // The replay stops where the game and the recording part.
+    return checks_.emplace(*replayConsole_, replay_->checks, [this](const RecordedCheck& check) {
+        mismatchLine_ = check.lineNumber;
+        EndProgram(1);
+    });
+}
+
 void ConsoleLayers::Run(ConsolePlatform& backend, const std::function<void()>& program) {
     // A replay's keys are the viewer's own (SPACE pauses it): no holds beneath it.
     ConsolePlatform* top = replay_ ? &backend : &hold_.emplace(backend, choice_.holds);
     if (replay_) {
-        top = &replayConsole_.emplace(*top, *replay_);
+        replayConsole_.emplace(*top, *replay_);
         replayConsole_->SetPaceStep(choice_.replayPaceStep);
         if (choice_.replayState) replayConsole_->ShowStateWith(choice_.replayState);
-        // The replay stops where the game and the recording part.
-        top = &checks_.emplace(*top, replay_->checks, [this](const RecordedCheck& check) {
-            mismatchLine_ = check.lineNumber;
-            EndProgram(1);
-        });
+        top = &CheckReplay();
     }
     for (const auto& recording : recordings_) top = &recording->Over(*top);
     UseConsolePlatform(*top);
+    if (replayConsole_ && runSeekable_) {
+        runSeekable_(*top, program);
+    } else {
+        RunOnce(program);
+    }
+}
+
+void ConsoleLayers::RunOnce(const std::function<void()>& program) {
     const auto finishRecordings = [this] {
         for (auto it = recordings_.rbegin(); it != recordings_.rend(); ++it) (*it)->Finish();
     };
@@ -42,6 +54,7 @@ void ConsoleLayers::Run(ConsolePlatform& backend, const std::function<void()>& p
         if (checks_ && !mismatchLine_ && !replayConsole_->EndedByViewer() && checks_->FirstUnmet()) {
             mismatchLine_ = checks_->FirstUnmet()->lineNumber;
         }
+        // The viewer may still seek back from the last screen.
         if (replayConsole_ && !mismatchLine_ && choice_.awaitKeyAfterReplay) replayConsole_->AwaitKeyAtEnd();
         throw;
     }

@@ -39,6 +39,8 @@ struct LayerChoice {
     // Told a replay's pace, pause and end as they change, for a front end that
     // shows them beside its screen.
     ReplayConsole::StateShown replayState = {};
+    // Told where a mapped replay stands, for a front end that shows it beside its screen.
+    ReplayConsole::PlaceShown replayPlace = {};
 };
 
 class ConsoleLayers {
@@ -60,6 +62,12 @@ public:
     // Recorder().
     std::size_t RecordTo(RecordingLines& lines, RecordingHead head);
 
+    // The map of the recording to show (made by one pass of the game over it,
+    // replay/replay_map.h), which lets the viewer seek in it. In a file of its
+    // own (console_layers_seeking.cpp), so that a front end that never seeks
+    // links none of the seeking.
+    void MapReplay(ReplayMap map);
+
     // The recording to show, when there is one: its seed and speed start the game.
     const std::optional<KeyScript>& Replay() const { return replay_; }
     // The recorder of the recording that RecordTo numbered so, once Run has built it.
@@ -68,7 +76,9 @@ public:
     }
 
     // Builds the layers on the backend, installs the topmost for the console
-    // layer and runs the program on it. Called once.
+    // layer and runs the program on it. Called once. A seek back in a mapped
+    // replay runs the program again from its start: it must start the game
+    // from a zeroed state.
     void Run(ConsolePlatform& backend, const std::function<void()>& program);
 
     // After Run: why the replayed recording and this version of the game
@@ -88,11 +98,17 @@ private:
         virtual const ConsoleRecorder* Recorder() const = 0;
     };
     class Recording;
+    // One run of the program, to its end or to a seek back.
+    void RunOnce(const std::function<void()>& program);
+    // The check layer over the replay input, afresh for every run of the game.
+    ConsolePlatform& CheckReplay();
 
     LayerChoice choice_;
     std::optional<KeyScript> replay_;
     std::optional<HoldLayer> hold_;
     std::optional<ReplayConsole> replayConsole_;
+    // Runs the program with seeking on, when the replay is mapped: again for each seek back.
+    std::function<void(ConsolePlatform& top, const std::function<void()>& program)> runSeekable_;
     // The recordings, lowest first: each sees the calls of the game above it.
     std::vector<std::unique_ptr<TopLayer>> recordings_;
     std::optional<CheckLayer> checks_;
