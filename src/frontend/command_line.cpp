@@ -90,7 +90,7 @@ constexpr OptionHelpRow kOptionHelp[] = {
     {"mute", "no sound; each tone becomes a pause of the same length"},
     {"record", "write the session to FILE, a recording that replays it"},
     {"overwrite", "let --record replace an existing FILE"},
-    {"replay", "show the recording FILE, or one at a server's address\n(SPACE pause, + - pace, q end)"},
+    {"replay", "show the recording FILE, or one at a server's address\n(SPACE pause, + - pace, Left Right 10 s,\nPgUp PgDn moments, Home End, q end)"},
     {"name", "your name in the score table (default: the login name)"},
     {"server", "send each game to the score server at URL (default:\nNUV_SERVER); with --scores, list its shared table"},
     {"daily", "play the server's seed of the day"},
