@@ -37,6 +37,13 @@ if(NOT DEFINED TERSER)
   file(WRITE ${OUTPUT} "${joined}")
   return()
 endif()
+if(NOT BARE)
+  # Each module's parts.NAME as a variable of the closure, which terser may
+  # shorten, where a property keeps its name. A var, so that a module may ask
+  # whether a later one is there yet (parts.touch && ...) as it asked the object.
+  string(REGEX REPLACE "\nparts\\.([a-zA-Z]+) = " "\nvar parts_\\1 = " joined "${joined}")
+  string(REGEX REPLACE "parts\\.([a-zA-Z]+)" "parts_\\1" joined "${joined}")
+endif()
 file(WRITE ${OUTPUT}.joined "${joined}")
 # The page's script keeps its names at the top of its closure to itself; the
 # service worker's names at the top are its own.

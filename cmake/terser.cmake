@@ -17,7 +17,15 @@ foreach(variable NODE NODE_PATH TERSER SCOPE INPUT OUTPUT)
   endif()
 endforeach()
 
-set(options --ecma 2020 --compress passes=2 --mangle)
+# The page's script: the names of the calls its modules make of each other,
+# which nothing outside it reads, are shortened too. The names the program
+# calls (bridge.js's globalThis.nuvPage) and the tests' hook (window.nuv) are
+# not among them.
+set(NUV_PAGE_OWN_NAMES whileUnseen unseenNotice arrived upright tooSmall queueKey cannotLoad wakeWaiters unsent
+    startNewRun offerToKeyboard nameRefusal takeEscape queueResumed placeCursor nextWithin keepKeys forgetPresses
+    forgetNewRunKeys forgetEscape escapeBehindNotice entryText carryOver byTouch allUnsent covers escaped)
+list(JOIN NUV_PAGE_OWN_NAMES "|" own_names)
+set(options --ecma 2020 --compress passes=2 --mangle --mangle-props "regex=/^(${own_names})$/")
 if(SCOPE STREQUAL "top")
   set(options --ecma 2020 --toplevel --compress passes=2 --mangle)
 elseif(SCOPE STREQUAL "program")

@@ -14,7 +14,7 @@ set(NUV_WEB_SOURCE ${PROJECT_SOURCE_DIR}/src/console/web)
 set(NUV_WEB_PAGE_FILES index.html nuv_page.css nuv.webmanifest nuv_icon.svg server.json)
 # The page's script, one purpose a module, joined in this order into nuv_page.js:
 # a module uses the parts of those before it while it loads.
-set(NUV_WEB_PAGE_MODULES waiters notices screen layout unseen events sound keys touch reader recordings
+set(NUV_WEB_PAGE_MODULES waiters notices screen layout unseen panel events sound keys touch reader recordings
     scores shared_scores run bridge test_hook offline program)
 list(TRANSFORM NUV_WEB_PAGE_MODULES PREPEND ${NUV_WEB_SOURCE}/page/)
 list(TRANSFORM NUV_WEB_PAGE_MODULES APPEND .js)
@@ -125,8 +125,9 @@ if(NOT CMAKE_BUILD_TYPE STREQUAL "Debug")
   # The served WebAssembly optimized once more as the finished module: the
   # link's last steps drop exports and code that its optimizer still saw.
   find_program(NUV_WASM_OPT wasm-opt REQUIRED)
+  # Flattened and its control flow rebuilt, the code optimizes further.
   add_custom_command(TARGET nuv-web-program POST_BUILD
-    COMMAND ${NUV_WASM_OPT} -Oz --mvp-features ${NUV_WEB_DIR}/nuv.wasm -o ${NUV_WEB_DIR}/nuv.wasm
+    COMMAND ${NUV_WASM_OPT} -Oz --flatten --rereloop -Oz -Oz --mvp-features ${NUV_WEB_DIR}/nuv.wasm -o ${NUV_WEB_DIR}/nuv.wasm
     VERBATIM)
   foreach(program nuv-web-program nuv-web-one-file)
     add_custom_command(TARGET ${program} POST_BUILD
@@ -145,7 +146,7 @@ add_custom_target(nuv-web-page DEPENDS ${NUV_WEB_COPIES})
 add_dependencies(nuv-web-program nuv-web-page)
 
 # The service worker, named for this build's files, and the page in one file.
-set(NUV_WEB_OFFLINE_FILES index.html nuv_page.css nuv_page.js nuv.js nuv.wasm nuv.webmanifest nuv_icon.svg)
+set(NUV_WEB_OFFLINE_FILES index.html nuv_page.css nuv_page.js nuv.js nuv.wasm nuv.webmanifest nuv_icon.svg server.json)
 set(NUV_WEB_SW_MINIFY)
 if(NOT CMAKE_BUILD_TYPE STREQUAL "Debug")
   # Short names and no blanks, as the page's script: the worker is part of the download.

@@ -85,12 +85,12 @@ test("a refusal is said and the game may be sent again; a session sent after eac
   // A soft hyphen takes the server's full rule to refuse: the server says it.
   await typeName('a\u00adb');
   await page.click('#nuv-send');
-  await waitForPage(page, () => document.getElementById('nuv-sent').textContent !== 'Not sent: the name is longer than 24 characters.');
+  await waitForPage(page, () => /^Not sent: the name holds/.test(document.getElementById('nuv-sent').textContent));
   assert.equal(await sent(), 'Not sent: the name holds a control or format character.');
   // So does a Cyrillic a among Latin letters, in the words of the server's spoof check.
   await typeName('\u0430lice');
   await page.click('#nuv-send');
-  await waitForPage(page, () => document.getElementById('nuv-sent').textContent !== 'Not sent: the name holds a control or format character.');
+  await waitForPage(page, () => /^Not sent: the name mixes/.test(document.getElementById('nuv-sent').textContent));
   assert.equal(await sent(), 'Not sent: the name mixes scripts so that it can pass for another name.');
   assert.deepEqual(await seedSeven(), []);
 
@@ -127,7 +127,7 @@ test("a refusal is said and the game may be sent again; a session sent after eac
   await again.page.close();
 });
 
-test('served by a plain static host, the page shows nothing of a server', async () => {
+test('served by a plain static host, the page shows nothing of a server and asks it nothing that is not there', async () => {
   const server = await serveWebDir();
   try {
     const {page, problems} = await openGame({browser: site.browser, server}, '?speed=5&seed=42', kWide);
@@ -137,6 +137,10 @@ test('served by a plain static host, the page shows nothing of a server', async 
     await waitForPage(page, () => document.getElementById('nuv-rank').textContent !== '');
     const shown = await page.evaluate(() => ['nuv-server', 'nuv-shared', 'nuv-send'].map((id) => document.getElementById(id).hidden));
     assert.deepEqual(shown, [true, true, true]);
+    // It asked server.json, which said no, and nothing of /api/: a failed request would be a problem below.
+    const asked = await page.evaluate(() => performance.getEntriesByType('resource').map((entry) => new URL(entry.name).pathname));
+    assert.ok(asked.includes('/server.json'), asked.join(' '));
+    assert.deepEqual(asked.filter((path) => path.startsWith('/api/')), []);
     assert.deepEqual(problems, []);
     await page.close();
   } finally {
@@ -202,5 +206,149 @@ test('served compressed and validated, the page is kept by its worker: a reload 
   } finally {
     await context.close();
     await server.close();
+  }
+});
+
+// Runs in the page before its scripts: seen(id) says whether the element
+// shows (not hidden, inside the window, and what the window shows at the
+// middle of its first line: nothing covers it), seenText(id) its text where it shows.
+function defineSeen() {
+  window.seen = (id) => {
+    const element = document.getElementById(id);
+    const box = element.getClientRects()[0] || element.getBoundingClientRect();
+    const [x, y] = [box.left + box.width / 2, box.top + box.height / 2];
+    return element.checkVisibility() && box.width > 0 && x >= 0 && y >= 0 && x < innerWidth && y < innerHeight &&
+           element.contains(document.elementFromPoint(x, y));
+  };
+  window.seenText = (id) => (window.seen(id) ? document.getElementById(id).textContent : `(${id} not seen)`);
+}
+
+// The four sizes: a laptop's, a desktop's, and a phone's both ways round.
+// None leaves room beside the screen for the tables.
+const kSizes = [[1280, 800], [1920, 1080], [844, 390], [390, 844]];
+
+test('at every size the tables open over the screen after a game, and the rank is told in words', async () => {
+  for (const [width, height] of kSizes) {
+    const label = `${width}x${height}`;
+    const {page, problems} = await openGame(site, `?speed=4&seed=${width}`, {viewport: {width, height}, beforeLoad: defineSeen});
+    await waitForPage(page, () => !document.getElementById('nuv-shared').hidden);
+    await waitForStatus(page, 'waiting');
+    await page.keyboard.press('ArrowRight');
+    await waitForPlayAgain(page);
+    await page.click('#nuv-send');
+    await waitForPage(page, () => seenText('nuv-sent') === 'Sent to the shared table.');
+    // The rank in words below the screen, the page's own and the shared
+    // table's, wherever the lines below the screen leave the tables no room beside it.
+    await waitForPage(page, () => seen('nuv-scores') || /^Your game.*\. Shared table: rank \d+ of all time\.$/
+                          .test(seenText('nuv-told')));
+    if (await page.evaluate((id) => seen(id), 'nuv-scores')) {
+      assert.equal(await page.evaluate((id) => seen(id), 'nuv-show'), false, label);
+      await page.close();
+      continue;
+    }
+
+    // Opened by the button at two sizes and by the key at the others: both tables over the screen.
+    const end = await screenAndAttrs(page);
+    if (width > height) await page.click('#nuv-show'); else await page.keyboard.press('s');
+    await waitForPage(page, () => seen('nuv-scores'));
+    for (const id of ['nuv-best', 'nuv-all']) {
+      assert.equal(await page.evaluate((id) => seen(id), id), true, `${label}: ${id}`);
+      assert.equal(await page.$eval(`#${id} .nuv-last`, (row) => row.checkVisibility()), true, `${label}: ${id}`);
+    }
+    // A key closes them and does nothing else: the prompt still waits for its answer.
+    await page.keyboard.press('n');
+    await waitForPage(page, () => document.getElementById('nuv-scores').hidden);
+    assert.equal(await page.evaluate(() => window.nuv.status()), 'waiting', label);
+    assert.deepEqual(await screenAndAttrs(page), end, label);
+    // So does a tap on the screen, after the button opened them again.
+    await page.click('#nuv-show');
+    await waitForPage(page, () => !document.getElementById('nuv-scores').hidden);
+    await page.mouse.click(2, height / 2);
+    await waitForPage(page, () => document.getElementById('nuv-scores').hidden);
+    assert.deepEqual(await screenAndAttrs(page), end, label);
+    assert.deepEqual(problems, [], label);
+    await page.close();
+  }
+});
+
+test('at every size a failed send stays said and is tried again, kept for the next visit, and sent then', async () => {
+  for (const [width, height] of kSizes) {
+    const label = `${width}x${height}`;
+    const seed = 1000 + width;
+    const {page, problems} = await openGame(site, `?speed=3&seed=${seed}`, {viewport: {width, height}, beforeLoad: defineSeen});
+    await waitForPage(page, () => !document.getElementById('nuv-shared').hidden);
+    await waitForStatus(page, 'waiting');
+    await page.keyboard.press('ArrowRight');
+    await waitForPlayAgain(page);
+    // Every text the line takes, in order.
+    await page.evaluate(() => {
+      window.sentTexts = [];
+      new MutationObserver(() => window.sentTexts.push(document.getElementById('nuv-sent').textContent))
+          .observe(document.getElementById('nuv-sent'), {childList: true, characterData: true, subtree: true});
+    });
+
+    await page.setOfflineMode(true);
+    await page.click('#nuv-send');
+    await waitForPage(page, () => /could not be loaded/.test(document.getElementById('nuv-state').textContent));
+    assert.equal(await page.evaluate((id) => seenText(id), 'nuv-sent'), 'Not sent: Failed to fetch.', label);
+    assert.equal(await page.$eval('#nuv-state', (element) => element.textContent),
+                 'The shared table could not be loaded: Failed to fetch.', label);
+    await page.click('#nuv-send');
+    await waitForPage(page, () => /\(2 tries\)$/.test(document.getElementById('nuv-sent').textContent));
+    assert.equal(await page.evaluate((id) => seenText(id), 'nuv-sent'), 'Not sent: Failed to fetch. (2 tries)', label);
+    assert.deepEqual(await page.evaluate(() => window.sentTexts), ['Sending\u2026', 'Not sent: Failed to fetch.',
+                     'Sending again (try 2)\u2026', 'Not sent: Failed to fetch. (2 tries)'], label);
+
+    // Today's game, with the server out of reach, says so and offers the last seed of the day or a random game.
+    const daily = await api('/api/daily');
+    await page.click('#nuv-today');
+    await waitForPage(page, () => !document.getElementById('nuv-gone').hidden);
+    assert.equal(await page.evaluate((id) => seenText(id), 'nuv-away'), 'The score server cannot be reached: Failed to fetch.', label);
+    assert.equal(await page.evaluate((id) => seenText(id), 'nuv-known'), `Play the seed of ${daily.day}`, label);
+    assert.equal(await page.evaluate((id) => seenText(id), 'nuv-random'), 'Play a random game', label);
+    await page.setOfflineMode(false);
+    await Promise.all([page.waitForNavigation({waitUntil: 'load'}), page.click('#nuv-known')]);
+    assert.equal(new URL(page.url()).searchParams.get('seed'), String(daily.seed), label);
+
+    // The next visit offers the game again, and sends it.
+    await waitForPage(page, () => seenText('nuv-sent') === 'A game of an earlier visit was not sent.');
+    await page.click('#nuv-send');
+    await waitForPage(page, () => seenText('nuv-sent') === 'Sent to the shared table.');
+    const {scores} = await api('/api/scores?speed=3');
+    assert.equal(scores.filter((entry) => entry.seed === seed).length, 1, label);
+    assert.deepEqual(problems.filter((line) => !/ERR_INTERNET_DISCONNECTED/.test(line)), [], label);
+    await page.close();
+  }
+});
+
+test('the shared rows are those of the difficulty picked, and the sender of a game kept already shows at every size', async () => {
+  for (const [width, height] of kSizes) {
+    const label = `${width}x${height}`;
+    const {page} = await openGame(site, '?speed=2&seed=7', {viewport: {width, height}, beforeLoad: defineSeen});
+    await waitForPage(page, () => !document.getElementById('nuv-shared').hidden);
+    await waitForStatus(page, 'waiting');
+    await page.keyboard.press('ArrowRight');
+    await waitForPlayAgain(page);
+    await page.$eval('#nuv-name', (element) => (element.value = ''));
+    await page.click('#nuv-name');
+    await page.keyboard.type(`p${width}`);
+    await page.keyboard.press('Enter');
+    await page.click('#nuv-send');
+    await waitForPage(page, () => /^(Sent to the shared table\.|This game is already on the table, sent by p1280)$/
+                          .test(seenText('nuv-sent')));
+    if (width !== 1280) {
+      assert.equal(await page.evaluate((id) => seenText(id), 'nuv-sent'), 'This game is already on the table, sent by p1280', label);
+    }
+    if (await page.evaluate((id) => seen(id), 'nuv-show')) await page.click('#nuv-show');
+    await waitForPage(page, () => seen('nuv-all') && document.querySelectorAll('#nuv-all li').length > 0);
+    // Difficulty 5 holds other games than 2: its rows replace those of 2,
+    // which go at once, and none of 2 shows under 5.
+    const ofTwo = await page.$$eval('#nuv-all li', (rows) => rows.map((row) => row.textContent));
+    await page.select('#nuv-pick', '5');
+    await waitForPage(page, () => document.getElementById('nuv-state').textContent === '');
+    const ofFive = (await api('/api/scores?speed=5')).scores.length;
+    assert.equal(await page.$$eval('#nuv-all li', (rows) => rows.length), ofFive, label);
+    assert.ok(ofTwo.length > 0, label);
+    await page.close();
   }
 });

@@ -99,10 +99,6 @@ export async function startScoreServer() {
   return {url, close};
 }
 
-// The page asks its own site for the seed of the day to learn whether a score
-// server serves it; a plain static host answers 404, which the browser notes.
-const isServerProbe = (message) => message.type() === 'error' && /\/api\/daily$/.test(message.location().url || '');
-
 export async function launchBrowser() {
   const userDataDir = mkdtempSync(path.join(tmpdir(), 'nuv-chromium-'));
   const args = [
@@ -144,7 +140,6 @@ export async function openGame(site, query = '', {viewport = {width: 1280, heigh
   await page.setViewport(viewport);
   const problems = [];
   page.on('console', (message) => {
-    if (isServerProbe(message)) return;
     if (message.type() === 'error' || message.type() === 'warn') problems.push(`${message.type()}: ${message.text()}`);
   });
   page.on('pageerror', (error) => problems.push(`pageerror: ${error.message}`));

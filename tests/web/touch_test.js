@@ -198,7 +198,7 @@ test('on touch the controls below the screen take a fingertip, a replay has butt
     const {page, problems} = await openGame(site, '?replay=fixtures/capture.txt&rate=8', phone(size));
     await waitForPage(page, (id) => document.getElementById(id).textContent === 'Replay at 8\u00d7 pace.', 'nuv-replay');
     const controls = await page.evaluate(controlSizes);
-    assert.deepEqual(controls.map((control) => control.name), ['nuv-open-button', 'nuv-name'], label);
+    assert.deepEqual(controls.map((control) => control.name), ['nuv-open-button', 'nuv-name', 'nuv-show'], label);
     for (const {name, width, height} of controls) assert.ok(width >= 44 && height >= 44, `${label}: ${name} is ${width}x${height}`);
     assert.match(await page.$eval('#nuv-how', (element) => element.textContent), /buttons pause it, change its pace/);
     // The pace's buttons and Space, by touch.

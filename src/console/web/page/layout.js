@@ -38,9 +38,12 @@ parts.layout = (() => {
     stageElement.style.height = `${height * shown}px`;
     // The score table shows in the room beside the screen and its touch
     // controls, where there is enough; it never covers a control.
+    // Where there is not, the panel's button opens it over the screen.
     sideElement.hidden = false;
-    sideElement.hidden = document.documentElement.clientWidth - pads.width - width * shown < sideElement.offsetWidth;
-    document.body.style.paddingRight = sideElement.hidden ? '' : `${sideElement.offsetWidth}px`;
+    sideElement.classList.remove('nuv-over');
+    const beside = document.documentElement.clientWidth - pads.width - width * shown >= sideElement.offsetWidth;
+    document.body.style.paddingRight = beside ? `${sideElement.offsetWidth}px` : '';
+    parts.panel.place(beside);
     parts.unseen.update();
   }
 

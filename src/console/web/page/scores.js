@@ -13,6 +13,7 @@ parts.scores = (() => {
   let version = '';
   let database = null;
   let kept = [];  // the entries a rank is asked among, best first
+  let session = 0;  // when the running session began: its key among the games not sent
 
   // What the page remembers between visits: the name, and the difficulty last played.
   const recall = (key) => {
@@ -61,11 +62,16 @@ parts.scores = (() => {
     request.onerror = () => reject(request.error);
   });
 
-  // One store, 'tables': each difficulty's entries, best first, under its number.
+  // The store 'tables': each difficulty's entries, best first, under its
+  // number; and 'unsent': the recordings that the shared table could not be
+  // reached with, under their session's key, to be offered at the next visit.
   function open() {
     if (!database) {
-      const request = indexedDB.open('nuv-scores', 1);
-      request.onupgradeneeded = () => request.result.createObjectStore('tables');
+      const request = indexedDB.open('nuv-scores', 2);
+      request.onupgradeneeded = (event) => {
+        if (!event.oldVersion) request.result.createObjectStore('tables');
+        request.result.createObjectStore('unsent');
+      };
       database = settled(request);
       database.catch(() => (database = null));
     }
@@ -75,13 +81,13 @@ parts.scores = (() => {
   // The table of a difficulty, changed by `change` (which returns the new one)
   // in the same transaction: read, merge and write are one step that another
   // tab's game cannot come between. Resolves once it is on the disk.
-  async function table(difficulty, change) {
-    const transaction = (await open()).transaction('tables', change ? 'readwrite' : 'readonly');
-    const store = transaction.objectStore('tables');
-    let entries = (await settled(store.get(difficulty))) || [];
+  async function table(difficulty, change, name = 'tables') {
+    const transaction = (await open()).transaction(name, change ? 'readwrite' : 'readonly');
+    const store = transaction.objectStore(name);
+    let entries = (await settled(difficulty === undefined ? store.getAll() : store.get(difficulty))) || [];
     if (change) {
       entries = change(entries);
-      store.put(entries, difficulty);
+      entries === undefined ? store.delete(difficulty) : store.put(entries, difficulty);
     }
     await new Promise((resolve, reject) => {
       transaction.oncomplete = resolve;
@@ -132,6 +138,7 @@ parts.scores = (() => {
       if (difficulty !== shown) return;
       showTable(entries, entry);
       rankElement.textContent = rank ? `Your game: rank ${rank}.` : 'Your game is not among the ten best.';
+      parts.shared.tell();
     } catch (error) {
       parts.notices.say(`The score was not kept: ${error.message || error}.`);
     }
@@ -141,6 +148,13 @@ parts.scores = (() => {
 
   return {
     name,
+    recall,
+    remember,
+    rank: () => rankElement.textContent,
+    // The recording of a session that could not be sent, kept (or, as
+    // undefined, let go) under the session's key; and all that are kept.
+    unsent: (key, recording) => table(key, () => recording && {key, recording}, 'unsent').catch(() => {}),
+    allUnsent: () => table(undefined, undefined, 'unsent').catch(() => []),
     nameRefusal: () => refusal,
     typedName: () => nameElement.value,
     keptScore: (index) => kept[index].score,
@@ -153,6 +167,7 @@ parts.scores = (() => {
     shown: () => shown,
     startSession(versionLine) {
       lines = [];
+      session = Date.now();
       version = versionLine;
       checkName();
     },
@@ -165,10 +180,11 @@ parts.scores = (() => {
       shown = difficulty;
       remember('nuv-difficulty', difficulty);
       rankElement.textContent = '';
+      parts.shared.tell();
       const date = new Date().toISOString().slice(0, 19).replace('T', ' ');
       const recording = lines.join('\n') + '\n';
       enter(difficulty, {score, level, covered, date, name: name(), version, game, recording});
-      parts.shared.offer(recording);
+      parts.shared.offer(recording, session);
     },
   };
 })();

@@ -1,13 +1,14 @@
-// The page unseen: while it is hidden or too small to be legible, every wait
+// The page unseen: while it is hidden, too small to be legible or covered by
+// the score tables, every wait
 // of the game waits behind a notice, so that the game never runs unseen; ESC
 // typed behind the notice ends the program, as it does in play.
 parts.unseen = (() => {
   const releases = parts.waiters();
-  let wasUnseen = false;  // the page was hidden or too small when last looked at
+  let wasUnseen = false;  // the page was unseen when last looked at
   let escaped = false;  // ESC typed behind the notice, not yet taken by the game
 
   function unseen() {
-    return document.visibilityState === 'hidden' || parts.layout.tooSmall();
+    return document.visibilityState === 'hidden' || parts.layout.tooSmall() || parts.panel.covers();
   }
 
   // Shows or takes away the notice as the page is now.
