@@ -15,7 +15,9 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <initializer_list>
 #include <string>
 #include <utility>
@@ -122,10 +124,32 @@ double ExitResult::CpuSeconds() const {
     return seconds(usage.ru_utime) + seconds(usage.ru_stime);
 }
 
+namespace {
+
+// A state folder made new for this test program and removed when it ends: a
+// folder named by the process id alone would be another program's again once
+// the id comes round, with that program's scores in its panel.
+std::string OwnStateFolder() {
+    std::string folder = (std::filesystem::temp_directory_path() / "nuv_test_state_XXXXXX").string();
+    if (!::mkdtemp(folder.data())) {
+        std::perror("mkdtemp");
+        std::abort();
+    }
+    static std::string removed;
+    removed = folder;
+    std::atexit([] {
+        std::error_code ignored;
+        std::filesystem::remove_all(removed, ignored);
+    });
+    return folder;
+}
+
+}  // namespace
+
 std::vector<std::string> DefaultEnvironment() {
     // The sessions and scores of the tests' games go to a folder of the test
     // program's own, never to the user's.
-    static const std::string state = "XDG_STATE_HOME=/tmp/nuv_test_state_" + std::to_string(::getpid());
+    static const std::string state = "XDG_STATE_HOME=" + OwnStateFolder();
     return {"LANG=C.UTF-8", "LC_ALL=C.UTF-8", "SSH_CONNECTION=pty-session 1 localhost 22", state};
 }
 
