@@ -125,10 +125,17 @@ if(NOT CMAKE_BUILD_TYPE STREQUAL "Debug")
   # The served WebAssembly optimized once more as the finished module: the
   # link's last steps drop exports and code that its optimizer still saw.
   find_program(NUV_WASM_OPT wasm-opt REQUIRED)
-  # Flattened and its control flow rebuilt, the code optimizes further.
+  # Flattened and its control flow rebuilt, the code optimizes further; a
+  # second round saves 40 bytes more with gzip (a third gives some back).
   add_custom_command(TARGET nuv-web-program POST_BUILD
-    COMMAND ${NUV_WASM_OPT} -Oz --flatten --rereloop -Oz -Oz --mvp-features ${NUV_WEB_DIR}/nuv.wasm -o ${NUV_WEB_DIR}/nuv.wasm
+    COMMAND ${NUV_WASM_OPT} -Oz --flatten --rereloop -Oz --flatten --rereloop -Oz -Oz --mvp-features ${NUV_WEB_DIR}/nuv.wasm -o ${NUV_WEB_DIR}/nuv.wasm
     VERBATIM)
+  # Emscripten's last steps run with the functions' names kept (the run above
+  # writes none, so none is served): the module they leave, optimized as
+  # above, compresses 0.4 KB smaller with gzip than the one they leave
+  # without names (measured; the code is the same, laid out otherwise). Only
+  # here: the page in one file gets no such run, and would carry the names.
+  target_link_options(nuv-web-program PRIVATE --profiling-funcs)
   foreach(program nuv-web-program nuv-web-one-file)
     add_custom_command(TARGET ${program} POST_BUILD
       COMMAND ${CMAKE_COMMAND} ${NUV_WEB_MINIFY} -DSCOPE=program -DINPUT=$<TARGET_FILE:${program}>

@@ -30,13 +30,11 @@ TimedInputQueue ReplayConsole::MadeInput() {
 }
 
 void ReplayConsole::Moved(bool jumped) {
-    if (seekTo_) {
-        // Until the clock passes the target nothing is shown and no time is waited.
-        if (input_.Clock() <= *seekTo_) return;
-        EndSeek();
+    if (seeking_) {
+        seeking_->Moved(jumped);
+    } else if (jumped) {
+        Wait(kReplayWaitShownMs);
     }
-    if (jumped) Wait(kReplayWaitShownMs);
-    if (seeking_ && input_.Clock() / 1000 != placeShownSecond_) ShowPlace(false);
 }
 
 void ReplayConsole::ShowStateWith(StateShown show) {
@@ -46,13 +44,6 @@ void ReplayConsole::ShowStateWith(StateShown show) {
 
 void ReplayConsole::ShowState() const {
     if (showState_) showState_(paceStep_, paused_, awaitedEnd_);
-}
-
-void ReplayConsole::ShowPlace(bool sought) {
-    if (!seeking_) return;
-    placeShownSecond_ = input_.Clock() / 1000;
-    ShowTitle(awaitedEnd_ ? ReplayStage::AtItsEnd : paused_ ? ReplayStage::Paused : ReplayStage::Playing);
-    seeking_->Show(input_.Clock(), sought);
 }
 
 double ReplayConsole::Scaled(int milliseconds) const {
@@ -65,8 +56,7 @@ void ReplayConsole::SetTitle(std::string_view title) {
 }
 
 void ReplayConsole::ShowTitle(ReplayStage stage) {
-    const std::string place = seeking_ ? seeking_->PlaceText(input_.Clock()) : std::string();
-    Below().SetTitle(ReplayTitle(gameTitle_, paceStep_, stage, place));
+    Below().SetTitle(seeking_ ? seeking_->Title(stage) : ReplayTitle(gameTitle_, paceStep_, stage));
 }
 
 void ReplayConsole::Present() {
@@ -125,29 +115,8 @@ void ReplayConsole::TakeViewerKeys() {
     }
 }
 
-std::optional<std::int64_t> ReplayConsole::TargetOf(const ConsoleKeyEvent& key) const {
-    if (!seeking_) return std::nullopt;
-    // Keys pressed in a row add up: two Rights go 20 s on.
-    return seeking_->TargetOf(key, seekTo_.value_or(input_.Clock()));
-}
-
-void ReplayConsole::SeekTo(std::int64_t target) {
-    if (target < input_.Clock()) throw ReplayRestart{target};
-    seekTo_ = target;
-}
-
-void ReplayConsole::EndSeek() {
-    seekTo_.reset();
-    owedGameMs_ = 0;
-    ShowPlace(true);
-    Below().Present();
-}
-
 void ReplayConsole::Steer(const ConsoleKeyEvent& key) {
-    if (const std::optional<std::int64_t> target = TargetOf(key)) {
-        SeekTo(*target);
-        return;
-    }
+    if (seeking_ && seeking_->Steered(key)) return;
     const int step = paceStep_;
     const bool paused = paused_;
     switch (key.uChar.AsciiChar) {
@@ -181,7 +150,7 @@ void ReplayConsole::EndByViewer() {
 void ReplayConsole::AwaitKeyAtEnd() {
     if (endedByViewer_ || awaitedEnd_) return;
     // A seek still on its way has reached the end: its screen is this one.
-    if (seekTo_) EndSeek();
+    if (seekTo_) seeking_->EndSeek();
     awaitedEnd_ = true;
     ShowTitle(ReplayStage::AtItsEnd);
     ShowState();
@@ -193,9 +162,7 @@ void ReplayConsole::AwaitKeyAtEnd() {
         if (event.type != ConsoleEventType::Key || !event.key.bKeyDown) continue;
         // A seek back plays the game again; a seek that goes nowhere (End,
         // Right) leaves the end as it is; every other key ends the replay.
-        const std::optional<std::int64_t> target = TargetOf(event.key);
-        if (!target) return;
-        if (*target < input_.Clock()) throw ReplayRestart{*target};
+        if (!seeking_ || !seeking_->KeepsEnd(event.key)) return;
     }
 }
 

@@ -69,20 +69,11 @@ public:
     // clock's second changes, and with `sought` true as a seek ends.
     using PlaceShown = std::function<void(std::int64_t clock, const ReplayMap& map, bool sought)>;
 
-    // What seeking adds to a replay, kept apart (console/recording/
-    // replay_seeking.h) so that a front end that never seeks links none of it.
-    class Seeking {
-    public:
-        virtual ~Seeking() = default;
-        // Where this key takes a replay that stands at `clock`, when it is a seek key.
-        virtual std::optional<std::int64_t> TargetOf(const ConsoleKeyEvent& key, std::int64_t clock) const = 0;
-        // Where the replay stands, as the title says it.
-        virtual std::string PlaceText(std::int64_t clock) const = 0;
-        // Tells the front end where the replay stands.
-        virtual void Show(std::int64_t clock, bool sought) = 0;
-    };
-    // Turns the seek keys on.
-    void SetSeeking(std::unique_ptr<Seeking> seeking);
+    // Turns the seek keys on, in the recording's map, `show` told where the
+    // replay stands. Defined apart with all that seeking adds
+    // (replay_seeking.cpp), reached only through this: a front end that never
+    // seeks links none of it.
+    void SetSeeking(ReplayMap map, PlaceShown show);
 
     // The game's clock as the replay counts it.
     std::int64_t Clock() const { return input_.Clock(); }
@@ -91,6 +82,7 @@ public:
     void SeekTo(std::int64_t target);
     // For a game started again after ReplayRestart: the recording from its
     // start, the screen beneath as the replay found it, and a seek to `target`.
+    // Only once seeking is on.
     void Restart(std::int64_t target);
     bool SeekUnderWay() const { return seekTo_.has_value(); }
 
@@ -121,26 +113,31 @@ private:
     [[noreturn]] void EndByViewer();
     void ShowTitle(ReplayStage stage);
     void ShowState() const;
-    void ShowPlace(bool sought);
     TimedInputQueue MadeInput();
     void Moved(bool jumped);
-    // The target is passed, or the replay is at its end: the screen is shown.
-    void EndSeek();
-    // A seek key's target, from the target of a seek already asked for.
-    std::optional<std::int64_t> TargetOf(const ConsoleKeyEvent& key) const;
 
-    // What the screen beneath looked like before the game drew on it, put
-    // back for a game started again.
-    struct StartScreen {
-        ConsoleSize size;
-        std::vector<ConsoleCell> cells;
-        ConsoleCursor cursor;
-        ConsoleCursorInfo cursorInfo;
-        std::uint16_t attribute = 7;
+    // What seeking adds, called only once it is on: its one kind,
+    // MapSeeking, is in replay_seeking.cpp with all that it calls.
+    class Seeking {
+    public:
+        virtual ~Seeking() = default;
+        // The clock moved: a seek under way goes on unseen or ends, else as
+        // without seeking, and the place is told when its second changed.
+        virtual void Moved(bool jumped) = 0;
+        // A seek under way has reached the end: its screen is shown.
+        virtual void EndSeek() = 0;
+        // A viewer's key while the replay plays: true when it was a seek key,
+        // which seeks.
+        virtual bool Steered(const ConsoleKeyEvent& key) = 0;
+        // A key at the last screen: true for a seek that leaves the end as it
+        // is; ReplayRestart for one back.
+        virtual bool KeepsEnd(const ConsoleKeyEvent& key) = 0;
+        // The title, with the replay's place.
+        virtual std::string Title(ReplayStage stage) const = 0;
     };
+    class MapSeeking;
 
     const KeyScript& recording_;
-    StartScreen start_;
     TimedInputQueue input_;
     std::uint32_t seed_;
     int paceStep_ = 0;
@@ -151,7 +148,6 @@ private:
     StateShown showState_;
     std::unique_ptr<Seeking> seeking_;
     std::optional<std::int64_t> seekTo_;
-    std::int64_t placeShownSecond_ = -1;
     double owedGameMs_ = 0;  // the game's time not yet waited for, less than a real millisecond
 };
 

@@ -29,14 +29,20 @@ std::string ReplayPlaceText(std::int64_t clock, const ReplayMap& map) {
     return text;
 }
 
-std::string ReplayTitle(std::string_view gameTitle, int paceStep, ReplayStage stage, std::string_view place) {
+std::string ReplayTitle(std::string_view gameTitle, int paceStep, ReplayStage stage) {
     const std::size_t first = gameTitle.find_first_not_of(' ');
     const std::string_view name = first == std::string_view::npos
                                       ? std::string_view()
                                       : gameTitle.substr(first, gameTitle.find_last_not_of(' ') - first + 1);
-    std::string state = ReplayStateText(paceStep, stage);
-    if (!place.empty()) state += " - " + std::string(place);
+    const std::string state = ReplayStateText(paceStep, stage);
     return name.empty() ? state : std::string(name) + " - " + state;
+}
+
+std::string ReplayTitle(std::string_view gameTitle, int paceStep, ReplayStage stage, std::string_view place) {
+    // The state ends the title: the place follows it.
+    std::string title = ReplayTitle(gameTitle, paceStep, stage);
+    if (!place.empty()) title += " - " + std::string(place);
+    return title;
 }
 
 }  // namespace nuv

@@ -27,7 +27,8 @@ std::string ReplayStateText(int paceStep, ReplayStage stage);
 std::string ReplayPlaceText(std::int64_t clock, const ReplayMap& map);
 
 // `gameTitle` as the game set it, its blanks around it left out, then the
-// state, then the place when there is one.
-std::string ReplayTitle(std::string_view gameTitle, int paceStep, ReplayStage stage, std::string_view place = {});
+// state; and then the place, when there is one.
+std::string ReplayTitle(std::string_view gameTitle, int paceStep, ReplayStage stage);
+std::string ReplayTitle(std::string_view gameTitle, int paceStep, ReplayStage stage, std::string_view place);
 
 }  // namespace nuv

@@ -34,8 +34,8 @@ void ConsoleLayers::Run(ConsolePlatform& backend, const std::function<void()>& p
     }
     for (const auto& recording : recordings_) top = &recording->Over(*top);
     UseConsolePlatform(*top);
-    if (replayConsole_ && runSeekable_) {
-        runSeekable_(*top, program);
+    if (replayConsole_ && runMapped_) {
+        runMapped_(*this, *top, program);
     } else {
         RunOnce(program);
     }

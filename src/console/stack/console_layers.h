@@ -15,6 +15,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "console/core/console_platform.h"
@@ -45,7 +46,7 @@ struct LayerChoice {
 
 class ConsoleLayers {
 public:
-    explicit ConsoleLayers(LayerChoice choice) : choice_(choice) {}
+    explicit ConsoleLayers(LayerChoice choice) : choice_(std::move(choice)) {}
     // The layers point at each other.
     ConsoleLayers(const ConsoleLayers&) = delete;
     ConsoleLayers& operator=(const ConsoleLayers&) = delete;
@@ -100,6 +101,8 @@ private:
     class Recording;
     // One run of the program, to its end or to a seek back.
     void RunOnce(const std::function<void()>& program);
+    // Runs the program with seeking on, when the replay is mapped: again for each seek back.
+    static void RunMapped(ConsoleLayers& layers, ConsolePlatform& top, const std::function<void()>& program);
     // The check layer over the replay input, afresh for every run of the game.
     ConsolePlatform& CheckReplay();
 
@@ -107,8 +110,10 @@ private:
     std::optional<KeyScript> replay_;
     std::optional<HoldLayer> hold_;
     std::optional<ReplayConsole> replayConsole_;
-    // Runs the program with seeking on, when the replay is mapped: again for each seek back.
-    std::function<void(ConsolePlatform& top, const std::function<void()>& program)> runSeekable_;
+    // The replay's map, and RunMapped once MapReplay has set it: reached only
+    // through this, so that a front end that never maps a replay links none of the seeking.
+    ReplayMap map_;
+    void (*runMapped_)(ConsoleLayers& layers, ConsolePlatform& top, const std::function<void()>& program) = nullptr;
     // The recordings, lowest first: each sees the calls of the game above it.
     std::vector<std::unique_ptr<TopLayer>> recordings_;
     std::optional<CheckLayer> checks_;
