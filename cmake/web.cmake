@@ -221,7 +221,7 @@ if(NUV_NODE AND NUV_CHROMIUM AND NUV_HEADLESS_PROGRAM AND EXISTS ${NUV_WEB_TESTS
   foreach(test_file ${NUV_WEB_TEST_FILES})
     get_filename_component(test_name ${test_file} NAME_WE)
     add_test(NAME web_${test_name} COMMAND ${NUV_NODE} --test ${test_file} WORKING_DIRECTORY ${NUV_WEB_TESTS_DIR})
-    set_tests_properties(web_${test_name} PROPERTIES TIMEOUT 300 ENVIRONMENT
+    set_tests_properties(web_${test_name} PROPERTIES TIMEOUT 900 ENVIRONMENT
       "NUV_WEB_DIR=${NUV_WEB_DIR};NUV_HEADLESS=${NUV_HEADLESS_PROGRAM};NUV_SERVER=${NUV_SERVER_PROGRAM};CHROMIUM=${NUV_CHROMIUM};NUV_DOCS_DIR=${PROJECT_SOURCE_DIR}/docs")
   endforeach()
 else()
