@@ -176,8 +176,10 @@ TEST_P(ServerSessions, EachGameOfAnAnswerCarriesItsRankOfAllTimeAndOfToday) {
             }
             return Json();
         };
-        const std::int64_t id = Body(posted)["id"];
-        for (const Json& game : Body(posted)["games"]) {
+        // Kept whole: a loop over a part of a temporary reads freed memory.
+        const Json answer = Body(posted);
+        const std::int64_t id = answer["id"];
+        for (const Json& game : answer["games"]) {
             EXPECT_EQ(game["rank"], rankOn(all, game, id)) << submission.name << ": " << game.dump();
             if (submission.today) {
                 EXPECT_EQ(game["rankToday"], rankOn(ofDay, game, id)) << submission.name << ": " << game.dump();
