@@ -33,8 +33,8 @@
 #include <fstream>
 #include <memory>
 #include <mutex>
-#include <optional>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -63,7 +63,9 @@ void RaiseDescriptorLimit() {
     }
 }
 
-std::int64_t NowNs() { return std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now().time_since_epoch()).count(); }
+std::int64_t NowNs() {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now().time_since_epoch()).count();
+}
 
 // One message of a player's stream and the game's clock it is sent at.
 struct Message {
@@ -102,7 +104,8 @@ std::string SessionFor(std::uint32_t seed, int seconds) {
         const std::string recording = RecordGame(script, seed);
         const std::optional<int> final = FinalClock(recording, game);
         if (!final || *final + 1000 > seconds * 1000) return recording;
-        for (int ms = from, i = 0; ms < *final; ms += 250, ++i) played += std::to_string(ms) + " " + kKeys[i % 4] + "\n";
+        for (int ms = from, i = 0; ms < *final; ms += 250, ++i)
+            played += std::to_string(ms) + " " + kKeys[i % 4] + "\n";
         played += std::to_string(*final + 1000) + " Enter\n";
         from = *final + 1250;
     }
@@ -116,7 +119,8 @@ std::vector<Message> StreamFor(std::uint32_t seed, int seconds) {
     int last = 0;
     for (std::string line; std::getline(lines, line);) {
         const int ms = std::max(LineMs(line, last), last);
-        for (int mark = (last / 100 + 1) * 100; mark < ms; mark += 100) stream.push_back({"!clock " + std::to_string(mark), mark});
+        for (int mark = (last / 100 + 1) * 100; mark < ms; mark += 100)
+            stream.push_back({"!clock " + std::to_string(mark), mark});
         stream.push_back({line, ms});
         last = ms;
     }
@@ -303,13 +307,14 @@ private:
         if (writing_ || queue_.empty()) return;
         writing_ = true;
         socket_.text(true);
-        socket_.async_write(net::buffer(queue_.front()), [self = shared_from_this()](beast::error_code error, std::size_t) {
-            self->writing_ = false;
-            if (error) return self->Fail("write");
-            self->queue_.pop_front();
-            self->Write();
-            if (self->queue_.empty() && self->closing_) self->Close();
-        });
+        socket_.async_write(net::buffer(queue_.front()),
+                            [self = shared_from_this()](beast::error_code error, std::size_t) {
+                                self->writing_ = false;
+                                if (error) return self->Fail("write");
+                                self->queue_.pop_front();
+                                self->Write();
+                                if (self->queue_.empty() && self->closing_) self->Close();
+                            });
     }
 
     void Finish() {
@@ -461,16 +466,19 @@ Outcome Run(const char* what, int games, int watchersPerGame, int seconds) {
         for (const Game& game : played) messages += game.stream.size();
         outcome.p99Ms = at(0.99);
         outcome.bytesPerSecond = static_cast<double>(gathered.bytes) / watchers / wall;
-        const bool anyFailed = std::any_of(players.begin(), players.end(), [](const auto& p) { return p->failed.load(); });
-        std::printf("%s: %d game(s) x %d watchers, %zu messages streamed over %.1f s, %zu receipts, %d watcher(s) failed%s\n",
-                    what, games, watchersPerGame, messages, wall, latencies.size(), gathered.failed.load(),
-                    anyFailed ? ", a player failed" : "");
+        const bool anyFailed =
+            std::any_of(players.begin(), players.end(), [](const auto& p) { return p->failed.load(); });
+        std::printf(
+            "%s: %d game(s) x %d watchers, %zu messages streamed over %.1f s, %zu receipts, %d watcher(s) failed%s\n",
+            what, games, watchersPerGame, messages, wall, latencies.size(), gathered.failed.load(),
+            anyFailed ? ", a player failed" : "");
         std::printf("  send to receipt  p50 %.2f ms  p99 %.2f ms  max %.2f ms\n", at(0.5), at(0.99),
                     latencies.empty() ? 0.0 : latencies.back() / 1000.0);
         std::printf("  server CPU %.2f s over %.1f s (%.1f %% of one core)\n", cpu, wall, 100.0 * cpu / wall);
-        std::printf("  server VmRSS idle %ld kB, with the games %ld kB, with the watchers %ld kB, at the stream's end "
-                    "%ld kB; VmHWM %ld kB\n",
-                    rssIdle, rssGames, rssWatched, rssEnd, hwm);
+        std::printf(
+            "  server VmRSS idle %ld kB, with the games %ld kB, with the watchers %ld kB, at the stream's end "
+            "%ld kB; VmHWM %ld kB\n",
+            rssIdle, rssGames, rssWatched, rssEnd, hwm);
         std::printf("  %.1f kB per watcher joined; %.0f bytes a second per watcher (%llu bytes in all)\n",
                     static_cast<double>(rssWatched - rssGames) / watchers, outcome.bytesPerSecond,
                     static_cast<unsigned long long>(gathered.bytes));
