@@ -41,10 +41,13 @@
 #include <thread>
 #include <vector>
 
+#include "process_cpu.h"
 #include "support/recorded_game.h"
 #include "support/server_process.h"
 
 namespace {
+
+using nuv::bench::CpuSeconds;
 
 using namespace nuv::testing;
 namespace beast = boost::beast;
@@ -370,20 +373,6 @@ long StatusKb(pid_t pid, const std::string& field) {
         if (line.rfind(field + ":", 0) == 0) return std::stol(line.substr(field.size() + 1));
     }
     return -1;
-}
-
-// utime + stime of /proc/PID/stat, in seconds.
-double CpuSeconds(pid_t pid) {
-    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
-    std::istringstream fields(text.substr(text.rfind(')') + 2));
-    std::string field;
-    unsigned long long utime = 0, stime = 0;
-    for (int i = 3; i <= 15 && fields >> field; ++i) {
-        if (i == 14) utime = std::stoull(field);
-        if (i == 15) stime = std::stoull(field);
-    }
-    return static_cast<double>(utime + stime) / static_cast<double>(sysconf(_SC_CLK_TCK));
 }
 
 // Waits for `reached` until the deadline; false past it.

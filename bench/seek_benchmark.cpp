@@ -27,6 +27,7 @@
 #include "flow/run_game.h"
 #include "frontend/game_start.h"
 #include "playfield/game_state.h"
+#include "recorded_session.h"
 #include "replay/recording_replay.h"
 #include "replay/replay_map.h"
 
@@ -35,44 +36,6 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
-
-class TextLines final : public nuv::RecordingLines {
-public:
-    void WriteLine(const std::string& text) override { text_ += text + "\n"; }
-    bool Failed() const override { return false; }
-    const std::string& Text() const { return text_; }
-
-private:
-    std::string text_;
-};
-
-// A session recorded by the game's own recorder: `games` games of about
-// seven seconds of the game's clock each, one after the other.
-std::string RecordSession(int games) {
-    std::string script;
-    for (int k = 0; k < games; ++k) {
-        const long start = 10L + 10'000L * k;
-        if (k > 0) script += std::to_string(start - 5) + " y\n";
-        script += std::to_string(start) + " 5\n" + std::to_string(start + 10) + " Right\n";
-    }
-    nuv::MemoryConsole real(11, nuv::kNoClockLimit);
-    const nuv::KeyScript keys = std::get<nuv::KeyScript>(nuv::ReadScript(script));
-    for (const nuv::ScriptedKey& line : keys.keys) real.QueueScripted(line);
-    TextLines lines;
-    {
-        nuv::ConsoleRecorder recorder(real, lines, nuv::RecordingHead{11u, std::nullopt, "nuv bench", "today"});
-        nuv::ResetGameState();
-        nuv::UseConsolePlatform(recorder);
-        try {
-            nuv::InitConsole();
-            nuv::RunGame({});
-        } catch (const nuv::ProgramExit&) {
-        } catch (const nuv::MemoryConsoleStop&) {
-        }
-        recorder.Finish();
-    }
-    return lines.Text();
-}
 
 // The terminal beneath the replay: times each key it hands over to the
 // first screen presented after it.
@@ -167,7 +130,8 @@ int main(int argc, char** argv) {
     const Case cases[] = {{"one hour", 520, 0.200}, {"ten hours", 5200, 0.500}};
     bool met = true;
     for (const Case& c : cases) {
-        const nuv::KeyScript script = std::get<nuv::KeyScript>(nuv::ReadScript(RecordSession(c.games)));
+        const nuv::KeyScript script =
+            std::get<nuv::KeyScript>(nuv::ReadScript(nuv::bench::RecordedSession(c.games, 5, 11, 11u)));
         const nuv::ReplayOutcome outcome = nuv::ReplayRecording(script, nuv::kNoClockLimit);
         std::int64_t ticks = 0;
         for (const nuv::ReplayedGame& g : outcome.games) ticks += g.ticks;

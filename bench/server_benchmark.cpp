@@ -32,12 +32,16 @@
 #include <thread>
 #include <vector>
 
+#include "process_cpu.h"
 #include "server/game_verifier.h"
 #include "support/postgres_cluster.h"
 #include "support/recordings.h"
 #include "support/server_process.h"
 
 namespace {
+
+using nuv::bench::CpuSeconds;
+using nuv::bench::ThreadCpuSeconds;
 
 using namespace nuv::testing;
 using Clock = std::chrono::steady_clock;
@@ -100,27 +104,6 @@ long PeakMemoryKiB(pid_t pid) {
         if (line.starts_with("VmHWM:")) return std::stol(line.substr(6));
     }
     return -1;
-}
-
-// The CPU seconds a process has used, user and system, from /proc.
-double CpuSeconds(pid_t pid) {
-    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
-    if (text.find(')') == std::string::npos) return 0;  // the process has ended
-    std::istringstream fields(text.substr(text.rfind(')') + 2));
-    std::string field;
-    double ticks = 0;
-    for (int i = 3; i <= 15 && fields >> field; ++i) {
-        if (i == 14 || i == 15) ticks += std::stod(field);
-    }
-    return ticks / static_cast<double>(sysconf(_SC_CLK_TCK));
-}
-
-// The CPU seconds of the calling thread.
-double ThreadCpuSeconds() {
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
 }
 
 struct Hostile {

@@ -19,32 +19,16 @@
 #include <string_view>
 #include <vector>
 
+#include "process_cpu.h"
 #include "server/game_verifier.h"
 #include "support/server_process.h"
 
 namespace {
 
+using nuv::bench::CpuSeconds;
+using nuv::bench::ThreadCpuSeconds;
+
 using namespace nuv::testing;
-
-// The CPU seconds a process has used, user and system, from /proc.
-double CpuSeconds(pid_t pid) {
-    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
-    std::istringstream fields(text.substr(text.rfind(')') + 2));
-    std::string field;
-    double ticks = 0;
-    for (int i = 3; i <= 15 && fields >> field; ++i) {
-        if (i == 14 || i == 15) ticks += std::stod(field);
-    }
-    return ticks / static_cast<double>(sysconf(_SC_CLK_TCK));
-}
-
-// The CPU seconds of the calling thread.
-double ThreadCpuSeconds() {
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
-}
 
 // The session's text once each of its games has ended, up to the key that
 // starts the next.

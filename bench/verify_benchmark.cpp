@@ -26,50 +26,11 @@
 #include "console/script/key_script.h"
 #include "flow/run_game.h"
 #include "playfield/game_state.h"
+#include "recorded_session.h"
 #include "replay/recording_replay.h"
 #include "scores/score_listing.h"
 
 namespace {
-
-class TextLines final : public nuv::RecordingLines {
-public:
-    void WriteLine(const std::string& text) override { text_ += text + "\n"; }
-    bool Failed() const override { return false; }
-    const std::string& Text() const { return text_; }
-
-private:
-    std::string text_;
-};
-
-// A session of `games` games at `difficulty`: each started ten seconds of the
-// game's clock after the last, the player sent right and left alone to lose.
-std::string RecordSession(int games, int difficulty, std::uint32_t seed) {
-    std::string script;
-    for (int k = 0; k < games; ++k) {
-        const long start = 10L + 10'000L * k;
-        if (k > 0) script += std::to_string(start - 5) + " y\n";
-        script +=
-            std::to_string(start) + " " + std::to_string(difficulty) + "\n" + std::to_string(start + 10) + " Right\n";
-    }
-    const auto read = nuv::ReadScript(script);
-    nuv::MemoryConsole real(seed, nuv::kNoClockLimit);
-    for (const nuv::ScriptedKey& line : std::get<nuv::KeyScript>(read).keys) real.QueueScripted(line);
-    TextLines lines;
-    {
-        nuv::ConsoleRecorder recorder(real, lines,
-                                      nuv::RecordingHead{std::nullopt, std::nullopt, "nuv bench", "today"});
-        nuv::ResetGameState();
-        nuv::UseConsolePlatform(recorder);
-        try {
-            nuv::InitConsole();
-            nuv::RunGame({});
-        } catch (const nuv::ProgramExit&) {
-        } catch (const nuv::MemoryConsoleStop&) {
-        }
-        recorder.Finish();
-    }
-    return lines.Text();
-}
 
 // Ten games of the session as entries, each with the digest of the recording
 // through its final check line: the ten best as the table keeps them (the
@@ -147,7 +108,7 @@ int main(int argc, char** argv) {
     nuv::ScoreTable last;
     long long clockMs = 0;
     for (int difficulty = 1; difficulty <= 5; ++difficulty) {
-        const std::string text = RecordSession(games, difficulty, 1000u + static_cast<std::uint32_t>(difficulty));
+        const std::string text = nuv::bench::RecordedSession(games, difficulty, 1000u + static_cast<std::uint32_t>(difficulty), std::nullopt);
         const std::string path = folder + "/session-" + std::to_string(difficulty) + ".rec";
         std::ofstream(path, std::ios::binary) << text;
         const std::size_t at = text.rfind(" clock ");
