@@ -138,6 +138,15 @@ bool TmuxGame::WaitForText(int row, const std::string& text, std::chrono::second
     return false;
 }
 
+std::optional<std::string> TmuxGame::WaitForPane(const std::string& text, std::chrono::seconds guard) {
+    for (auto deadline = std::chrono::steady_clock::now() + guard; std::chrono::steady_clock::now() < deadline;) {
+        std::string pane = CapturePane(false);
+        if (pane.find(text) != std::string::npos) return pane;
+        std::this_thread::sleep_for(20ms);
+    }
+    return std::nullopt;
+}
+
 std::string TmuxGame::Recorded(const std::string& name) const {
     std::ifstream in(dir_ + "/" + name);
     std::ostringstream text;

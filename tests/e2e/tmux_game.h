@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -57,6 +58,9 @@ protected:
     // Polls the pane, up to a guard that only a hung program ever reaches,
     // until the row contains the text.
     bool WaitForText(int row, const std::string& text, std::chrono::seconds guard = 10s);
+    // Polls the whole pane up to the guard until it contains the text; the
+    // pane as it was then.
+    std::optional<std::string> WaitForPane(const std::string& text, std::chrono::seconds guard);
     // What the shell around nuv wrote: "before", "code", "after".
     std::string Recorded(const std::string& name) const;
     bool WaitForRecorded(const std::string& name, std::chrono::seconds guard = 10s) const;

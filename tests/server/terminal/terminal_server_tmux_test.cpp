@@ -29,12 +29,7 @@ constexpr std::chrono::seconds kGameGuard = 90s;
 class TmuxServer : public TmuxGame {
 protected:
     std::optional<std::string> WaitForPane(const std::string& text, std::chrono::seconds guard = kGameGuard) {
-        for (auto deadline = std::chrono::steady_clock::now() + guard; std::chrono::steady_clock::now() < deadline;) {
-            const std::string pane = CapturePane(false);
-            if (pane.find(text) != std::string::npos) return pane;
-            std::this_thread::sleep_for(20ms);
-        }
-        return std::nullopt;
+        return TmuxGame::WaitForPane(text, guard);
     }
 
     // A game at difficulty 5 played to its end with keys at uneven moments;
