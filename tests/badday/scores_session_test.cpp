@@ -41,12 +41,31 @@ protected:
         fs::remove_all(state_, ignored);
     }
 
-    // A game at difficulty 5 played until its lives are gone, then "N".
-    ExitResult PlayOneGame(const std::string& stateHome, std::vector<std::string> arguments = {}) {
+    // The sessions' options with their state folder in `stateHome`.
+    static SessionOptions InState(const std::string& stateHome) {
         SessionOptions options;
         std::erase_if(options.environment,
                       [](const std::string& entry) { return entry.starts_with("XDG_STATE_HOME="); });
         options.environment.push_back("XDG_STATE_HOME=" + stateHome);
+        return options;
+    }
+
+    // Starts the session with files limited to `bytes` (RLIMIT_FSIZE), which
+    // it inherits; the test's own limit is put back at once.
+    static bool StartWithFilesUpTo(PtySession& session, rlim_t bytes) {
+        rlimit before{};
+        getrlimit(RLIMIT_FSIZE, &before);
+        rlimit limit = before;
+        limit.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &limit);
+        const bool started = session.Start();
+        setrlimit(RLIMIT_FSIZE, &before);
+        return started;
+    }
+
+    // A game at difficulty 5 played until its lives are gone, then "N".
+    ExitResult PlayOneGame(const std::string& stateHome, std::vector<std::string> arguments = {}) {
+        SessionOptions options = InState(stateHome);
         options.arguments = std::move(arguments);
         PtySession session(options);
         EXPECT_TRUE(session.Start()) << session.Failure();
@@ -148,10 +167,7 @@ TEST_F(ScoresSession, TwoGamesEndingSideBySideInTwoTerminalsAreBothKept) {
     std::vector<std::unique_ptr<PtySession>> sessions;
     for (const std::vector<std::string>& arguments :
          {std::vector<std::string>{"--name", "left", "--record", copy}, std::vector<std::string>{"--name", "right"}}) {
-        SessionOptions options;
-        std::erase_if(options.environment,
-                      [](const std::string& entry) { return entry.starts_with("XDG_STATE_HOME="); });
-        options.environment.push_back("XDG_STATE_HOME=" + state_);
+        SessionOptions options = InState(state_);
         options.arguments = arguments;
         sessions.push_back(std::make_unique<PtySession>(options));
         ASSERT_TRUE(sessions.back()->Start()) << sessions.back()->Failure();
@@ -205,18 +221,10 @@ TEST_F(ScoresSession, AStateFolderThatCannotBeWrittenCostsNoGameAndSaysSoAtExit)
 }
 
 TEST_F(ScoresSession, AScoreItsStoppedSessionRecordingDoesNotHoldIsNotKept) {
-    SessionOptions options;
-    std::erase_if(options.environment, [](const std::string& entry) { return entry.starts_with("XDG_STATE_HOME="); });
-    options.environment.push_back("XDG_STATE_HOME=" + state_);
+    SessionOptions options = InState(state_);
     PtySession session(options);
     // A size limit that the session recording passes after its head.
-    rlimit before{};
-    getrlimit(RLIMIT_FSIZE, &before);
-    rlimit limit = before;
-    limit.rlim_cur = 200;
-    setrlimit(RLIMIT_FSIZE, &limit);
-    const bool started = session.Start();
-    setrlimit(RLIMIT_FSIZE, &before);
+    const bool started = StartWithFilesUpTo(session, 200);
     ASSERT_TRUE(started) << session.Failure();
     ASSERT_TRUE(Reach(session, Stage::ReplayPrompt));
     session.Type("n");
@@ -252,11 +260,8 @@ TEST_F(ScoresSession, ASessionFileChangedDuringPlayKeepsNoScoreAndSaysSo) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         fs::remove_all(state_);
-        SessionOptions options;
+        SessionOptions options = InState(state_);
         options.columns = 160;
-        std::erase_if(options.environment,
-                      [](const std::string& entry) { return entry.starts_with("XDG_STATE_HOME="); });
-        options.environment.push_back("XDG_STATE_HOME=" + state_);
         PtySession session(options);
         ASSERT_TRUE(session.Start()) << session.Failure();
         ASSERT_TRUE(Reach(session, Stage::MidGame));
@@ -290,10 +295,7 @@ TEST_F(ScoresSession, ATableLockHeldElsewhereIsWaitedForABoundedTimeAndTheLossIs
         fs::create_directories(state_ + "/nuv");
         auto held = storage::LockFile(state_ + "/nuv/scores.lock", true);
         ASSERT_TRUE(std::holds_alternative<std::unique_ptr<storage::FileLock>>(held));
-        SessionOptions options;
-        std::erase_if(options.environment,
-                      [](const std::string& entry) { return entry.starts_with("XDG_STATE_HOME="); });
-        options.environment.push_back("XDG_STATE_HOME=" + state_);
+        SessionOptions options = InState(state_);
         PtySession session(options);
         ASSERT_TRUE(session.Start()) << session.Failure();
         ASSERT_TRUE(Reach(session, Stage::MidGame));
@@ -318,17 +320,9 @@ TEST_F(ScoresSession, ATableLockHeldElsewhereIsWaitedForABoundedTimeAndTheLossIs
 // A disk on which not one byte can be written: no empty session file is left.
 TEST_F(ScoresSession, ADiskThatTakesNoByteLeavesNoEmptySessionFile) {
     fs::create_directories(state_ + "/nuv");
-    SessionOptions options;
-    std::erase_if(options.environment, [](const std::string& entry) { return entry.starts_with("XDG_STATE_HOME="); });
-    options.environment.push_back("XDG_STATE_HOME=" + state_);
+    SessionOptions options = InState(state_);
     PtySession session(options);
-    rlimit before{};
-    getrlimit(RLIMIT_FSIZE, &before);
-    rlimit limit = before;
-    limit.rlim_cur = 0;
-    setrlimit(RLIMIT_FSIZE, &limit);
-    const bool started = session.Start();
-    setrlimit(RLIMIT_FSIZE, &before);
+    const bool started = StartWithFilesUpTo(session, 0);
     ASSERT_TRUE(started) << session.Failure();
     ASSERT_TRUE(Reach(session, Stage::ReplayPrompt));
     session.Type("n");
