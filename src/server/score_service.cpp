@@ -152,26 +152,24 @@ void ScoreService::Handle(const Request& request, std::function<void(Reply)> don
                                "host nor one that --allow-origin names"));
     }
     if (source == RequestSource::kAllowedPage && request.method == "OPTIONS") return done(Preflight(target.path));
-    try {
-        if (target.path == "/api/games") {
-            if (request.method != "POST") return done(only("POST"));
-            return Submit(request, target.query, std::move(done));
-        }
-        if (target.path == "/api/scores") return read ? Scores(target.query, std::move(done)) : done(only("GET, HEAD"));
-        if (target.path == "/api/daily") return read ? Daily(std::move(done)) : done(only("GET, HEAD"));
-        if (target.path == "/healthz") return read ? Health(std::move(done)) : done(only("GET, HEAD"));
-        if (target.path == "/server.json") return done(read ? ServerFile() : only("GET, HEAD"));
-        if (target.path.starts_with("/games/")) {
-            return read ? GameRecording(target.path, std::move(done)) : done(only("GET, HEAD"));
-        }
-        if (live_ && (target.path == "/api/live" || target.path.starts_with("/api/live/"))) {
-            return read ? done(live_(target.path)) : done(only("GET, HEAD"));
-        }
-        if (target.path.starts_with("/api/")) return done(ErrorReply(404, "no such endpoint"));
-        return done(read ? PageFile(request, target.path) : only("GET, HEAD"));
-    } catch (const StoreUnavailable&) {
-        done(DatabaseUnavailable());
+    // Every database call below is made on the database's threads, which
+    // answer a database that does not answer themselves.
+    if (target.path == "/api/games") {
+        if (request.method != "POST") return done(only("POST"));
+        return Submit(request, target.query, std::move(done));
     }
+    if (target.path == "/api/scores") return read ? Scores(target.query, std::move(done)) : done(only("GET, HEAD"));
+    if (target.path == "/api/daily") return read ? Daily(std::move(done)) : done(only("GET, HEAD"));
+    if (target.path == "/healthz") return read ? Health(std::move(done)) : done(only("GET, HEAD"));
+    if (target.path == "/server.json") return done(read ? ServerFile() : only("GET, HEAD"));
+    if (target.path.starts_with("/games/")) {
+        return read ? GameRecording(target.path, std::move(done)) : done(only("GET, HEAD"));
+    }
+    if (live_ && (target.path == "/api/live" || target.path.starts_with("/api/live/"))) {
+        return read ? done(live_(target.path)) : done(only("GET, HEAD"));
+    }
+    if (target.path.starts_with("/api/")) return done(ErrorReply(404, "no such endpoint"));
+    return done(read ? PageFile(request, target.path) : only("GET, HEAD"));
 }
 
 void ScoreService::OnDatabase(std::function<Reply()> call, std::function<void(Reply)> done) {
@@ -309,8 +307,8 @@ void ScoreService::ReplayThenStore(std::string body, const std::string& name, co
     OnDatabase(
         [this, submission, claim] {
             // The bar holds the comparison form of every barred name.
-            if (store_.NameBarred(submission->name) ||
-                store_.NameBarred(PlayerNameComparisonForm(submission->name))) {
+            const std::string key = PlayerNameComparisonForm(submission->name);
+            if (store_.NameBarred(submission->name) || (key != submission->name && store_.NameBarred(key))) {
                 return ErrorReply(403, "the name \"" + EscapeToken(submission->name) + "\" is barred from this table");
             }
             const SubmitOutcome outcome = store_.Submit(*submission);
